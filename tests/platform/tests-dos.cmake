@@ -1,0 +1,1 @@
+# Platform DOS/paths/exec tests.

@@ -1,0 +1,1 @@
+# Platform screen/keys/display tests.
