@@ -1,0 +1,42 @@
+// What the scanner and the scope analysis need from the running program: the keyboard test,
+// the progress panel, and a way to end the run. The analysis itself never ends the process;
+// it returns a FailKind and the program's error path does the rest.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace analyzer {
+
+// The error kinds of the analyzer's common error path; each has its message (see messages).
+enum class FailKind {
+    None,
+    FileNotFound,    // "File not found.  Press any key."
+    LineTooLong,     // "Line too long, " + K + "K is maximum line size.  Press any key."
+    ReadError,       // "Error reading file.  Press any key."
+    OutOfMemory,     // "Insufficient memory to analyze program.  Press any key."
+    WriteError,      // "Error writing file.  Press any key."
+    UserAbort,       // "Analysis aborted by user.  Press any key."
+    CloseError,      // "Error closing file.  Press any key."
+    NoLineBuffer,    // "Insufficient memory for " + K + "K line buffer.  Press any key."
+    DiskFull,        // "Disk Full Error.  Press any key."
+    Internal,        // "Unexpected program error.  Press any key."
+    AbortAtPrompt,   // no message
+};
+
+class AnalysisHost {
+public:
+    virtual ~AnalysisHost() = default;
+    // Reads every waiting key; true when one of them was Esc (the run must stop: UserAbort).
+    virtual bool escPressed() = 0;
+    // The panel's counters (lines read, symbols, warnings, free memory).
+    virtual void refreshCounters() = 0;
+    // "Analyzing file: " + shortName on the panel, and the bottom row redrawn.
+    virtual void showFileStarted(const std::string& shortName) = 0;
+    // Final analysis display: start (functionsDefined decides between the text and the bar),
+    // then a half-cell step of the bar, then done.
+    virtual void finalAnalysisStart(int32_t functionsDefined) = 0;
+    virtual void finalAnalysisStep() = 0;
+    virtual void finalAnalysisDone() = 0;
+};
+
+}  // namespace analyzer

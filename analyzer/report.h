@@ -1,0 +1,44 @@
+// The report stream: one text stream written line by line to the screen pager, a file or a
+// printer, with the page model (margins, headers, page breaks). The report sections write
+// through it only.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace analyzer {
+
+class ReportWriter {
+public:
+    virtual ~ReportWriter() = default;
+
+    // Writes without ending the line (CP437 bytes); the I/O check follows every write.
+    virtual void writeText(std::string_view text) = 0;
+    // Ends the current line and does the page bookkeeping; reserve (0 or 3) lines must still
+    // fit on the page.
+    virtual void endLine(int reserve = 0) = 0;
+    virtual void newPage() = 0;
+    // Before a report section: a new page or, where pages do not break, an empty line.
+    virtual void sectionBreak() = 0;
+
+    // Page model values the sections read.
+    virtual int pageWidth() const = 0;       // last usable column (argument 2 - right margin)
+    virtual int leftMargin() const = 0;
+    virtual const std::string& leftMarginText() const = 0;
+    virtual bool isScreen() const = 0;
+    virtual int linesOnPage() const = 0;
+    virtual int pageLength() const = 0;
+    virtual int bottomMargin() const = 0;
+
+    // The listing's " continued..." line and the progress cadence (64, 8 or 32 lines).
+    virtual void setListingActive(bool active, const std::string& fileNamePart = "") = 0;
+    virtual void setProgressEvery(int lines) = 0;
+
+    // Line characters: 192, 196, 195, 179 with box drawing, else '+', '-', '+', '|'.
+    struct LineChars {
+        char corner, horizontal, tee, vertical;
+    };
+    virtual LineChars lineChars() const = 0;
+};
+
+}  // namespace analyzer
