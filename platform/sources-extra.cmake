@@ -1,0 +1,1 @@
+# Platform additions made by the program folders' developers (one target_sources line each).
