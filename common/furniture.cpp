@@ -1,0 +1,1 @@
+// Screen furniture and command input.
