@@ -1,0 +1,306 @@
+// The analyzer's tables: the files to analyze with their warnings, the function records and
+// their lists, the call tree and the symbol table. The scanner and the scope analysis fill
+// them, the final analysis reworks them, the report sections only read them.
+//
+// Everything lives in arenas owned by AnalysisTables (std::deque keeps addresses stable), so
+// the raw pointers between records stay valid for the whole run and nothing is freed early.
+// Line numbers and counters are 32-bit.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "analyzer/host.h"
+#include "analyzer/settings.h"
+
+namespace analyzer {
+
+struct FunctionRecord;
+struct SymbolRecord;
+
+// Ascending list of distinct line numbers. Appends compare with the last element only; an
+// out-of-order line (rare) is inserted at its place.
+using LineList = std::vector<int32_t>;
+// Adds a line keeping the list ascending and distinct; false when it was already there.
+bool addLine(LineList& lines, int32_t line);
+
+// ---- Files and warnings ---------------------------------------------------------------------
+
+enum class WarningKind : int {
+    QuoteNotClosed = 1,
+    ParenthesesNotClosed = 2,
+    TooManyClosing = 3,
+    FunctionRedefined = 4,
+    UndefinedFunction = 5,
+    UnsetInScope = 6,
+    ReservedReset = 7,
+    DeclaredNeverUsed = 8,
+};
+inline constexpr int WarningKindCount = 8;
+// The heading under which the warnings report prints the kind ("  QUOTE NOT CLOSED ON LINE ").
+const char* warningHeading(WarningKind kind);
+
+struct WarningEntry {
+    std::string name;       // as written where the entry was created; "." for kinds 1 to 3
+    LineList lines;         // ascending, distinct
+};
+
+// One file's list of one kind, in ascending order of the upper-cased names (the map key).
+using WarningList = std::map<std::string, WarningEntry>;
+
+struct SourceFileEntry {
+    std::string fullName;                 // the name under which the file is opened
+    std::string shortName;                // file name part of fullName
+    FunctionRecord* globalRecord = nullptr;   // the file's top-level code
+    std::array<WarningList, WarningKindCount> warnings;   // index: kind - 1
+    int32_t index = 0;                    // position in FileList, from 0
+
+    const WarningList& warningList(WarningKind kind) const {
+        return warnings[static_cast<int>(kind) - 1];
+    }
+    bool hasWarnings() const;
+};
+
+// ---- Function records -----------------------------------------------------------------------
+
+struct CallNode;
+
+struct FunctionRecord {
+    // Declared names as written, sorted by upper-cased name (a new name goes before the first
+    // one that is not smaller; duplicates stay).
+    std::vector<std::string> declared;
+    // Functions (or the root) that call this one or in which it is defined: order of first
+    // addition, no duplicates.
+    std::vector<FunctionRecord*> callers;
+    std::string name;            // upper-cased: "FOO", "LAMBDA#03", "FOREACH#01", "(GLOBAL)"
+    std::string rawName;         // as first written: "foo", "lambda#03", "(global)"; for a
+                                 // FOREACH record the raw name of the function around it
+    std::string qualifiedName;   // name + "." + each enclosing function declaring it
+    std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
+    const SourceFileEntry* file = nullptr;   // the file in which the record was created
+    int32_t id = 0;              // creation number, from 0 (the root record)
+    bool isRoot = false;
+    bool isFileRecord = false;
+    bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
+    // Definition nodes of the call tree standing for this function (index of the call tree).
+    std::vector<CallNode*> definitionNodes;
+};
+
+// ---- Call tree ------------------------------------------------------------------------------
+
+struct CallNode {
+    FunctionRecord* function = nullptr;
+    bool isDefinition = false;
+    CallNode* firstChild = nullptr;   // children in descending order of function->name
+    CallNode* nextSibling = nullptr;
+    int32_t id = 0;
+};
+
+// ---- Symbols --------------------------------------------------------------------------------
+
+// The three line lists of a reference group; a group made by dynamic attribution shares the
+// lists of the group it was copied from.
+struct GroupLines {
+    LineList refLines, setLines, callLines;
+};
+
+struct ReferenceGroup {
+    FunctionRecord* function = nullptr;       // the function in whose code the uses occur
+    const SourceFileEntry* file = nullptr;    // the file in which they occur
+    bool dynamic = false;                     // attributed by dynamic scope (printed with "*")
+    GroupLines* lines = nullptr;              // never null
+
+    const LineList& refLines() const { return lines->refLines; }
+    const LineList& setLines() const { return lines->setLines; }
+    const LineList& callLines() const { return lines->callLines; }
+};
+
+struct SymbolRecord {
+    std::string key;          // upper-cased name padded to 20, then scope->qualifiedName
+    std::string rawName;      // as first written; empty once merged away (never listed)
+    FunctionRecord* scope = nullptr;          // declaring function, or the root record
+    int32_t declaredLine = 0;
+    FunctionRecord* definedIn = nullptr;      // for a defined function: where its DEFUN stands
+    // 0 not a defined function; -1 called but undefined; -2 named in an external list.
+    int32_t definedLine = 0;
+    std::vector<ReferenceGroup*> references;  // in order of first occurrence
+    bool reservedOnly = false;
+
+    // The upper-cased name (the key without the padding and the scope).
+    std::string upperName() const;
+};
+
+// ---- Frames (live while scanning) -----------------------------------------------------------
+
+struct ScopeFrame {
+    int32_t openMark = 0, closeMark = 0;
+    FunctionRecord* function = nullptr;
+};
+
+struct ValueFrame {
+    int32_t openMark = 0, closeMark = 0;
+    int32_t subOpenMark = 0, subCloseMark = 0;
+    int32_t valueCount = 0;
+};
+
+// ---- All of it --------------------------------------------------------------------------------
+
+struct AnalysisTables {
+    AnalysisTables();
+    AnalysisTables(const AnalysisTables&) = delete;
+    AnalysisTables& operator=(const AnalysisTables&) = delete;
+
+    // FileList, in order of addition (main file first).
+    std::deque<SourceFileEntry> fileList;
+
+    FunctionRecord* root = nullptr;           // "(GLOBAL)"; its call node is callTreeRoot
+    std::vector<FunctionRecord*> definedList;     // file records, DEFUNs and LAMBDAs, in order
+    std::vector<FunctionRecord*> undefinedList;   // called before (or without) a definition;
+                                                  // taken out entries are null
+    std::vector<FunctionRecord*> foreachList;
+    std::vector<FunctionRecord*> callerList;      // root first; no duplicates
+    CallNode* callTreeRoot = nullptr;
+
+    // SymbolTree: the records by key; iterate for the ascending key order.
+    std::map<std::string, SymbolRecord*> symbols;
+
+    // The external-symbol list: upper-cased names, ascending (duplicates stay).
+    std::vector<std::string> externalList;
+
+    // Frames of the scope analysis, innermost last.
+    std::vector<ScopeFrame> defunFrames, foreachFrames;
+    std::vector<ValueFrame> setFrames, condFrames;
+
+    // Counters (progress screen and report headings).
+    int32_t functionCount = 0;
+    int32_t symbolCount = 0;
+    int32_t reservedCount = 0;
+    int32_t warningCount = 0;
+    int32_t fileCount = 0;
+    int32_t totalLines = 0;
+    int64_t charsRead = 0;
+
+    // ---- Operations of the tables ----
+    FunctionRecord* createFunctionRecord(const std::string& name, const std::string& rawName,
+                                         const std::string& qualifiedName,
+                                         const SourceFileEntry* file);
+    CallNode* createCallNode(FunctionRecord* function, bool isDefinition);
+    SymbolRecord* createSymbol();
+    ReferenceGroup* createGroup(FunctionRecord* function, const SourceFileEntry* file,
+                                GroupLines* sharedLines = nullptr);
+
+    static void addDeclared(FunctionRecord& function, const std::string& rawName);
+    static bool declares(const FunctionRecord& function, const std::string& upperName);
+    void addCaller(FunctionRecord& function, FunctionRecord* caller);
+    void addToCallerList(FunctionRecord* function);
+    bool inCallerList(const FunctionRecord* function) const;
+
+    SymbolRecord* lookupSymbol(const std::string& key) const;
+    void insertSymbol(SymbolRecord* record);
+
+    // The group of a symbol for (function, file), or null.
+    ReferenceGroup* findGroup(const SymbolRecord* symbol, const FunctionRecord* function,
+                              const SourceFileEntry* file) const;
+    // Appends a group to a symbol's references and indexes it.
+    void appendGroup(SymbolRecord* symbol, ReferenceGroup* group);
+    // True when some group of the symbol has this function (any file).
+    bool hasGroupForFunction(const SymbolRecord* symbol, const FunctionRecord* function) const;
+    // Removes the given groups (by pointer) from a symbol's references, keeping the order.
+    void removeGroups(SymbolRecord* symbol, const std::unordered_set<ReferenceGroup*>& gone);
+
+    // Adds a warning to a file, by entry (so two files with one short name stay apart).
+    // Returns false for a kind outside 1..8 (the run must stop: Internal).
+    bool addWarning(const SourceFileEntry* file, WarningKind kind, const std::string& name,
+                    int32_t line);
+
+    // Records of CallerList (after its first entry) by qualified name (first one) and by name
+    // (all, in CallerList order).
+    FunctionRecord* callerListByQualifiedName(const std::string& qualifiedName) const;
+    const std::vector<FunctionRecord*>& callerListByName(const std::string& name) const;
+
+    // The most recent DefinedList record with a qualified name; the UndefinedList record.
+    FunctionRecord* definedByQualifiedName(const std::string& qualifiedName) const;
+    FunctionRecord* undefinedByQualifiedName(const std::string& qualifiedName) const;
+    void appendDefined(FunctionRecord* record);
+    void appendUndefined(FunctionRecord* record);
+    void removeUndefined(FunctionRecord* record);
+
+    // Functions whose declared list holds an upper-cased name (passes A and B).
+    bool anyFunctionDeclares(const std::string& upperName) const;
+
+    int32_t functionRecordCount() const { return static_cast<int32_t>(functions_.size()); }
+    int32_t callNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+
+private:
+    std::deque<FunctionRecord> functions_;
+    std::deque<CallNode> nodes_;
+    std::deque<SymbolRecord> symbolStore_;
+    std::deque<ReferenceGroup> groupStore_;
+    std::deque<GroupLines> lineStore_;
+    std::unordered_set<uint64_t> callerPairs_;     // (function id, caller id)
+    std::vector<char> inCallerList_;               // by function id
+    std::unordered_map<std::string, FunctionRecord*> callerByQualified_;
+    std::unordered_map<std::string, std::vector<FunctionRecord*>> callerByName_;
+    std::unordered_map<std::string, FunctionRecord*> definedByQualified_;
+    std::unordered_map<std::string, FunctionRecord*> undefinedByQualified_;
+    std::unordered_map<std::string, int32_t> undefinedIndex_;
+    struct GroupKey {
+        const void *symbol, *function, *file;
+        bool operator==(const GroupKey&) const = default;
+    };
+    struct GroupKeyHash {
+        size_t operator()(const GroupKey& k) const;
+    };
+    std::unordered_map<GroupKey, ReferenceGroup*, GroupKeyHash> groupIndex_;
+    // Groups of a symbol per function, any file: (symbol, function) -> count.
+    std::unordered_map<GroupKey, int32_t, GroupKeyHash> groupsByFunction_;
+    std::unordered_set<std::string> declaredNames_;  // every upper-cased name ever declared
+
+public:
+    void noteDeclared(const std::string& upperName) { declaredNames_.insert(upperName); }
+};
+
+// ---- The run ----------------------------------------------------------------------------------
+
+// Runs the analysis of one program: reads the external-symbol lists (EXTERNAL.SYM in the
+// program directory, then the source's .SYM file), adds the main file (settings.sourceFile),
+// analyzes every file of FileList (includes append files while this runs), then the final
+// analysis (call tree completion, passes A, B and C). Talks to the screen only through host:
+// escPressed at every token and every step of the final walks, refreshCounters after each
+// buffer fill and after each file, showFileStarted per file, finalAnalysis* around the final
+// analysis. Returns FailKind::None, or the failure that ends the run (the caller's error path
+// shows its message): FileNotFound (a file that does not exist), ReadError, LineTooLong,
+// CloseError, UserAbort, Internal.
+FailKind analyzeProgram(const AnalyzerSettings& settings, AnalysisHost& host,
+                        AnalysisTables& tables);
+
+// ---- The call hierarchy -----------------------------------------------------------------------
+
+// The FUNCTION CALL HIERARCHY lines, produced one at a time from the completed call tree while
+// the report is written (nothing is stored): the root's line is not produced (the section
+// writes " global" for it); each produced text is a hierarchy line as the section prints it
+// after leftMarginText and a space, connecting lines already drawn (a tee where a later sibling follows, a vertical through the lines between a
+// node and its later sibling), cut at 255 characters. A function already on the path from the
+// top ends with "..." and is not expanded. Uses an explicit stack: any depth is fine.
+class CallHierarchyLines {
+public:
+    struct LineChars {
+        char corner, horizontal, tee, vertical;
+    };
+    CallHierarchyLines(const AnalysisTables& tables, LineChars chars);
+    ~CallHierarchyLines();
+    // The next line's text (for example " ├──c:foo"); false after the last line.
+    bool next(std::string& text);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace analyzer
