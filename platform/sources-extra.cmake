@@ -1,1 +1,2 @@
 # Platform additions made by the program folders' developers (one target_sources line each).
+target_sources(platform PRIVATE replace.cpp)
