@@ -4,6 +4,8 @@
 // between them belong to the report driver.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "analyzer/report.h"
 #include "analyzer/settings.h"
@@ -44,5 +46,30 @@ SectionResult writeSymbolXref(ReportWriter& out, const AnalyzerSettings& setting
 // " CROSS-REFERENCE OF n RESERVED LISP SUBRS AND SYMBOLS ".
 SectionResult writeReservedXref(ReportWriter& out, const AnalyzerSettings& settings,
                                 const AnalysisTables& tables);
+
+// ---- Pieces the section writers share ------------------------------------------------------
+
+struct FunctionRecord;
+
+// Line numbers after a heading or a place: "14,15,22". Before each number (its width is its
+// digits and the comma) the line is ended when it would pass pageWidth, and the next line
+// starts continuationColumn blanks in. column is where the output stands and moves on.
+void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
+                      int continuationColumn);
+
+// One name of a "decs" or "uses" list: a blank before it unless it is the first on its output
+// line, the line ended first when the name and two more columns would pass pageWidth.
+void writeListName(ReportWriter& out, const std::string& name, int& column,
+                   int continuationColumn, bool& firstOnLine);
+
+// How a function is shown as a place: "(global)" for the root; otherwise, with several files
+// and withFile, the record's file name up to its first full stop and a blank, then the raw
+// name (a file's top-level record: "UTIL (global)").
+std::string placeName(const FunctionRecord* record, bool withFile, bool severalFiles);
+
+// Draws the connecting lines of a hierarchy in one backward pass: from every line's first
+// corner upward, through the lines above that are long enough and hold a blank just left of
+// that column, a corner becomes a tee and anything else a vertical.
+void connectHierarchyLines(std::vector<std::string>& lines, ReportWriter::LineChars chars);
 
 }  // namespace analyzer

@@ -1,0 +1,78 @@
+// Column bookkeeping, place names and connecting lines shared by the report sections.
+#include <algorithm>
+
+#include "analyzer/sections.h"
+#include "analyzer/tables.h"
+#include "platform/paths.h"
+
+namespace analyzer {
+
+void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
+                      int continuationColumn) {
+    const std::string indent(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string number = plat::longToString(lines[i]);
+        const int width = static_cast<int>(number.size()) + 1;   // the comma counts always
+        if (out.pageWidth() < column + width) {
+            out.endLine();
+            out.writeText(indent);
+            column = continuationColumn;
+        }
+        if (i + 1 < lines.size()) number += ',';
+        out.writeText(number);
+        column += width;
+    }
+}
+
+void writeListName(ReportWriter& out, const std::string& name, int& column,
+                   int continuationColumn, bool& firstOnLine) {
+    if (out.pageWidth() < static_cast<int>(name.size()) + column + 2) {
+        out.endLine();
+        out.writeText(std::string(static_cast<size_t>(std::max(continuationColumn, 0)), ' '));
+        column = continuationColumn;
+        firstOnLine = true;
+    }
+    if (!firstOnLine) {
+        out.writeText(" ");
+        ++column;
+    }
+    out.writeText(name);
+    column += static_cast<int>(name.size());
+    firstOnLine = false;
+}
+
+std::string placeName(const FunctionRecord* record, bool withFile, bool severalFiles) {
+    if (record == nullptr || record->isRoot) return "(global)";
+    std::string text;
+    if (severalFiles && withFile && record->file != nullptr) {
+        const std::string& shortName = record->file->shortName;
+        text = shortName.substr(0, shortName.find('.'));
+        text += ' ';
+    }
+    return text + record->rawName;
+}
+
+void connectHierarchyLines(std::vector<std::string>& lines, ReportWriter::LineChars chars) {
+    // Columns of the upward walks still running, oldest first: at every line the walks act in
+    // the order in which they started, as if each had run on its own to its end before the
+    // next began. A second walk in a column that already has one changes nothing more (it
+    // would stop no later and set the same characters), so it is not kept.
+    std::vector<size_t> open;
+    for (size_t k = lines.size(); k-- > 0;) {
+        std::string& text = lines[k];
+        size_t kept = 0;
+        for (size_t column : open) {
+            if (text.size() <= column || text[column - 1] != ' ') continue;   // walk ends
+            text[column] = text[column] == chars.corner ? chars.tee : chars.vertical;
+            open[kept++] = column;
+        }
+        open.resize(kept);
+        const size_t corner = text.find(chars.corner);
+        if (corner != std::string::npos && corner > 0 &&
+            std::find(open.begin(), open.end(), corner) == open.end()) {
+            open.push_back(corner);
+        }
+    }
+}
+
+}  // namespace analyzer

@@ -1,0 +1,73 @@
+// FILE HIERARCHY and FUNCTION CALL HIERARCHY: trees drawn with the report's line characters.
+#include "analyzer/sections.h"
+#include "analyzer/tables.h"
+
+namespace analyzer {
+
+namespace {
+
+void writeTitle(ReportWriter& out, const char* title) {
+    const std::string rule(41, out.lineChars().horizontal);
+    const std::string& marginText = out.leftMarginText();
+    out.writeText(marginText + rule);
+    out.endLine();
+    out.writeText(marginText + title);
+    out.endLine();
+    out.writeText(marginText + rule);
+    out.endLine();
+}
+
+}  // namespace
+
+SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
+                                 const AnalysisTables& tables) {
+    const ReportWriter::LineChars chars = out.lineChars();
+    writeTitle(out, " FILE HIERARCHY - USER DEFINED FUNCTIONS ");
+
+    std::vector<std::string> lines;
+    lines.reserve(tables.definedList.size());
+    for (const FunctionRecord* record : tables.definedList) {
+        if (record != nullptr) lines.push_back(record->hierarchyText);
+    }
+    connectHierarchyLines(lines, chars);
+
+    for (std::string& text : lines) {
+        // A file line (" " + corner + "File ...") loses its first two characters, so that
+        // "File " stands right after the margin's blank and its functions one column further.
+        if (text.size() >= 3 && text[1] != ' ' && text[2] != ' ' && text[2] != chars.horizontal) {
+            text.erase(0, 2);
+        }
+        const size_t end = text.find_last_not_of(' ');
+        text.erase(end == std::string::npos ? 0 : end + 1);
+        out.writeText(out.leftMarginText() + " " + text);
+        out.endLine();
+    }
+    out.endLine();
+    return {true, static_cast<int32_t>(lines.size())};
+}
+
+SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
+                                 const AnalysisTables& tables) {
+    const ReportWriter::LineChars chars = out.lineChars();
+    writeTitle(out, " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE ");
+    out.writeText(out.leftMarginText() + " global");
+    out.endLine();
+
+    // The lines come one at a time, connecting lines drawn, so that a tree whose shared
+    // subtrees unfold into many lines never has to be held whole.
+    int32_t count = 0;
+    if (tables.callTreeRoot != nullptr) {
+        CallHierarchyLines lines(tables, {chars.corner, chars.horizontal, chars.tee,
+                                          chars.vertical});
+        std::string text;
+        while (lines.next(text)) {
+            out.writeText(out.leftMarginText() + " " + text);
+            out.endLine();
+            ++count;
+        }
+    }
+    out.endLine();
+    return {true, count};
+}
+
+}  // namespace analyzer

@@ -1,0 +1,86 @@
+// The first section of every report: the problems found, file by file and kind by kind.
+#include <cstring>
+
+#include "analyzer/sections.h"
+#include "analyzer/tables.h"
+#include "platform/paths.h"
+
+namespace analyzer {
+
+namespace {
+
+bool isLineLevel(WarningKind kind) {
+    return kind == WarningKind::QuoteNotClosed || kind == WarningKind::ParenthesesNotClosed ||
+           kind == WarningKind::TooManyClosing;
+}
+
+void writeKind(ReportWriter& out, WarningKind kind, const WarningList& list) {
+    const int margin = out.leftMargin();
+    const char* heading = warningHeading(kind);
+    const int continuationColumn = margin + 6;
+    out.writeText(out.leftMarginText());
+    out.writeText(heading);
+    if (isLineLevel(kind)) {
+        // The entry "." only carries line numbers; they follow the heading.
+        int column = margin + static_cast<int>(std::strlen(heading));
+        for (const auto& [key, entry] : list) {
+            writeLineNumbers(out, entry.lines, column, continuationColumn);
+            out.endLine();
+        }
+        return;
+    }
+    out.endLine();
+    for (const auto& [key, entry] : list) {
+        out.writeText(out.leftMarginText());
+        out.writeText("    ");
+        out.writeText(entry.name);
+        out.writeText(" ");
+        int column = margin + static_cast<int>(entry.name.size()) + 5;
+        writeLineNumbers(out, entry.lines, column, continuationColumn);
+        out.endLine();
+    }
+}
+
+}  // namespace
+
+SectionResult writeWarnings(ReportWriter& out, const AnalyzerSettings&,
+                            const AnalysisTables& tables) {
+    // The head counts the entries that follow, so it always agrees with the list.
+    int32_t count = 0;
+    for (const SourceFileEntry& file : tables.fileList) {
+        for (const WarningList& list : file.warnings) count += static_cast<int32_t>(list.size());
+    }
+    const std::string number = plat::longToString(count);
+    const std::string rule(number.size() + 20, out.lineChars().horizontal);
+    const std::string& marginText = out.leftMarginText();
+
+    out.writeText(marginText + rule);
+    out.endLine();
+    out.writeText(marginText + " " + number + " WARNINGS REPORTED ");
+    out.endLine();
+    out.writeText(marginText + rule);
+    out.endLine();
+    if (count == 0) {
+        out.writeText(marginText + " No problems found.");
+        out.endLine();
+        return {true, 0};
+    }
+    const bool severalFiles = tables.fileList.size() > 1;
+    for (const SourceFileEntry& file : tables.fileList) {
+        if (!file.hasWarnings()) continue;
+        if (severalFiles) {
+            out.endLine();
+            out.writeText(marginText + file.fullName);
+            out.endLine();
+        }
+        for (int kind = 1; kind <= WarningKindCount; ++kind) {
+            const WarningKind k = static_cast<WarningKind>(kind);
+            const WarningList& list = file.warningList(k);
+            if (!list.empty()) writeKind(out, k, list);
+        }
+    }
+    out.endLine();
+    return {true, count};
+}
+
+}  // namespace analyzer
