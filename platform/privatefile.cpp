@@ -1,0 +1,107 @@
+#include "platform/privatefile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+
+namespace plat {
+
+namespace {
+
+int errnoToDos(int e) {
+    switch (e) {
+    case ENOENT: return dosError::FileNotFound;
+    case ENOTDIR: return dosError::PathNotFound;
+    case EACCES: case EPERM: case EEXIST: case EISDIR: case EROFS: case ELOOP:
+        return dosError::AccessDenied;
+    case ENOSPC: case EDQUOT: return dosError::DiskFull;
+    case EMFILE: case ENFILE: return dosError::TooManyOpen;
+    default: return dosError::DiskRead;
+    }
+}
+
+}  // namespace
+
+PrivateFile::~PrivateFile() { remove(); }
+
+int PrivateFile::create(std::string_view dosPath) {
+    if (fd_ >= 0) return dosError::AccessDenied;
+    int err = 0;
+    auto host = toHostPath(dosPath, &err);
+    if (!host) return err ? err : dosError::PathNotFound;
+    if (host->size() >= sizeof hostPath_) return dosError::PathNotFound;
+    int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errnoToDos(errno);
+    fd_ = fd;
+    std::memcpy(hostPath_, host->c_str(), host->size() + 1);
+    return 0;
+}
+
+int PrivateFile::write(const void* data, size_t count) {
+    if (fd_ < 0) return dosError::InvalidHandle;
+    const char* p = static_cast<const char*>(data);
+    while (count > 0) {
+        ssize_t n = ::write(fd_, p, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errnoToDos(errno);
+        }
+        if (n == 0) return dosError::DiskFull;
+        p += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int PrivateFile::read(void* data, size_t count, size_t& got) {
+    got = 0;
+    if (fd_ < 0) return dosError::InvalidHandle;
+    while (got < count) {
+        ssize_t n = ::read(fd_, static_cast<char*>(data) + got, count - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errnoToDos(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int PrivateFile::seek(int64_t position) {
+    if (fd_ < 0) return dosError::InvalidHandle;
+    return ::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0 ? errnoToDos(errno) : 0;
+}
+
+int PrivateFile::sync() {
+    if (fd_ < 0) return dosError::InvalidHandle;
+    return ::fsync(fd_) < 0 ? errnoToDos(errno) : 0;
+}
+
+void PrivateFile::remove() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(hostPath_);
+    hostPath_[0] = '\0';
+}
+
+long long processDataSize() {
+    // Fields of /proc/self/statm are in pages: size resident shared text lib data dt.
+    long long size = 0, resident = 0, shared = 0, text = 0, lib = 0, data = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld %lld %lld %lld %lld", &size, &resident, &shared, &text,
+                        &lib, &data) != 6)
+            data = 0;
+        std::fclose(f);
+    }
+    long page = ::sysconf(_SC_PAGESIZE);
+    long long bytes = data * (page > 0 ? page : 4096);
+    return bytes > 0 ? bytes : 1;
+}
+
+}  // namespace plat

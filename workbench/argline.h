@@ -1,0 +1,32 @@
+// The argument lines of the checker and the analyzer, the option string they share, and the
+// small hand-off files around their runs (MIRN.PRN before, MIRNTEMP.$$$ after).
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "workbench/state.h"
+
+namespace wb {
+
+// The 20-character option string, built from "0000000L121000000000" position by position.
+std::string BuildOptionString(const common::Configuration& cfg, bool appendReport,
+                              bool mouseActive);
+
+// Argument 7: "+\" and the report's file name part when the report lies in the source file's
+// directory; otherwise the report target as it stands (CON and printer ports included).
+std::string ReportTargetArgument(std::string_view reportFile, std::string_view lastFile);
+
+// "FILE OPTIONS" for the checker.
+std::string CheckerArguments(const Session& s);
+// "FILE WIDTH LENGTH MARGINS TOPBOTTOM OPTIONS TARGET" for the analyzer.
+std::string AnalyzerArguments(const Session& s);
+
+// MIRN.PRN in the program directory: printerSetup and printerReset as two CR LF lines.
+// Failures are ignored (the analyzer then finds no file or an incomplete one).
+void WritePrinterCodes(const common::Configuration& cfg, std::string_view configDirectory);
+
+// The line number the checker left in MIRNTEMP.$$$ (the first number, 16-bit). False when the
+// file cannot be opened or holds no number.
+bool ReadEditLine(std::string_view configDirectory, long& line);
+
+}  // namespace wb

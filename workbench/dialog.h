@@ -1,0 +1,59 @@
+// The File/Destination dialog: drawing, one field edit with its commit, directory checks and
+// the verification of the LISP file.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "common/furniture.h"
+#include "workbench/state.h"
+
+namespace wb {
+
+inline constexpr int kFieldColumn = 22;
+inline constexpr int kFieldWidth = 56;
+
+int FieldRow(DialogField f);
+DialogField FieldAtRow(int row);
+// The hint of a field on the help line.
+std::string_view FieldHint(DialogField f);
+// The field's pending message (empty when it has none).
+const std::string& PendingMessage(const Session& s, DialogField f);
+// The last field: ReportField for FILE and EDITOR, else DestinationField.
+DialogField LastField(const Session& s);
+
+// Draws the dialog: the two bars first when asked; stops after the first two fields when
+// asked (repairing the rows under the start-up banner); blanks rows 22..25 when asked.
+void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom);
+// The whole workbench screen: bars, dialog with all fields, rows 22..25 blank.
+void RedrawScreen(Session& s);
+// The start-up banner box over the dialog (rows 4..9, columns 22..58, with a shadow).
+void DrawBannerBox();
+void RepairBanner(Session& s);
+
+// Writes a field's value on its row (keeping the row's colours).
+void ShowField(Session& s, DialogField f);
+
+// Commits a field's edited text: cleans and completes it, checks directories, derives the
+// names; with verify, verifies the LISP file and the report as the obstacles need.
+void CommitField(Session& s, DialogField f, const std::string& text, bool verify, bool show);
+// Makes the directory current and reads it back (C:\LISP\..\OLD is stored as C:\OLD\); on
+// failure the field's pending message is set and the text stays.
+void CheckDirectoryPath(Session& s, DialogField f);
+
+struct Verification {
+    bool exists = false;
+    bool notProtected = false;
+};
+// Opens the file for reading and writing (a read-only file counts as not found) and looks for
+// the 27-byte header "AUTOCAD PROTECTED LISP FILE" in any case.
+Verification VerifyLispFile(std::string_view path);
+// The verification run of a commit (file, then report), setting the pending flags.
+void VerifyNames(Session& s);
+
+// Edits the focused field once and commits it (the field part of a dialog step). Returns the
+// command that ended the edit.
+common::Command DialogStepField(Session& s);
+// Moves the focus for Up, Down, Enter, PgUp, PgDn and left clicks on rows 9..14.
+void DialogNavigate(Session& s, const common::Command& c);
+
+}  // namespace wb

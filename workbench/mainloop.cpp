@@ -1,0 +1,320 @@
+#include "workbench/mainloop.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/furniture.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/privatefile.h"
+#include "platform/terminal.h"
+#include "platform/textlines.h"
+#include "workbench/dialog.h"
+#include "workbench/filecmd.h"
+#include "workbench/help.h"
+#include "workbench/launch.h"
+#include "workbench/names.h"
+#include "workbench/runtools.h"
+#include "workbench/swap/swap.h"
+#include "workbench/wbfield.h"
+
+namespace wb {
+
+namespace {
+
+plat::Screen& screen() { return plat::Terminal::get().screen(); }
+
+// A host path given on the command line reaches the program in its DOS form.
+std::string dosArgument(const std::string& arg) {
+    if (arg.find('/') == std::string::npos) return arg;
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(arg, ec);
+    if (ec) return arg;
+    auto dos = plat::toDosPath(abs.lexically_normal().string());
+    return dos ? *dos : arg;
+}
+
+const std::string& slotCommand(const Session& s, int slot) {
+    return s.cfg.userPrograms[slot].command;
+}
+
+void pressAnyKey(const std::string& text) {
+    common::ShowPrompt(text, true, common::Colours().windowAttr);
+}
+
+// The overwrite question; true when the Analyze goes ahead (appendReport tells how).
+bool askOverwrite(Session& s) {
+    plat::Screen& scr = screen();
+    scr.writeText(common::HelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::Colours().normalAttr);
+    std::string question = plat::justFileName(s.st.reportFile) + " exists.  Action? ";
+    common::ShowPrompt(question, false, common::Colours().windowAttr);
+    std::string answer = "OVERWRITE";
+    WbFieldOptions o;
+    o.kind = WbFieldKind::Overwrite;
+    common::Command end = WbEditField(answer, static_cast<int>(question.size()) + 3,
+                                      common::PromptRow, 9, 9, o);
+    s.st.appendReport = answer == "APPEND";
+    return end.code != common::cmd::Esc && answer != "ESC";
+}
+
+bool askQuit() {
+    screen().writeText(common::HelpRow, 66, "[Y]es  [N]o", common::Colours().normalAttr);
+    common::ShowPrompt("Quit MIRN session? ", false, common::Colours().windowAttr);
+    std::string answer = "YES";
+    WbFieldOptions o;
+    o.kind = WbFieldKind::YesNo;
+    WbEditField(answer, 22, common::PromptRow, 9, 9, o);
+    screen().fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    return answer == "YES";
+}
+
+void optionsCommand(Session& s) {
+    plat::Terminal& t = plat::Terminal::get();
+    std::string tail = SetupTail(s.st.mouseActive, t.mouseCol(), t.mouseRow());
+    RunChild(s, common::ConfigDirectory() + "MIRNSU.EXE", tail, false, true, ChildKind::Toolkit);
+    uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
+    if (low != 0 && low != 255) pressAnyKey("Setup execution error.  Press any key.");
+    bool mono = s.cfg.monoColors;
+    bool useMouse = s.cfg.useMouse;
+    common::LoadConfiguration(s.cfg, false);
+    (void)useMouse;   // a changed choice takes effect at the next start
+    if (s.cfg.monoColors != mono) common::SelectColourSet(s.cfg.monoColors);
+    RedrawScreen(s);
+}
+
+}  // namespace
+
+std::string SetupTail(bool mouseActive, int column, int row) {
+    std::string tail = "WB";
+    if (mouseActive) tail += " " + plat::longToString(column) + " " + plat::longToString(row);
+    return tail;
+}
+
+void WriteLoadScript(const std::string& configDirectory, const std::string& lastFile) {
+    std::string name = configDirectory + "MIRN.SCR";
+    if (!HasFileNamePart(lastFile)) {
+        plat::eraseFile(name);
+        return;
+    }
+    std::string line = LoadLine(lastFile);
+    std::string first;
+    {
+        plat::DosFile in;
+        if (in.open(name, plat::DosFile::Mode::Read) == 0) {
+            plat::LineReader reader(in, 512);
+            if (reader.next(first, 255) != plat::LineReader::Status::Line) first.clear();
+        }
+    }
+    if (first == line) return;
+    plat::DosFile out;
+    if (out.open(name, plat::DosFile::Mode::Write) != 0) return;
+    out.write(line + "\r\n");
+    out.close();
+}
+
+bool StartUp(Session& s, const std::vector<std::string>& args) {
+    common::Configuration& cfg = s.cfg;
+    WorkbenchState& st = s.st;
+    cfg.lastFile.clear();
+    for (const std::string& a : args)
+        common::ApplyOptionLine(cfg, plat::upCase(dosArgument(a)), false, false);
+    common::SetConfigDirectory(plat::programDirectory());
+    st.startDrive = plat::currentDrive();
+    if (plat::getDir(st.startDrive, st.startDirectory) != 0)
+        st.startDirectory = std::string(1, st.startDrive) + ":\\";
+    if (st.startDirectory.size() > 3 && st.startDirectory.back() == '\\')
+        st.startDirectory.pop_back();
+    cfg.sourceDirectory.clear();
+    cfg.reportDirectory.clear();
+    cfg.destination = "SCREEN";
+    st.reportFile.clear();
+    st.reportFileName.clear();
+    cfg.fileMask = "*.LSP";
+    st.dosCommand.clear();
+    common::LoadConfiguration(cfg, true);
+    SetSwapTarget(cfg.swapTo);
+    st.swapFileName = ChooseSwapFileName(common::ConfigDirectory());
+    return PrepareSwap(common::ConfigDirectory() + st.swapFileName, plat::processDataSize());
+}
+
+int DialogStep(Session& s) {
+    WorkbenchState& st = s.st;
+    common::Command c = DialogStepField(s);
+    int code = c.code;
+    bool cornerClick = code == common::cmd::LeftClick && c.row == 8 && c.column == 2;
+    if ((code >= command::Help && code <= command::Exit) || IsUserProgramCommand(code) ||
+        cornerClick)
+        common::ShowHelpLine("");
+    if (code == command::Help) {
+        ShowHelpScreen(s);
+        code = command::None;
+    } else if (code == command::Options) {
+        optionsCommand(s);
+        code = command::None;
+    } else if (code == command::File) {
+        st.pendingCommand = command::None;
+        RunFileCommand(s);
+        code = st.pendingCommand;
+    } else if (code == command::Shell) {
+        ShellCommand(s);
+        code = command::None;
+    } else if (code == command::Exit || cornerClick) {
+        code = askQuit() ? command::Exit : command::None;
+        c.code = code;
+    }
+    if (code != command::Exit) common::DrawMenuBar(true, s.cfg);
+    const bool needsFile = code == command::Check || code == command::Analyze ||
+                           code == command::Browse || code == command::Edit;
+    if (needsFile && !HasFileNamePart(s.cfg.lastFile)) {
+        pressAnyKey("LISP file name is missing.  Press any key.");
+        st.currentField = DialogField::FileField;
+        code = command::None;
+    } else if (code == command::Browse || code == command::Edit) {
+        TemplateRun how;
+        how.lineAlias = code == command::Edit;
+        RunCommandTemplate(s, slotCommand(s, code == command::Edit ? common::kEditorSlot
+                                                                   : common::kBrowserSlot),
+                           s.cfg.lastFile, how);
+        code = command::None;
+    } else if (IsUserProgramCommand(code)) {
+        TemplateRun how;
+        how.pause = true;
+        RunCommandTemplate(s, slotCommand(s, code - command::User1 + common::kFirstUserSlot),
+                           s.cfg.lastFile, how);
+        code = command::None;
+    } else if (code == common::cmd::Up || code == common::cmd::Down ||
+               code == common::cmd::Enter || code == common::cmd::PgUp ||
+               code == common::cmd::PgDn || code == common::cmd::LeftClick) {
+        DialogNavigate(s, c);
+    }
+    st.pendingCommand = code;
+    return code;
+}
+
+void CollectCommand(Session& s) {
+    common::Configuration& cfg = s.cfg;
+    WorkbenchState& st = s.st;
+    RedrawScreen(s);
+    if (st.bannerPending) DrawBannerBox();
+    if (!st.pathsChecked) CheckDirectoryPath(s, DialogField::SourceDirField);
+    if (!st.sourceDirError.empty() || cfg.sourceDirectory.empty()) {
+        cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
+        ShowField(s, DialogField::SourceDirField);
+    }
+    if (!st.pathsChecked) CheckDirectoryPath(s, DialogField::ReportDirField);
+    if (!st.reportDirError.empty() || cfg.reportDirectory.empty()) {
+        cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
+        ShowField(s, DialogField::ReportDirField);
+    }
+    st.sourceDirError.clear();
+    st.reportDirError.clear();
+    cfg.lastFile = DeriveLispFileName(s);
+    DeriveReportFileName(s);
+    ApplyDestinationRules(s);
+    ShowField(s, DialogField::FileField);
+    ShowField(s, DialogField::ReportField);
+
+    st.pendingCommand = command::None;
+    st.lastVerifiedFile = kNoName;
+    st.lastVerifiedReport = kNoName;
+    st.previousField = st.currentField;
+    st.fileVerified = false;
+    st.reportCleared = true;
+    st.reportExists = false;
+    st.fileError.clear();
+    st.appendReport = false;
+
+    for (;;) {
+        const int pc = st.pendingCommand;
+        const bool checkOrAnalyze = pc == command::Check || pc == command::Analyze;
+        const bool analyze = pc == command::Analyze;
+        const bool noBrowser = analyze && cfg.destination == "BROWSER" &&
+                               slotCommand(s, common::kBrowserSlot).empty();
+        const bool noEditor = analyze && cfg.destination == "EDITOR" &&
+                              slotCommand(s, common::kEditorSlot).empty();
+        if ((checkOrAnalyze || pc == command::Exit) &&
+            (st.sourceDirError.empty() || !checkOrAnalyze) &&
+            (st.reportDirError.empty() || !analyze) && (st.fileVerified || !checkOrAnalyze) &&
+            (st.reportCleared || !analyze) && !noBrowser && !noEditor)
+            break;
+        st.analyzeRequested = analyze;
+        st.appendReport = false;
+        if (checkOrAnalyze) {
+            if (!st.sourceDirError.empty()) {
+                st.currentField = DialogField::SourceDirField;
+            } else if (analyze && !st.reportDirError.empty()) {
+                st.currentField = DialogField::ReportDirField;
+            } else if (!st.fileVerified) {
+                st.currentField = DialogField::FileField;
+            } else if (noBrowser) {
+                common::ShowHelpLine("");
+                pressAnyKey("Browser not installed, use [F2] to install.  Press any key.");
+            } else if (noEditor) {
+                common::ShowHelpLine("");
+                pressAnyKey("Editor not installed, use [F2] to install.  Press any key.");
+            } else if (analyze && st.reportExists) {
+                if (askOverwrite(s)) break;
+                st.pendingCommand = command::None;
+                common::DrawMenuBar(true, cfg);
+            }
+        }
+        st.pendingCommand = command::None;
+        int code;
+        do {
+            code = DialogStep(s);
+        } while (code != command::Check && code != command::Analyze && code != command::Exit);
+    }
+    st.analyzeRequested = st.pendingCommand == command::Analyze;
+    st.pathsChecked = true;
+}
+
+int RunWorkbench(Session& s) {
+    plat::Terminal& t = plat::Terminal::get();
+    plat::Screen& scr = t.screen();
+    WorkbenchState& st = s.st;
+    st.savedTextAttr = scr.textAttr();
+    st.savedCursorRow = scr.cursorRow();
+    st.savedCursorCol = scr.cursorCol();
+    st.savedCursorShape = scr.cursorShape();
+    const bool mouseAtStart = s.cfg.useMouse;
+    st.mouseActive = s.cfg.useMouse && t.mouseInit();
+    common::SelectColourSet(s.cfg.monoColors);
+    if (s.cfg.sourceDirectory.empty()) s.cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
+    if (s.cfg.reportDirectory.empty()) s.cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
+    if (!s.cfg.lastFile.empty() && plat::justPathName(s.cfg.lastFile).empty())
+        s.cfg.lastFile = plat::cut(s.cfg.sourceDirectory + s.cfg.lastFile, common::kPathLength);
+    st.currentField = DialogField::FileField;
+    st.pathsChecked = false;
+    st.pendingCommand = command::None;
+
+    for (;;) {
+        scr.resetWindow();
+        if (scr.rows() != 25) t.setLineMode(false);
+        st.analyzeRequested = false;
+        if (st.pendingCommand != command::Check) CollectCommand(s);
+        if (st.pendingCommand == command::Exit) break;
+        scr.fill(22, 1, 24, 80, ' ', common::Colours().normalAttr);
+        RunCheckOrAnalyze(s);
+    }
+
+    WriteLoadScript(common::ConfigDirectory(), s.cfg.lastFile);
+    common::ShowAbout(true);
+    common::SaveContext ctx;
+    ctx.mouseOnAtStart = mouseAtStart;
+    ctx.mouseColumn = st.mouseActive ? t.mouseCol() : 0;
+    ctx.mouseRow = st.mouseActive ? t.mouseRow() : 0;
+    ctx.sourceDirectoryInvalid = !st.sourceDirError.empty();
+    ctx.reportDirectoryInvalid = !st.reportDirError.empty();
+    if (!common::SaveConfiguration(s.cfg, ctx))
+        pressAnyKey(common::SaveErrorMessage(common::LastIoError()) +
+                     std::string(common::kSaveErrorTail));
+    scr.setTextAttr(st.savedTextAttr);
+    scr.resetWindow();
+    if (scr.rows() != 25) t.setLineMode(false);
+    scr.setCursor(st.savedCursorRow, st.savedCursorCol);
+    scr.setCursorShape(st.savedCursorShape);
+    scr.clear(st.savedTextAttr);
+    return 0;
+}
+
+}  // namespace wb

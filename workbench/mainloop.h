@@ -1,0 +1,27 @@
+// Start-up, the main loop, command collection, the commands that are not launches (Help,
+// Options, Exit) and the exit sequence.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "workbench/state.h"
+
+namespace wb {
+
+// Start-up steps 1..10 (no screen yet): arguments, program directory, session fields,
+// configuration, swap target and file. False when the swap space cannot be had.
+bool StartUp(Session& s, const std::vector<std::string>& args);
+// One dialog step: the field part, then the command part. Returns the command asked for.
+int DialogStep(Session& s);
+// Runs dialog steps until Check, Analyze or Exit is asked for and may run.
+void CollectCommand(Session& s);
+// The whole program after StartUp; returns the exit code.
+int RunWorkbench(Session& s);
+
+// The tail MIRNSU is started with: "WB", and the mouse column and row when the mouse is on.
+std::string SetupTail(bool mouseActive, int column, int row);
+// Leaves MIRN.SCR with the one load line of lastFile (not rewritten when already right), or
+// deletes it when lastFile names no file. Errors are ignored.
+void WriteLoadScript(const std::string& configDirectory, const std::string& lastFile);
+
+}  // namespace wb

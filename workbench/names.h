@@ -1,0 +1,37 @@
+// The File/Destination dialog's name rules: cleaning, completing the LISP file name and the
+// report target from the fields and the destination. Pure: nothing is shown or checked here.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "workbench/state.h"
+
+namespace wb {
+
+// Upper case, '/' as '\', doubled backslashes reduced (not after a drive colon), every part cut
+// to 8.3.
+std::string UpcaseClean(std::string_view name);
+// What follows the last ':' or '\'; empty for "", "C:" or "C:\LISP\".
+bool HasFileNamePart(std::string_view path);
+
+// The text of a directory field as committed: a lone letter X becomes X:\, "X:" gets its
+// backslash; upper case, trailing backslash. Empty stays empty.
+std::string CompleteDirectory(std::string_view text);
+// The mask field as committed: the file name part of the cleaned text (at most 12
+// characters), "*.LSP" when that is empty.
+std::string CompleteMask(std::string_view text);
+
+// lastFile completed with the File directory and the extension LSP (at most 56 characters).
+std::string DeriveLispFileName(const Session& s);
+// reportFile (and for FILE/EDITOR reportFileName) after a change of file, report directory,
+// report name or destination.
+void DeriveReportFileName(Session& s);
+// After the destination changed: FILE and EDITOR derive the report path, BROWSER the .BRZ
+// file, SCREEN gives CON, PRINTER the printer port (LPT1 when none is set).
+void ApplyDestinationRules(Session& s);
+bool DestinationHasReportField(std::string_view destination);   // FILE or EDITOR
+
+// The load line that AutoCAD reads from MIRN.SCR: (LOAD"C:/LISP/A.LSP")
+std::string LoadLine(std::string_view lispFile);
+
+}  // namespace wb

@@ -1,0 +1,58 @@
+#include "workbench/runtools.h"
+
+#include "common/furniture.h"
+#include "platform/dos.h"
+#include "platform/terminal.h"
+#include "workbench/argline.h"
+#include "workbench/launch.h"
+
+namespace wb {
+
+void RunCheckOrAnalyze(Session& s) {
+    plat::Terminal& t = plat::Terminal::get();
+    const common::ColourSet& c = common::Colours();
+    t.screen().fill(22, 1, 24, 80, ' ', c.normalAttr);
+    const std::string dir = common::ConfigDirectory();
+    const bool analyze = s.st.analyzeRequested;
+    std::string args = analyze ? AnalyzerArguments(s) : CheckerArguments(s);
+    if (analyze && s.cfg.destination == "PRINTER") WritePrinterCodes(s.cfg, dir);
+    RunChild(s, dir + (analyze ? "MIRNAN.EXE" : "MIRNCK.EXE"), args, true, true,
+             ChildKind::Toolkit);
+    const uint16_t status = s.st.childStatus;
+    const uint8_t low = static_cast<uint8_t>(status & 0xFF);
+    if (low != 0 && low != 254 && low != 255)
+        common::ShowPrompt("Execution error.  Press any key.", true, c.windowAttr);
+
+    const common::UserProgram* slots = s.cfg.userPrograms.data();
+    if (analyze) {
+        const std::string& d = s.cfg.destination;
+        if ((d == "BROWSER" || d == "EDITOR") && status == 0) {
+            bool editor = d == "EDITOR";
+            bool two = editor ? s.cfg.editTwoFiles : s.cfg.browseTwoFiles;
+            std::string file = s.st.reportFile + (two ? " " + s.cfg.lastFile : std::string());
+            TemplateRun how;
+            how.lineAlias = editor;
+            RunCommandTemplate(s, slots[editor ? common::kEditorSlot : common::kBrowserSlot].command,
+                               file, how);
+            // The browser's report is a temporary file; never the source itself.
+            if (!editor && !plat::sameFile(s.st.reportFile, s.cfg.lastFile))
+                plat::eraseFile(s.st.reportFile);
+        }
+        t.discardKeys();
+        s.st.pendingCommand = command::None;
+        return;
+    }
+    s.st.pendingCommand = command::None;
+    if (status != 254) return;
+    long line = 0;
+    if (!ReadEditLine(dir, line)) return;
+    s.st.editLine = line;
+    TemplateRun how;
+    how.lineAlias = true;
+    how.line = line;
+    RunCommandTemplate(s, slots[common::kEditorSlot].command, s.cfg.lastFile, how);
+    t.discardKeys();
+    s.st.pendingCommand = command::Check;
+}
+
+}  // namespace wb

@@ -1,0 +1,122 @@
+#include "workbench/swap/swap.h"
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "platform/exec.h"
+#include "platform/paths.h"
+#include "platform/privatefile.h"
+#include "platform/terminal.h"
+
+namespace wb {
+
+namespace {
+
+struct SwapState {
+    bool emsAllowed = false;
+    bool xmsAllowed = false;
+    long long swapSize = 0;
+    SwapTargetKind target = SwapTargetKind::None;
+    plat::PrivateFile file;
+    std::string fileName;
+    bool messages = true;
+    bool cleanUpRegistered = false;
+    uint16_t exitStatus = 0;
+};
+
+SwapState& state() {
+    static SwapState s;
+    return s;
+}
+
+// The messages went to DOS handle 2.
+void message(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void SetSwapTarget(char letter) {
+    char up = static_cast<char>(plat::upCase(static_cast<uint8_t>(letter)));
+    state().emsAllowed = up == 'E';
+    state().xmsAllowed = up == 'X';
+}
+
+void SetSwapMessages(bool on) { state().messages = on; }
+bool SwapMessagesOn() { return state().messages; }
+
+bool PrepareSwap(std::string_view swapFilePath, long long swapSize) {
+    SwapState& s = state();
+    if (!s.cleanUpRegistered) {
+        plat::onExit([] { SwapCleanUp(); });
+        s.cleanUpRegistered = true;
+    }
+    if (s.target != SwapTargetKind::None) return false;
+    if (swapSize <= 0) return false;
+    s.swapSize = swapSize;
+    // EMS and XMS do not exist here: an E or X target falls back to the disk.
+    if (swapFilePath.empty()) return false;
+    char drive = swapFilePath.size() >= 2 && swapFilePath[1] == ':'
+                     ? static_cast<char>(plat::upCase(static_cast<uint8_t>(swapFilePath[0])))
+                     : plat::currentDrive();
+    if (plat::driveClass(drive) == plat::DriveClass::Floppy) return false;
+    long long freeBytes = plat::diskFree(drive);
+    if (freeBytes <= swapSize) return false;
+    // A name that exists by now is refused rather than opened: the file is private.
+    if (s.file.create(swapFilePath) != 0) return false;
+    s.fileName = plat::cut(swapFilePath, 79);
+    s.target = SwapTargetKind::Disk;
+    return true;
+}
+
+uint16_t ExecSwapped(std::string_view program, std::string_view tail, ChildKind kind) {
+    SwapState& s = state();
+    s.exitStatus = 0;
+    if (s.target == SwapTargetKind::None || !s.file.isOpen()) return 1;
+    if (s.messages) {
+        message("Swapping out...", 15);
+        message("\r               \r", 17);
+    }
+    plat::ExecOptions options;
+    options.translateDosPaths = kind != ChildKind::Toolkit;
+    plat::ExecResult r;
+    if (kind == ChildKind::Interpreter) {
+        // The interpreter is given "/C command"; the platform passes the command on itself.
+        std::string command(tail);
+        if (command.size() >= 2 && command[0] == '/' && (command[1] == 'C' || command[1] == 'c'))
+            command = plat::trimLeading(std::string_view(command).substr(2));
+        r = plat::execShell(command, options);
+    } else {
+        r = plat::execProgram(program, tail, options);
+    }
+    if (s.messages) {
+        message("\r\nSwapping in...", 16);
+        message("\r              \r", 16);
+    }
+    if (r.result != 0) return static_cast<uint16_t>(r.result);
+    s.exitStatus = r.status;
+    return 0;
+}
+
+uint16_t ChildExitStatus() { return state().exitStatus; }
+
+SwapTargetKind SwapTargetInUse() { return state().target; }
+
+void SwapCleanUp() {
+    SwapState& s = state();
+    if (s.target == SwapTargetKind::Disk) s.file.remove();
+    s.target = SwapTargetKind::None;
+}
+
+std::string ChooseSwapFileName(std::string_view directory) {
+    for (int n = 0; n <= 9999; ++n) {
+        std::string name = "MIRN" + plat::longToStringWidth(n, 4) + ".$$$";
+        for (char& c : name)
+            if (c == ' ') c = '0';
+        if (!plat::fileExists(std::string(directory) + name)) return name;
+    }
+    return "MIRN9999.$$$";
+}
+
+}  // namespace wb

@@ -1,0 +1,46 @@
+// The swapping executor. Under DOS it moved the workbench's image out to EMS, XMS or a swap
+// file while a child ran. Children here get memory of their own, so nothing is copied, but
+// the contract stays: a target is reserved once at start-up (on this system always the disk:
+// there is no EMS or XMS), the swap file is created with a free-space check, held open for
+// the whole run and deleted at every exit, and the "Swapping ..." messages follow the switch.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wb {
+
+enum class SwapTargetKind { None, Ems, Xms, Disk };
+
+// How a child is started: one of the toolkit's own programs, another program (its absolute
+// DOS path arguments are translated to host paths), or the command interpreter (the tail is
+// empty for an interactive shell, else "/C command").
+enum class ChildKind { Toolkit, External, Interpreter };
+
+// E allows EMS, X allows XMS, any other letter neither (the disk only).
+void SetSwapTarget(char letter);
+void SetSwapMessages(bool on);
+bool SwapMessagesOn();
+
+// Reserves the swap target: swapSize bytes (above 0) for the image. With neither EMS nor XMS
+// present the disk is used: not a diskette drive, more free space than swapSize, the file
+// created exclusively with owner-only access and held open. True when a target is reserved.
+// The clean-up is registered with the platform's exit handlers the first time.
+bool PrepareSwap(std::string_view swapFilePath, long long swapSize);
+
+// Runs one child. 0 when it was started, the DOS error code when starting failed, 1 when no
+// swap target is reserved (nothing is run). The child's exit status is then ChildExitStatus().
+uint16_t ExecSwapped(std::string_view program, std::string_view tail,
+                     ChildKind kind = ChildKind::Toolkit);
+// Exit status of the last child: exit code in the low byte, 1 in the high byte when a signal
+// ended it (the signal number then in the low byte).
+uint16_t ChildExitStatus();
+
+SwapTargetKind SwapTargetInUse();
+// Frees the target: the swap file is closed and deleted. Runs by itself at every exit.
+void SwapCleanUp();
+
+// The first of MIRN0000.$$$, MIRN0001.$$$ ... that does not exist in the directory.
+std::string ChooseSwapFileName(std::string_view directory);
+
+}  // namespace wb
