@@ -32,6 +32,14 @@ uint8_t altLetterScan(char letter);
 // The letter of an Alt scan code, or 0.
 char altScanLetter(uint8_t scan);
 
+// Scan code that comes with an ASCII character typed on the PC keyboard (Ctrl + letter gives
+// the letter's key); 0 for characters no key types.
+uint8_t charScan(uint8_t ch);
+// The key word of a typed character (127, a terminal's Backspace, gives Backspace 8).
+KeyWord keyForChar(uint8_t ch);
+// Alt + digit 1..9, 0 (scan 120..129).
+inline constexpr uint8_t kAltDigitFirst = 120;
+
 inline constexpr KeyWord keyChar(uint8_t ch, uint8_t scan = 0) { return KeyWord{ch, scan}; }
 inline constexpr KeyWord keyExt(uint8_t scan) { return KeyWord{0, scan}; }
 

@@ -93,9 +93,14 @@ public:
     void conWrite(std::string_view text);
     void conNewLine();
     void conClear();   // clears the window in the text attribute, cursor to its top-left
+    int windowRow1() const { return winRow1_; }
+    int windowCol1() const { return winCol1_; }
+    int windowRow2() const { return winRow2_; }
+    int windowCol2() const { return winCol2_; }
 
     // Text and attribute planes, for dumps and golden screens.
     std::string rowText(int row) const;   // CP437 bytes of one row
+    std::string rowAttrHex(int row) const;   // two upper-case hex digits a cell
 
     // Incremented on every change, so a display can tell whether it must redraw.
     uint64_t version() const { return version_; }
@@ -107,8 +112,16 @@ private:
     CursorShape shape_ = kCursorNormal;
     int winRow1_ = 1, winCol1_ = 1, winRow2_, winCol2_;
     uint8_t textAttr_ = 0x07;
+    // The console stream wraps lazily: a character written into the window's last column
+    // leaves the cursor there, and the next character starts the new line. So a line exactly
+    // as wide as the window followed by CR LF takes one row, not two.
+    bool wrapPending_ = false;
     uint64_t version_ = 0;
     void touch() { ++version_; }
 };
+
+// The screen as the headless display dumps it: each row as UTF-8 text, an empty line, then
+// each row's attributes as two hex digits a cell; every line ends with a line feed.
+std::string dumpScreen(const Screen& screen);
 
 }  // namespace plat
