@@ -39,6 +39,10 @@ public:
         char corner, horizontal, tee, vertical;
     };
     virtual LineChars lineChars() const = 0;
+
+    // Reads waiting keys while a long section is written; Esc ends the run. (A writer that
+    // does not look at the keyboard needs nothing here.)
+    virtual void checkEsc() {}
 };
 
 }  // namespace analyzer

@@ -1,0 +1,134 @@
+#include "analyzer/listing.h"
+
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/textlines.h"
+
+namespace analyzer {
+
+namespace {
+bool isDelimiter(unsigned char c) {
+    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
+}
+}  // namespace
+
+std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize) {
+    const size_t start = position;
+    std::string buffer;
+    // k is the next free output column, counted from 1.
+    int k = 1;
+    size_t breakPos = start;
+    int breakK = 1;
+    size_t lastPos = start;
+    int lastK = 0;
+    auto put = [&](int column, char c) {
+        if (static_cast<int>(buffer.size()) < column) buffer.resize(column, ' ');
+        buffer[column - 1] = c;
+    };
+    auto take = [&](unsigned char c) {
+        if (c >= 32) {
+            put(k, static_cast<char>(c));
+        } else if (c == '\t') {
+            k += tabSize - 1;
+        } else {
+            put(k, '^');
+            put(k + 1, static_cast<char>(c + 64));
+            ++k;
+        }
+        ++k;
+    };
+    while (position < line.size() && (k < width || position == start)) {
+        const unsigned char c = static_cast<unsigned char>(line[position]);
+        take(c);
+        // Breaks and the last character end at the last column the character took, so a
+        // tab or a ^X is never split.
+        if (isDelimiter(c)) {
+            breakPos = position + 1;
+            breakK = k - 1;
+        }
+        lastPos = position + 1;
+        lastK = k - 1;
+        ++position;
+    }
+    const bool finished = position >= line.size();
+    const bool betweenDelimiters =
+        !finished && position > 0 && isDelimiter(static_cast<unsigned char>(line[position])) &&
+        isDelimiter(static_cast<unsigned char>(line[position - 1]));
+    if (k > width || (!finished && !betweenDelimiters)) {
+        position = breakPos;
+        k = breakK;
+    }
+    // Every piece takes at least one character, so a narrow page can never loop.
+    if (position == start) {
+        position = lastPos;
+        k = lastK;
+    }
+    if (static_cast<int>(buffer.size()) < k) buffer.resize(k, ' ');
+    buffer.resize(k);
+    return buffer;
+}
+
+void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t number,
+                      const std::string& line) {
+    out.writeText(out.leftMarginText() + " " + plat::longToStringWidth(number, 4) + "  ");
+    int column = out.leftMargin() + 7;
+    size_t position = 0;
+    size_t b = 0;
+    while (b < line.size() && line[b] == ' ') ++b;
+    if (column + static_cast<int>(b) > out.pageWidth()) {
+        position = b;
+        b = 0;
+    }
+    const int continuation = column + static_cast<int>(b);
+    while (position < line.size()) {
+        out.writeText(cutPiece(line, position, out.pageWidth() - column, s.tabSize));
+        if (position < line.size()) {
+            out.endLine(0);
+            out.writeText(std::string(continuation, ' '));
+            column = continuation;
+        }
+    }
+    out.endLine(0);
+    if (s.doubleSpace) out.endLine(0);
+}
+
+FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
+                      const std::vector<std::string>& fullNames) {
+    const auto chars = out.lineChars();
+    for (const std::string& name : fullNames) {
+        plat::DosFile file;
+        if (file.open(name, plat::DosFile::Mode::Read) != 0) return FailKind::ReadError;
+        if (out.isScreen() || s.pageBreakMode == 'N')
+            out.endLine(3);
+        else
+            out.newPage();
+        const std::string rule(name.size() + 18, chars.horizontal);
+        out.writeText(out.leftMarginText() + rule);
+        out.endLine(0);
+        out.writeText(out.leftMarginText() + " " + name + " PROGRAM LISTING");
+        out.endLine(0);
+        out.writeText(out.leftMarginText() + rule);
+        out.endLine(0);
+        out.setListingActive(true, plat::justFileName(name));
+        out.setProgressEvery(32);
+
+        plat::LineReader reader(file, 2048);
+        std::string line;
+        for (;;) {
+            plat::LineReader::Status st =
+                reader.next(line, static_cast<size_t>(s.lineBufferSize));
+            if (st == plat::LineReader::Status::End) break;
+            if (st == plat::LineReader::Status::TooLong) return FailKind::LineTooLong;
+            if (st == plat::LineReader::Status::Error) return FailKind::ReadError;
+            // Trailing blanks go, as in the analysis, so both see the same lines.
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            writeListingLine(out, s, reader.lineNumber(), line);
+        }
+        out.setListingActive(false);
+        out.setProgressEvery(64);
+        if (file.close() != 0) return FailKind::CloseError;
+    }
+    return FailKind::None;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,203 @@
+// MIRNAN: the analyzer. Started by the workbench with seven arguments; analyzes the program,
+// writes MIRN.SCR and the report, and ends with 0 (done), 1 (wrong arguments) or 255 (a
+// failure or an abort already reported on screen).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analyzer/cmdline.h"
+#include "analyzer/errorpath.h"
+#include "analyzer/listing.h"
+#include "analyzer/messages.h"
+#include "analyzer/mirnscr.h"
+#include "analyzer/pager.h"
+#include "analyzer/progress.h"
+#include "analyzer/reportwriter.h"
+#include "analyzer/sections.h"
+#include "analyzer/settings.h"
+#include "analyzer/tables.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+#include "platform/textlines.h"
+
+namespace analyzer {
+namespace {
+
+// MIRN.PRN: the printer setup and reset codes the workbench left for this run. Read once and
+// deleted; a missing or unreadable file leaves both empty.
+void readPrinterFile(AnalyzerSettings& s) {
+    const std::string path = s.programDirectory + "MIRN.PRN";
+    std::vector<std::string> lines;
+    if (plat::readTextLines(path, lines) == 0) {
+        if (!lines.empty()) s.printerSetup = plat::cut(lines[0]);
+        if (lines.size() > 1) s.printerReset = plat::cut(lines[1]);
+    }
+    plat::eraseFile(path);
+}
+
+std::vector<std::string> analyzedFiles(const AnalysisTables& tables) {
+    std::vector<std::string> names;
+    names.reserve(tables.fileList.size());
+    for (const SourceFileEntry& f : tables.fileList) names.push_back(f.fullName);
+    return names;
+}
+
+std::string twoDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v % 100);
+    return buf;
+}
+
+PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisTables& tables) {
+    PageFacts facts;
+    facts.fileCount = static_cast<int>(tables.fileList.size());
+    facts.sourceNamePart = plat::justFileName(s.sourceFile);
+    plat::DateTime now = plat::Terminal::get().now();
+    facts.reportDate = twoDigits(now.month) + "/" + twoDigits(now.day) + "/" + twoDigits(now.year);
+    facts.reportTime = twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
+    return facts;
+}
+
+// The sections in their order; a section after the hierarchies starts with a break only when
+// one of the optional sections before it was written.
+void writeSections(PageWriter& out, const AnalyzerSettings& s, const AnalysisTables& tables) {
+    writeWarnings(out, s, tables);
+    bool fileWritten = false, anyWritten = false;
+    if (s.fileHierarchy) {
+        out.sectionBreak();
+        fileWritten = writeFileHierarchy(out, s, tables).written;
+        anyWritten = anyWritten || fileWritten;
+    }
+    if (s.callHierarchy) {
+        if (fileWritten) out.sectionBreak();
+        anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefFunctions) {
+        if (anyWritten) out.sectionBreak();
+        anyWritten = writeFunctionXref(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefSymbols) {
+        if (anyWritten) out.sectionBreak();
+        anyWritten = writeSymbolXref(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefReserved) {
+        if (anyWritten) out.sectionBreak();
+        writeReservedXref(out, s, tables);
+    }
+    if (s.programListing) {
+        FailKind kind = writeListing(out, s, analyzedFiles(tables));
+        if (kind != FailKind::None) fail(kind);
+    }
+}
+
+void writeReport(AnalyzerSettings& s, const AnalysisTables& tables, ProgressScreen& progress) {
+    plat::Terminal& term = plat::Terminal::get();
+    RunState& st = runState();
+    if (s.isScreen) {
+        ScreenReport screenReport(progress, term);
+        bool wide = false;
+        const int length = screenReport.begin(s.wideScreenMode, wide);
+        st.wideMode = wide;
+        applyScreenGeometry(s, length + 1);
+        PageWriter out(s, screenReport, progress, &screenReport, pageFacts(s, tables));
+        st.writer = &out;
+        out.open();
+        writeSections(out, s, tables);
+        out.finish();
+        st.writer = nullptr;
+        return;
+    }
+    // A report must never overwrite one of the files it describes.
+    for (const SourceFileEntry& f : tables.fileList)
+        if (plat::sameFile(s.reportFile, f.fullName)) fail(FailKind::WriteError);
+    const bool printer = s.destination == "PRINTER";
+    FileSink sink;
+    int rc = sink.open(s.reportFile, s.appendReport, printer);
+    // A printer that is not ready when it is opened gets the same retry prompt as one that
+    // fails while printing.
+    while (rc != 0 && printer) {
+        progress.outputFailed(rc);
+        rc = sink.open(s.reportFile, false, true);
+    }
+    if (rc != 0) fail(FailKind::WriteError);
+    st.report = &sink;
+    PageWriter out(s, sink, progress, nullptr, pageFacts(s, tables));
+    st.writer = &out;
+    out.open(parsePrinterCodes(s.printerSetup));
+    writeSections(out, s, tables);
+    out.finish(parsePrinterCodes(s.printerReset));
+    st.writer = nullptr;
+    st.report = nullptr;
+}
+
+int run(const std::vector<std::string>& args) {
+    static AnalyzerSettings s;
+    if (!parseCommandLine(args, plat::programDirectory(), plat::getEnv("ACAD"), s)) {
+        std::fputs(usageText().c_str(), stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    plat::Terminal& term = plat::Terminal::get();
+    plat::Screen& screen = term.screen();
+    RunState& st = runState();
+    st.settings = &s;
+    st.startTextAttr = screen.textAttr();
+    const plat::CursorShape startCursor = screen.cursorShape();
+
+    const bool mono = s.monoColors || term.videoMode() != 3;
+    screen.setCursorShape(plat::kCursorHidden);
+    if (s.useMouse) term.mouseInit();
+    ProgressScreen progress(s, term, mono);
+    progress.showProgressScreen();
+    st.screen = &progress;
+
+    s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
+    if (s.destination == "PRINTER") readPrinterFile(s);
+    if (s.isScreen) applyScreenGeometry(s, screen.rows());
+
+    AnalysisTables tables;
+    progress.setCounters([&tables] {
+        ProgressCounters c;
+        c.totalLines = tables.totalLines;
+        c.symbolCount = tables.symbolCount;
+        c.warningCount = tables.warningCount;
+        c.charsRead = tables.charsRead;
+        c.functionsDefined = tables.functionCount;
+        return c;
+    });
+    FailKind kind = analyzeProgram(s, progress, tables);
+    if (kind != FailKind::None) fail(kind);
+    progress.refreshCounters();
+    progress.showSpeed();
+
+    st.scrPath = s.programDirectory + "MIRN.SCR";
+    st.writingScr = true;
+    if (writeMirnScr(st.scrPath, analyzedFiles(tables)) != 0) fail(FailKind::WriteError);
+    st.writingScr = false;
+
+    if (s.pauseBeforeReport &&
+        progress.showMessage("Analysis complete.  Press any key to report.", true) == 27)
+        fail(FailKind::UserAbort);
+
+    writeReport(s, tables, progress);
+
+    screen.setCursor(1, 1);
+    if (s.isScreen) {
+        screen.setTextAttr(st.startTextAttr);
+        screen.resetWindow();
+        screen.conClear();
+        if (st.wideMode) term.setLineMode(false);
+        st.wideMode = false;
+    }
+    screen.setCursorShape(startCursor);
+    plat::exitProgram(0);
+}
+
+}  // namespace
+}  // namespace analyzer
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return analyzer::run(args);
+}

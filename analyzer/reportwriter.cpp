@@ -1,0 +1,210 @@
+#include "analyzer/reportwriter.h"
+
+#include "analyzer/messages.h"
+#include "platform/paths.h"
+
+#include <algorithm>
+
+namespace analyzer {
+
+PageWriter::PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
+                       ScreenPager* pager, PageFacts facts)
+    : s_(settings), sink_(sink), host_(host), pager_(pager), facts_(std::move(facts)) {
+    progressLabel_ = s_.destination == "PRINTER" ? "Printing line : " : "Writing line  : ";
+}
+
+ReportWriter::LineChars PageWriter::lineChars() const {
+    if (s_.boxDrawingLines)
+        return {static_cast<char>(192), static_cast<char>(196), static_cast<char>(195),
+                static_cast<char>(179)};
+    return {'+', '-', '+', '|'};
+}
+
+// Every output operation is followed by the I/O check: the host either ends the run or asks
+// for the same output again.
+void PageWriter::check(int rc, bool retryable) {
+    while (rc != 0) {
+        host_.outputFailed(rc);
+        rc = retryable ? sink_.retry() : 0;
+    }
+}
+
+void PageWriter::open(const std::string& printerSetup) {
+    linesWritten_ = 0;
+    if (s_.destination == "PRINTER") {
+        writeText(printerSetup);
+        printerSetupSent_ = true;
+    }
+    pageNumber_ = 0;
+    linesOnPage_ = 0;
+    pageHeader();
+    endLine(0);
+}
+
+void PageWriter::writeText(std::string_view text) {
+    if (!text.empty()) check(sink_.write(text));
+}
+
+void PageWriter::lineEnd(bool pageTest, int reserve) {
+    check(sink_.newLine());
+    ++linesOnPage_;
+    ++linesWritten_;
+    if (!s_.isScreen) {
+        if (s_.destination == "PRINTER" || linesWritten_ % progressEvery_ == 0)
+            host_.showProgress(progressLabel_, linesWritten_);
+        // The keyboard is read once a line rather than after every piece of text.
+        host_.checkEsc();
+    }
+    if (!pageTest) return;
+    if (s_.isScreen) reserve = 0;
+    if (linesOnPage_ >= s_.pageLength - s_.bottomMargin - reserve && !inPageFill_ && !inHeader_)
+        newPage();
+}
+
+void PageWriter::endLine(int reserve) { lineEnd(true, reserve); }
+
+void PageWriter::checkEsc() {
+    if (!s_.isScreen) host_.checkEsc();
+}
+
+void PageWriter::fillPage() {
+    inPageFill_ = true;
+    while (linesOnPage_ < s_.pageLength) endLine(0);
+    inPageFill_ = false;
+}
+
+void PageWriter::newPage() {
+    if (s_.isScreen) {
+        if (pager_) pager_->fullScreen(linesOnPage_);
+    } else if (s_.hardFormFeeds) {
+        writeText("\f");
+    } else {
+        fillPage();
+    }
+    pageHeader();
+    if (!s_.isScreen && listingActive_ && facts_.fileCount > 1) {
+        writeText(s_.leftMarginText + " " + listedName_ + " continued...");
+        lineEnd(false, 0);
+    }
+}
+
+void PageWriter::pageHeader() {
+    if (!s_.isScreen) linesOnPage_ = 0;
+    ++pageNumber_;
+    if (s_.isScreen) return;
+    // A header never starts another page, whatever the page length (a page shorter than its
+    // header would otherwise never end).
+    inHeader_ = true;
+    for (int i = 0; i < s_.topMargin; ++i) endLine(0);
+    const int width = s_.pageWidth - s_.leftMargin;
+    const std::string rule(std::max(width, 0), lineChars().horizontal);
+    writeText(s_.leftMarginText + rule);
+    endLine(0);
+    writeText(s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:" +
+              plat::longToStringWidth(pageNumber_, 3));
+    endLine(0);
+    writeText(s_.leftMarginText + (facts_.fileCount == 1 ? "Source file: " : "Main source: ") +
+              plat::padRight(facts_.sourceNamePart, std::max(width - 18, 0)) + facts_.reportTime +
+              "  " + facts_.reportDate);
+    endLine(0);
+    writeText(s_.leftMarginText + rule);
+    endLine(0);
+    inHeader_ = false;
+}
+
+void PageWriter::sectionBreak() {
+    if (s_.isScreen || s_.pageBreakMode != 'Y')
+        endLine(3);
+    else
+        newPage();
+}
+
+void PageWriter::setListingActive(bool active, const std::string& fileNamePart) {
+    listingActive_ = active;
+    listedName_ = fileNamePart;
+}
+
+void PageWriter::setProgressEvery(int lines) { progressEvery_ = lines > 0 ? lines : 64; }
+
+void PageWriter::finish(const std::string& printerReset) {
+    if (!s_.isScreen) host_.showProgress(progressLabel_, linesWritten_);
+    if (s_.isScreen) {
+        if (pager_) pager_->endOfReport();
+    } else if (s_.hardFormFeeds) {
+        writeText("\f");
+    } else {
+        fillPage();
+    }
+    if (printerSetupSent_) {
+        if (!printerReset.empty()) writeText(printerReset);
+        printerSetupSent_ = false;
+    }
+    if (s_.isScreen) return;
+    check(sink_.flush());
+    check(sink_.close(), false);
+}
+
+}  // namespace analyzer
+
+namespace analyzer {
+
+int FileSink::open(const std::string& path, bool append, bool printer) {
+    path_ = path;
+    printer_ = printer;
+    bufferSize_ = printer ? 0 : 2048;
+    int rc = file_.open(path, append ? plat::DosFile::Mode::Append : plat::DosFile::Mode::Write);
+    if (rc != 0) return rc;
+    if (append) {
+        appending_ = true;
+        originalSize_ = file_.size();
+    }
+    return 0;
+}
+
+int FileSink::write(std::string_view bytes) {
+    pending_.append(bytes);
+    return pending_.size() > bufferSize_ ? drain() : 0;
+}
+
+int FileSink::newLine() { return write("\r\n"); }
+
+int FileSink::drain() {
+    if (pending_.empty()) return 0;
+    int rc = file_.write(pending_);
+    if (rc == 0) pending_.clear();
+    return rc;
+}
+
+int FileSink::retry() {
+    // A printer that failed may have lost its connection (a pipe whose reader ended, a device
+    // that was not ready): it is opened again and the output goes on where it stopped.
+    if (printer_) {
+        file_.close();
+        int rc = file_.open(path_, plat::DosFile::Mode::Append);
+        if (rc != 0) return rc;
+    }
+    return drain();
+}
+
+int FileSink::flush() {
+    int rc = drain();
+    if (rc != 0) return rc;
+    return file_.flush();
+}
+
+int FileSink::close() {
+    if (!file_.isOpen()) return 0;
+    return file_.close();
+}
+
+void FileSink::discard() {
+    pending_.clear();
+    const bool created = file_.isOpen() && file_.createdOrTruncated() && !file_.isDevice();
+    if (appending_ && file_.isOpen() && !file_.isDevice()) {
+        if (file_.seek(originalSize_) == 0) file_.truncate();
+    }
+    file_.close();
+    if (created) plat::eraseFile(path_);
+}
+
+}  // namespace analyzer

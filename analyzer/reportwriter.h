@@ -1,0 +1,149 @@
+// The page model of the report stream: margins, page headers, page length, form feeds or
+// filling, section breaks and the listing's " continued..." line, over a sink that is a
+// report file, a printer device, the screen (through the pager) or, in tests, memory.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "analyzer/report.h"
+#include "analyzer/settings.h"
+#include "platform/dos.h"
+
+namespace analyzer {
+
+// Where the bytes of the report go. Every operation returns a DOS result code (0: done). A
+// failed write keeps what it could not write, and retry() tries that again, so that output
+// goes on exactly where it stopped.
+class ReportSink {
+public:
+    virtual ~ReportSink() = default;
+    virtual int write(std::string_view bytes) = 0;
+    virtual int newLine() = 0;     // CR LF on files and devices
+    virtual int retry() = 0;
+    virtual int flush() = 0;
+    virtual int close() = 0;
+    // The error path: writes without asking anybody (the printer reset codes), then drops
+    // unwritten output and removes what this run wrote.
+    virtual void writeDirect(std::string_view) {}
+    virtual void discard() {}
+};
+
+// A report file (through a 2048-byte buffer) or a printer device (unbuffered).
+class FileSink : public ReportSink {
+public:
+    // Creates or truncates the file, or opens it for appending. Returns the DOS code.
+    int open(const std::string& path, bool append, bool printer);
+    int write(std::string_view bytes) override;
+    int newLine() override;
+    int retry() override;
+    int flush() override;
+    int close() override;
+    // Drops unwritten output; a file this run created or truncated is removed, a file it
+    // appended to gets back its old length, a device is only closed.
+    void discard() override;
+    // A printer that failed is opened once more for these bytes.
+    void writeDirect(std::string_view bytes) override {
+        pending_.append(bytes);
+        if (drain() != 0) retry();
+    }
+    bool isOpen() const { return file_.isOpen(); }
+
+private:
+    plat::DosFile file_;
+    std::string path_;
+    std::string pending_;
+    size_t bufferSize_ = 2048;
+    bool printer_ = false;
+    bool appending_ = false;
+    int64_t originalSize_ = 0;
+    int drain();
+};
+
+// What the stream needs from the program around it.
+class ReportHost {
+public:
+    virtual ~ReportHost() = default;
+    // An output operation failed with a DOS code. Returns when it is to be tried again; every
+    // other answer ends the run.
+    virtual void outputFailed(int dosCode) = 0;
+    // Reads waiting keys; Esc ends the run.
+    virtual void checkEsc() = 0;
+    // "Writing line  : " / "Printing line : " with the count, on the progress panel.
+    virtual void showProgress(const std::string& label, int64_t lines) = 0;
+};
+
+// The screen report's full-screen stop and end of report.
+class ScreenPager {
+public:
+    virtual ~ScreenPager() = default;
+    // Called when the screen is full; sets the lines the next page starts with.
+    virtual void fullScreen(int& linesOnPage) = 0;
+    virtual void endOfReport() = 0;
+};
+
+// The facts of the analysis that the page header shows.
+struct PageFacts {
+    int fileCount = 1;
+    std::string sourceNamePart;   // file name part of the main source
+    std::string reportDate;       // mm/dd/yy
+    std::string reportTime;       // hh:mm:ss
+};
+
+class PageWriter : public ReportWriter {
+public:
+    // pager is used for a screen report only (settings.isScreen).
+    PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
+               ScreenPager* pager, PageFacts facts);
+
+    // Writes the printer setup codes (if any), the first page header and its empty line.
+    void open(const std::string& printerSetup = "");
+    // Ends the last page, sends the printer reset codes, flushes and closes the sink.
+    void finish(const std::string& printerReset = "");
+
+    void writeText(std::string_view text) override;
+    void endLine(int reserve = 0) override;
+    void newPage() override;
+    void sectionBreak() override;
+    void checkEsc() override;
+
+    int pageWidth() const override { return s_.pageWidth; }
+    int leftMargin() const override { return s_.leftMargin; }
+    const std::string& leftMarginText() const override { return s_.leftMarginText; }
+    bool isScreen() const override { return s_.isScreen; }
+    int linesOnPage() const override { return linesOnPage_; }
+    int pageLength() const override { return s_.pageLength; }
+    int bottomMargin() const override { return s_.bottomMargin; }
+    void setListingActive(bool active, const std::string& fileNamePart = "") override;
+    void setProgressEvery(int lines) override;
+    LineChars lineChars() const override;
+
+    int64_t linesWritten() const { return linesWritten_; }
+    int pageNumber() const { return pageNumber_; }
+    bool printerSetupSent() const { return printerSetupSent_; }
+
+private:
+    const AnalyzerSettings& s_;
+    ReportSink& sink_;
+    ReportHost& host_;
+    ScreenPager* pager_;
+    PageFacts facts_;
+    int linesOnPage_ = 0;
+    int64_t linesWritten_ = 0;
+    int pageNumber_ = 0;
+    bool inPageFill_ = false;
+    bool inHeader_ = false;
+    bool listingActive_ = false;
+    std::string listedName_;
+    int progressEvery_ = 64;
+    std::string progressLabel_;
+    bool printerSetupSent_ = false;
+
+    void check(int rc, bool retryable = true);
+    void lineEnd(bool pageTest, int reserve);
+    void pageHeader();
+    void fillPage();
+};
+
+}  // namespace analyzer
