@@ -95,8 +95,8 @@ void SetDefaults(Configuration& cfg);
 // The directory MIRN.CFG lives in: DOS form, ending in "\" or ":" unless empty (the current
 // directory). Starts as the running program's directory.
 const std::string& ConfigDirectory();
-// Sets it from a program path or directory: its directory part with a backslash added
-// unless it already ends in "\" or ":"; an empty text gives the current directory.
+// Sets it to a directory (DOS form), with a backslash added unless it already ends in "\",
+// "/" or ":"; an empty text means the current directory.
 void SetConfigDirectory(std::string_view directory);
 // ConfigDirectory() + "MIRN.CFG", cut at 80 characters.
 std::string ConfigFileName();

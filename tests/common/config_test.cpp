@@ -1,0 +1,373 @@
+// MIRN.CFG: defaults, reading rules, writing order, workbench values, failed saves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "platform/dos.h"
+#include "tests/support/harness.h"
+
+using common::Configuration;
+using common::SortMethod;
+
+namespace {
+
+// A sandbox folder that holds MIRN.CFG for one test.
+struct ConfigDir {
+    mirntest::TempDir dir;
+    ConfigDir() { common::SetConfigDirectory(*plat::toDosPath(dir.path())); }
+    std::string cfgPath() const { return dir.file("MIRN.CFG"); }
+    void write(const std::string& bytes) const { mirntest::writeFile(cfgPath(), bytes); }
+};
+
+std::string joinCrLf(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\r\n";
+    return out;
+}
+
+// A record with the start values that setup gives the workbench values.
+Configuration startRecord() {
+    Configuration cfg;
+    cfg.lastFile.clear();
+    cfg.fileMask = "*.LSP";
+    cfg.destination = "SCREEN";
+    return cfg;
+}
+
+Configuration loadFrom(const std::string& fileBytes, bool workbenchValues = true,
+                       Configuration cfg = startRecord()) {
+    ConfigDir d;
+    d.write(fileBytes);
+    common::LoadConfiguration(cfg, workbenchValues);
+    return cfg;
+}
+
+const std::vector<std::string> kDefaultLines{
+    "/AE8", "/AW80",  "/AL66", "/AM0",   "/AR0",     "/AT2",     "/AB2",
+    "/NED", "/2SN",   "/NNL",  "/P",     "/X",       "/HLPT1",   "/SP",
+    "/RP",  "/M*.LSP", "/OSCREEN", "/T8", "/AK1"};
+
+TEST(ConfigFile, DefaultsGiveTheNineteenLinesInOrder) {
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 200;
+    cfg.userPrograms[3].command = "X";
+    common::SetDefaults(cfg);
+    EXPECT_EQ(common::ConfigurationLines(cfg, {}), kDefaultLines);
+
+    ConfigDir d;
+    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    EXPECT_EQ(mirntest::readFile(d.cfgPath()), joinCrLf(kDefaultLines));
+}
+
+TEST(ConfigFile, MissingFileKeepsDefaultsAndStartValues) {
+    ConfigDir d;
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 99;
+    common::LoadConfiguration(cfg, true);
+    EXPECT_EQ(common::ConfigurationLines(cfg, {}), kDefaultLines);
+}
+
+struct ReadCase {
+    const char* name;
+    std::string file;
+    std::function<void(const Configuration&)> check;
+};
+
+TEST(ConfigFile, ReadingRules) {
+    const std::string longText(300, '7');
+    const std::vector<ReadCase> cases{
+        {"NH and 2ST", "/NH\r\n/2ST\r\n",
+         [](const Configuration& c) {
+             Configuration expect = startRecord();
+             expect.fileHierarchy = false;
+             expect.sortMethod = SortMethod::ByTime;
+             EXPECT_EQ(common::ConfigurationLines(c, {}),
+                       common::ConfigurationLines(expect, {}));
+             EXPECT_EQ(c.currentSortOrder, SortMethod::ByTime);
+         }},
+        {"AW alone is skipped", "/AW100\r\n/AW\r\n",
+         [](const Configuration& c) { EXPECT_EQ(c.pageWidth, 100); }},
+        {"AWabc is skipped", "/AWabc\r\n", [](const Configuration& c) { EXPECT_EQ(c.pageWidth, 80); }},
+        {"AW300 is not range-checked", "/AW300\r\n",
+         [](const Configuration& c) { EXPECT_EQ(c.pageWidth, 300); }},
+        {"AW-5", "/AW-5\r\n", [](const Configuration& c) { EXPECT_EQ(c.pageWidth, -5); }},
+        {"numbers keep their low 16 bits", "/AL70000\r\n/AX300\r\n/AY-1\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.pageLength, 4464);
+             EXPECT_EQ(c.mouseColumn, 44);
+             EXPECT_EQ(c.mouseRow, 255);
+         }},
+        {"2S alone leaves the order", "/2SS\r\n/2S\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.sortMethod, SortMethod::BySize);
+             EXPECT_EQ(c.currentSortOrder, SortMethod::BySize);
+         }},
+        {"2SX gives ByName", "/2ST\r\n/2SX\r\n",
+         [](const Configuration& c) { EXPECT_EQ(c.sortMethod, SortMethod::ByName); }},
+        {"U9 installs slot 9 with its menu name", "/U9X:\\A\\B.EXE\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.userPrograms[9].command, "X:\\A\\B.EXE");
+             EXPECT_EQ(c.userPrograms[9].menuName, "B");
+         }},
+        {"U lines without a digit or a command are skipped", "/UX:\\A.EXE\r\n/U5\r\n",
+         [](const Configuration& c) {
+             for (const common::UserProgram& p : c.userPrograms) EXPECT_EQ(p.command, "");
+         }},
+        {"browser and editor get no menu name", "/U0LIST.COM\r\n/U1C:\\QE.EXE\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.userPrograms[0].command, "LIST.COM");
+             EXPECT_EQ(c.userPrograms[0].menuName, "");
+             EXPECT_EQ(c.userPrograms[1].menuName, "");
+         }},
+        {"a 300-character value is cut at its field's limit", "/SP" + longText + "\r\n/U2" +
+                                                                  longText + "\r\n/H" + longText +
+                                                                  "\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.printerSetup, std::string(255, '7'));
+             EXPECT_EQ(c.userPrograms[2].command, std::string(255, '7'));
+             EXPECT_EQ(c.printerPort, "7777");
+         }},
+        {"a number longer than 80 characters is not a number", "/AW" + longText + "\r\n",
+         [](const Configuration& c) { EXPECT_EQ(c.pageWidth, 80); }},
+        {"switches ignore what follows the key; keys are case-sensitive",
+         "/CX\r\n/nh\r\n/NAyes\r\n/2M\r\n",
+         [](const Configuration& c) {
+             EXPECT_TRUE(c.monoColors);
+             EXPECT_TRUE(c.fileHierarchy);
+             EXPECT_FALSE(c.asciiLines);
+             EXPECT_TRUE(c.useMouse);
+         }},
+        {"letters are taken without a check", "/NNQ\r\n/NE\r\n/NEX\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.pageBreaks, 'Q');
+             EXPECT_EQ(c.swapTo, 'X');
+         }},
+        {"a later line overrides; T and unknown lines are skipped",
+         "/AE4\r\n/T9\r\n/ZZ\r\nAE3\r\n/AE5\r\n",
+         [](const Configuration& c) { EXPECT_EQ(c.tabExpansion, 5); }},
+        {"bare LF lines and Ctrl-Z", "/AW90\n/D\n\x1a/NF\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.pageWidth, 90);
+             EXPECT_TRUE(c.doubleSpace);
+             EXPECT_FALSE(c.hardFormFeeds);
+         }},
+    };
+    for (const ReadCase& rc : cases) {
+        SCOPED_TRACE(rc.name);
+        rc.check(loadFrom(rc.file));
+    }
+}
+
+TEST(ConfigFile, WorkbenchValuesLoadedOnlyWhenWanted) {
+    const std::string file =
+        "/LC:\\LISP\\DOOR.LSP\r\n/M*.MNL\r\n/OFILE\r\n/PC:\\LISP\\\r\n/XD:\\RPT\\\r\n";
+    Configuration loaded = loadFrom(file, true);
+    EXPECT_EQ(loaded.lastFile, "C:\\LISP\\DOOR.LSP");
+    EXPECT_EQ(loaded.fileMask, "*.MNL");
+    EXPECT_EQ(loaded.destination, "FILE");
+    EXPECT_EQ(loaded.sourceDirectory, "C:\\LISP\\");
+    EXPECT_EQ(loaded.reportDirectory, "D:\\RPT\\");
+
+    Configuration working = startRecord();
+    working.lastFile = "C:\\A\\";
+    working.fileMask = "*.*";
+    working.destination = "PRINTER";
+    working.sourceDirectory = "E:\\";
+    working.reportDirectory = "F:\\";
+    Configuration kept = loadFrom(file, false, working);
+    EXPECT_EQ(kept.lastFile, "C:\\A\\");
+    EXPECT_EQ(kept.fileMask, "*.*");
+    EXPECT_EQ(kept.destination, "PRINTER");
+    EXPECT_EQ(kept.sourceDirectory, "E:\\");
+    EXPECT_EQ(kept.reportDirectory, "F:\\");
+}
+
+TEST(ConfigFile, LastFileIsTakenOnlyWithoutAFileNamePart) {
+    const struct {
+        const char* present;
+        const char* expected;
+    } cases[] = {
+        {"", "C:\\B.LSP"},
+        {"C:\\LISP\\", "C:\\B.LSP"},
+        {"D:", "C:\\B.LSP"},
+        {"C:\\A.LSP", "C:\\A.LSP"},
+    };
+    for (const auto& c : cases) {
+        Configuration cfg = startRecord();
+        cfg.lastFile = c.present;
+        EXPECT_EQ(loadFrom("/LC:\\B.LSP\r\n", true, cfg).lastFile, c.expected) << c.present;
+    }
+}
+
+TEST(ConfigFile, LastFileIsWrittenOnlyWithAFileNamePart) {
+    const struct {
+        const char* lastFile;
+        bool written;
+    } cases[] = {{"", false}, {"C:\\LISP\\", false}, {"C:", false}, {"C:\\A.LSP", true}};
+    for (const auto& c : cases) {
+        Configuration cfg = startRecord();
+        cfg.lastFile = c.lastFile;
+        const std::vector<std::string> lines = common::ConfigurationLines(cfg, {});
+        EXPECT_EQ(lines.back() == "/L" + std::string(c.lastFile), c.written) << c.lastFile;
+        EXPECT_EQ(lines.size(), c.written ? 20u : 19u) << c.lastFile;
+    }
+}
+
+TEST(ConfigFile, MousePositionWrittenOnlyWhenTheMouseWasOnAtStart) {
+    // The file read had /AX and /AY and turns the mouse on; this run started without it.
+    Configuration cfg = loadFrom("/AX12\r\n/AY7\r\n/2M\r\n");
+    common::SaveContext off;
+    for (const std::string& l : common::ConfigurationLines(cfg, off)) {
+        EXPECT_NE(l.substr(0, 3), "/AX");
+        EXPECT_NE(l.substr(0, 3), "/AY");
+    }
+    common::SaveContext on;
+    on.mouseOnAtStart = true;
+    on.mouseColumn = 33;
+    on.mouseRow = 4;
+    const std::vector<std::string> lines = common::ConfigurationLines(cfg, on);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[7], "/AX33");
+    EXPECT_EQ(lines[8], "/AY4");
+}
+
+TEST(ConfigFile, EverySettingSurvivesASaveAndALoad) {
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 132;
+    cfg.leftMargin = 3;
+    cfg.rightMargin = 4;
+    cfg.pageLength = 88;
+    cfg.topMargin = 0;
+    cfg.bottomMargin = 10;
+    cfg.fileHierarchy = cfg.callHierarchy = cfg.xrefFunctions = cfg.xrefSymbols = false;
+    cfg.xrefReserved = true;
+    cfg.programListing = false;
+    cfg.doubleSpace = true;
+    cfg.asciiLines = false;
+    cfg.hardFormFeeds = true;
+    cfg.pageBreaks = 'Y';
+    cfg.tabExpansion = 4;
+    cfg.readBufferSize = 64;
+    cfg.sortMethod = SortMethod::BySize;
+    cfg.browseTwoFiles = cfg.editTwoFiles = cfg.pauseAnalyzer = cfg.useMouse = true;
+    cfg.lineMode4350 = cfg.resistorColors = cfg.monoColors = true;
+    cfg.swapTo = 'X';
+    cfg.printerPort = "COM2";
+    cfg.printerSetup = std::string(255, '1');   // a full-length string survives (cut per field)
+    cfg.printerReset = "27,64";
+    cfg.userPrograms[0].command = "C:\\UTIL\\LIST.COM ]";
+    cfg.userPrograms[5].command = std::string(255, 'Q');
+    cfg.lastFile = "C:\\LISP\\DOOR.LSP";
+    cfg.fileMask = "*.MNU";
+    cfg.destination = "EDITOR";
+    cfg.sourceDirectory = "C:\\LISP\\";
+    cfg.reportDirectory = "C:\\RPT\\";
+
+    ConfigDir d;
+    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    Configuration back = startRecord();
+    common::LoadConfiguration(back, true);
+    EXPECT_EQ(common::ConfigurationLines(back, {}), common::ConfigurationLines(cfg, {}));
+    EXPECT_EQ(back.userPrograms[5].menuName, "Qqqqqqqq");
+    EXPECT_EQ(back.currentSortOrder, SortMethod::BySize);
+}
+
+TEST(ConfigFile, InvalidDirectoriesOfTheWorkbenchAreLeftOut) {
+    Configuration cfg = startRecord();
+    common::SaveContext ctx;
+    ctx.sourceDirectoryInvalid = true;
+    std::vector<std::string> lines = common::ConfigurationLines(cfg, ctx);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "/P"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "/X"), 1);
+    ctx.reportDirectoryInvalid = true;
+    lines = common::ConfigurationLines(cfg, ctx);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "/X"), 0);
+}
+
+TEST(ConfigFile, FullDiskLeavesTheOldFileWholeAndReports101) {
+    ConfigDir d;
+    const std::string old = "/AW132\r\n/NH\r\n/U2C:\\UTIL\\LIST.COM\r\n";
+    d.write(old);
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 70;
+    common::SaveContext ctx;
+    // The disk takes a few bytes of the new file and then reports that it is full (ENOSPC).
+    ctx.writeBytes = [](plat::DosFile& f, std::string_view bytes) {
+        const int rc = f.write(bytes.substr(0, 10));
+        return rc != 0 ? rc : plat::dosError::DiskFull;
+    };
+    EXPECT_FALSE(common::SaveConfiguration(cfg, ctx));
+    EXPECT_EQ(common::LastIoError(), 101);
+    EXPECT_EQ(common::SaveErrorMessage(common::LastIoError()), "Disk Full");
+    EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
+    EXPECT_FALSE(mirntest::fileExists(d.dir.file("MIRNCFG.$$$")));
+
+    // The next save that succeeds replaces it.
+    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    EXPECT_EQ(common::LastIoError(), 0);
+    EXPECT_NE(mirntest::readFile(d.cfgPath()).find("/AW70\r\n"), std::string::npos);
+}
+
+TEST(ConfigFile, SaveIntoAMissingFolderFailsWithPathNotFound) {
+    mirntest::TempDir dir;
+    common::SetConfigDirectory(*plat::toDosPath(dir.path()) + "\\NOSUCH");
+    EXPECT_FALSE(common::SaveConfiguration(startRecord()));
+    EXPECT_EQ(common::LastIoError(), 3);
+    EXPECT_EQ(common::SaveErrorMessage(3), "Path Not Found");
+}
+
+TEST(ConfigFile, SaveErrorTexts) {
+    EXPECT_EQ(common::SaveErrorMessage(2), "File Not Found");
+    EXPECT_EQ(common::SaveErrorMessage(3), "Path Not Found");
+    EXPECT_EQ(common::SaveErrorMessage(5), "Access Denied");
+    EXPECT_EQ(common::SaveErrorMessage(101), "Disk Full");
+    EXPECT_EQ(common::SaveErrorMessage(152), "I/O");
+}
+
+TEST(ConfigFile, ConfigDirectoryGetsItsBackslash) {
+    common::SetConfigDirectory("C:\\MIRN");
+    EXPECT_EQ(common::ConfigFileName(), "C:\\MIRN\\MIRN.CFG");
+    common::SetConfigDirectory("D:");
+    EXPECT_EQ(common::ConfigFileName(), "D:MIRN.CFG");
+    common::SetConfigDirectory("");
+    EXPECT_EQ(common::ConfigFileName(), "MIRN.CFG");
+}
+
+TEST(ConfigFile, WorkbenchArguments) {
+    const struct {
+        std::vector<std::string> args;
+        const char* lastFile;
+    } cases[] = {
+        {{"+SWAP", "DOOR"}, "DOOR.LSP"},
+        {{"AB", "C:\\LISP\\\\LONGFILENAME.LISP"}, "C:\\LISP\\LONGFILE.LIS"},
+        {{"door.lsp", "OTHER.LSP"}, "DOOR.LSP"},
+        {{"/NH"}, "\\NH.LSP"},   // "/" keys are not interpreted on the command line
+    };
+    for (const auto& c : cases) {
+        Configuration cfg = startRecord();
+        for (const std::string& a : c.args) common::ApplyOptionLine(cfg, a, false, true);
+        EXPECT_EQ(cfg.lastFile, c.lastFile);
+        EXPECT_TRUE(cfg.fileHierarchy);
+    }
+}
+
+TEST(ConfigFile, MenuNames) {
+    const struct {
+        const char* command;
+        const char* name;
+    } cases[] = {
+        {"C:\\UTIL\\LIST.COM /S", "List"},
+        {"D:\\TOOLS\\QEDIT.EXE", "Qedit"},
+        {"C:\\UTILS\\LONGFILE.EXE /X", "Longfile"},
+        {"X:B.TAR.GZ", "B.tar"},
+        {"\x8E\x9A" "BER.EXE", "\x8E\x81" "ber"},   // national letters lower-cased, first upper
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(common::MenuNameOf(c.command), c.name) << c.command;
+}
+
+}  // namespace
