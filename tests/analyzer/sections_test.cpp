@@ -8,7 +8,9 @@
 
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
+#include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/paths.h"
 #include "tests/support/harness.h"
 
 using namespace analyzer;
@@ -89,6 +91,25 @@ std::unique_ptr<Analysis> analyze(
     QuietHost host;
     a->fail = analyzeProgram(a->settings, host, a->tables);
     return a;
+}
+
+// The section as UTF-8, line by line (line ends stay line ends), with the sandbox folder
+// shown as C:\SANDBOX so that file names are stable.
+std::string shown(const std::string& text, const Analysis& a) {
+    std::string result;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        result += plat::cp437ToUtf8(std::string_view(text).substr(start, end - start));
+        if (end < text.size()) result += '\n';
+        start = end + 1;
+    }
+    const std::string dosDir = plat::toDosPath(a.dir.path()).value_or("?");
+    for (size_t at = result.find(dosDir); at != std::string::npos; at = result.find(dosDir, at)) {
+        result.replace(at, dosDir.size(), "C:\\SANDBOX");
+    }
+    return result;
 }
 
 // Rows of a text that pass a page width (margin included): none should.
@@ -206,6 +227,352 @@ TEST(SectionPieces, ConnectingLinesInOnePassEqualTheWalkFromEachLine) {
             ASSERT_EQ(lines, expected) << "round " << round;
         }
     }
+}
+
+// ---- Warnings ---------------------------------------------------------------------------------
+
+// Padding comment lines so that the code lands on the line numbers a test wants.
+void padTo(std::vector<std::string>& lines, size_t lineNumber) {
+    while (lines.size() + 1 < lineNumber) lines.push_back(";");
+}
+
+std::vector<std::string> warningsExample() {
+    std::vector<std::string> p = {"(defun c:door (/ pt)", "  (setq pt (getpoint))",
+                                  "  (princ pt))"};
+    padTo(p, 14);
+    p.insert(p.end(), {"(setq msg \"first", "second", "third\")", "(princ msg)"});
+    padTo(p, 22);
+    p.push_back("(drawbox 1)");
+    padTo(p, 31);
+    p.push_back("(drawbox 2)");
+    padTo(p, 40);
+    p.push_back("(zoomit)");
+    return p;
+}
+
+TEST(WarningsSection, PrintsKindsWithNamesAndLineNumbers) {
+    auto a = analyze({{"DOOR.LSP", warningsExample()}});
+    ASSERT_EQ(a->fail, FailKind::None);
+    StringWriter out;
+    out.box = true;
+    const SectionResult r = writeWarnings(out, a->settings, a->tables);
+    EXPECT_TRUE(r.written);
+    EXPECT_EQ(r.entries, 3);
+    EXPECT_EQ(shown(out.text, *a),
+              "─────────────────────\n"
+              " 3 WARNINGS REPORTED \n"
+              "─────────────────────\n"
+              "  QUOTE NOT CLOSED ON LINE 14,15\n"
+              "  UNDEFINED FUNCTIONS:\n"
+              "    drawbox 22,31\n"
+              "    zoomit 40\n"
+              "\n");
+}
+
+TEST(WarningsSection, NoProblemsEndsTheBlockWithoutAnEmptyLine) {
+    auto a = analyze({{"OK.LSP", {"(defun c:ok () (princ))"}}});
+    StringWriter out;
+    out.setMargin(2);
+    EXPECT_EQ(writeWarnings(out, a->settings, a->tables).entries, 0);
+    EXPECT_EQ(out.text,
+              "  ---------------------\n"
+              "   0 WARNINGS REPORTED \n"
+              "  ---------------------\n"
+              "   No problems found.\n");
+}
+
+TEST(WarningsSection, SeveralFilesNameEachFileWithWarningsAndWrapLongLineLists) {
+    // DOOR: a string open from line 2 to line 27 (25 lines end inside it); UTIL resets T;
+    // CLEAN has nothing to report and is not named.
+    std::vector<std::string> door = {";MIRN(UTIL)", ";MIRN(CLEAN)", "(setq s \"start"};
+    padTo(door, 28);
+    door.push_back("end\")");
+    auto a = analyze({{"DOOR.LSP", door},
+                      {"UTIL.LSP", {"(defun util ()", "  (setq t 1))"}},
+                      {"CLEAN.LSP", {"(princ)"}}});
+    ASSERT_EQ(a->tables.fileList.size(), 3u);
+    StringWriter out;
+    const SectionResult r = writeWarnings(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 2);
+    EXPECT_EQ(shown(out.text, *a),
+              "---------------------\n"
+              " 2 WARNINGS REPORTED \n"
+              "---------------------\n"
+              "\n"
+              "C:\\SANDBOX\\DOOR.LSP\n"
+              "  QUOTE NOT CLOSED ON LINE 3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,\n"
+              "      23,24,25,26,27\n"
+              "\n"
+              "C:\\SANDBOX\\UTIL.LSP\n"
+              "  RESERVED SYMBOLS RESET OR REDEFINED:\n"
+              "    t 2\n"
+              "\n");
+    EXPECT_TRUE(linesLongerThan(out.text, 80).empty());
+}
+
+// ---- Hierarchies ------------------------------------------------------------------------------
+
+TEST(FileHierarchySection, FilesAndNestedDefinitionsWithConnectingLines) {
+    auto a = analyze({{"DOOR.LSP",
+                       {";MIRN(UTIL)", "(defun c:door (/ helper)", "  (defun helper (x)",
+                        "    (mapcar '(lambda (y) (* y 2)) x))", "  (helper '(1 2)))",
+                        "(defun c:frame ()", "  (princ))"}},
+                      {"UTIL.LSP", {"(defun util1 ()", "  (princ))", "(defun open-end ()",
+                                    "  (princ)"}}});
+    StringWriter out;
+    out.box = true;
+    out.setMargin(1);
+    const SectionResult r = writeFileHierarchy(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 8);
+    EXPECT_EQ(shown(out.text, *a),
+              " ─────────────────────────────────────────\n"
+              "  FILE HIERARCHY - USER DEFINED FUNCTIONS \n"
+              " ─────────────────────────────────────────\n"
+              "  File C:\\SANDBOX\\DOOR.LSP\n"
+              "   ├──c:door (2-5)\n"
+              "   │  └──helper (3-4)\n"
+              "   │     └──lambda#01 (4-4)\n"
+              "   ├──c:frame (6-7)\n"
+              "  File C:\\SANDBOX\\UTIL.LSP\n"
+              "   ├──util1 (1-2)\n"
+              "   └──open-end (3\n"
+              "\n");
+}
+
+TEST(CallHierarchySection, FollowsCallsAndMarksFunctionsAlreadyOnThePath) {
+    auto a = analyze({{"FOO.LSP", {"(defun c:foo () (bar) (zap))", "(defun bar () (c:foo))",
+                                   "(defun zap () (princ))", "(defun globalfn () (princ))"}}});
+    StringWriter out;
+    out.box = true;
+    const SectionResult r = writeCallHierarchy(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 5);
+    EXPECT_EQ(shown(out.text, *a),
+              "─────────────────────────────────────────\n"
+              " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE \n"
+              "─────────────────────────────────────────\n"
+              " global\n"
+              "  ├──c:foo\n"
+              "  │  ├──bar\n"
+              "  │  │  └──c:foo...\n"
+              "  │  └──zap\n"
+              "  └──globalfn\n"
+              "\n");
+
+    // The same tree in ASCII characters, and a program without functions.
+    StringWriter ascii;
+    writeCallHierarchy(ascii, a->settings, a->tables);
+    EXPECT_NE(ascii.text.find("  |  |  +--c:foo...\n  |  +--zap\n  +--globalfn\n"),
+              std::string::npos) << ascii.text;
+    auto empty = analyze({{"NONE.LSP", {"(princ)"}}});
+    StringWriter bare;
+    EXPECT_EQ(writeCallHierarchy(bare, empty->settings, empty->tables).entries, 0);
+    EXPECT_EQ(bare.text.substr(bare.text.find(" global")), " global\n\n");
+}
+
+// ---- Cross-references -------------------------------------------------------------------------
+
+std::vector<std::string> cntExample() {
+    std::vector<std::string> p;
+    padTo(p, 12);
+    p.insert(p.end(), {"(defun drawbox (/ cnt)", "  (princ)", "  (setq cnt 1)", "  (princ cnt)",
+                       "  (fillbox)"});
+    padTo(p, 20);
+    p.insert(p.end(), {"  (setq cnt 2)", ")"});
+    padTo(p, 32);
+    p.insert(p.end(), {"(defun fillbox ()", "  (princ cnt)", ")"});
+    return p;
+}
+
+TEST(SymbolXref, LocalWithDynamicUseInACalledFunction) {
+    auto a = analyze({{"BOX.LSP", cntExample()}});
+    StringWriter out;
+    const SectionResult r = writeSymbolXref(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 1);
+    EXPECT_EQ(out.text,
+              "-------------------------------------------\n"
+              " CROSS-REFERENCE OF 1 USER DEFINED SYMBOLS \n"
+              "-------------------------------------------\n"
+              " dec=declared(local scope)  ref=referenced  set=set\n"
+              " fcv=foreach control variable  *=dynamic free variable\n"
+              "\n"
+              " cnt\n"
+              "   dec in drawbox 12\n"
+              "   set in drawbox 14,20\n"
+              "   ref in drawbox 15\n"
+              "  *ref in fillbox 33\n"
+              "\n");
+}
+
+TEST(FunctionXref, DefinitionsCallsDeclaresAndUses) {
+    auto a = analyze({{"BOX.LSP", cntExample()}});
+    StringWriter out;
+    const SectionResult r = writeFunctionXref(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 2);
+    EXPECT_EQ(out.progress, (std::vector<int>{8, 64}));
+    EXPECT_EQ(out.text,
+              "---------------------------------------------\n"
+              " CROSS-REFERENCE OF 2 USER DEFINED FUNCTIONS \n"
+              "---------------------------------------------\n"
+              " dec=declared(local scope)  cal=called  def=defined\n"
+              " ref=referenced  set=set  decs=declares  uses=uses\n"
+              "\n"
+              " drawbox\n"
+              "   undeclared (global)\n"
+              "   def in (global) 12\n"
+              "   decs cnt\n"
+              "   uses cnt fillbox\n"
+              "\n"
+              " fillbox\n"
+              "   undeclared (global)\n"
+              "   def in (global) 32\n"
+              "   cal in drawbox 16\n"
+              "   decs (none)\n"
+              "   uses cnt\n"
+              "\n");
+}
+
+TEST(SymbolXref, SeveralFilesPlaceUsesByFileAndFunction) {
+    auto a = analyze({{"DOOR.LSP", {";MIRN(UTIL)", "(setq scale 2.0)",
+                                    "(defun c:door () (foo) (princ scale))"}},
+                      {"UTIL.LSP", {"(defun foo ()", "  (princ scale))"}}});
+    StringWriter symbols;
+    writeSymbolXref(symbols, a->settings, a->tables);
+    EXPECT_NE(symbols.text.find(" scale\n"
+                                "   undeclared (global)\n"
+                                "   set in (global) 2\n"
+                                "   ref in DOOR c:door 3\n"
+                                "   ref in UTIL foo 2\n\n"),
+              std::string::npos)
+        << symbols.text;
+    StringWriter functions;
+    writeFunctionXref(functions, a->settings, a->tables);
+    EXPECT_NE(functions.text.find(" foo\n"
+                                  "   undeclared (global)\n"
+                                  "   def in UTIL (global) 1\n"
+                                  "   cal in DOOR c:door 3\n"
+                                  "   decs (none)\n"
+                                  "   uses scale\n\n"),
+              std::string::npos)
+        << functions.text;
+}
+
+TEST(FunctionXref, ExternalAndUndefinedFunctions) {
+    auto a = analyze({{"GO.LSP", {"(defun c:go ()", "  (extfn)", "  (nowhere))"}}}, false,
+                     {{"EXTERNAL.SYM", "; shared library\r\n  extfn  \r\n"}});
+    StringWriter out;
+    const SectionResult r = writeFunctionXref(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 3);
+    const std::string& t = out.text;
+    EXPECT_NE(t.find(" extfn\n   def in (external)\n   cal in c:go 2\n   decs (none)\n"
+                     "   uses (none)\n\n"),
+              std::string::npos) << t;
+    EXPECT_NE(t.find(" nowhere\n   def in (undefined)\n   cal in c:go 3\n"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find(" c:go\n   undeclared (global)\n   def in (global) 1\n   decs (none)\n"
+                     "   uses extfn nowhere\n\n"),
+              std::string::npos) << t;
+}
+
+TEST(FunctionXref, DeclaredNamesWrapAtThePageWidthBehindTheMargin) {
+    auto a = analyze({{"W.LSP", {"(defun wide (alpha beta gamma / delta epsilon)",
+                                 "  (setq delta alpha epsilon (list beta gamma)))"}}});
+    StringWriter out;
+    out.setMargin(2);
+    out.width = 28;
+    writeFunctionXref(out, a->settings, a->tables);
+    const size_t entry = out.text.find("\n   wide\n");
+    ASSERT_NE(entry, std::string::npos) << out.text;
+    EXPECT_EQ(out.text.substr(entry),
+              "\n   wide\n"
+                            "     undeclared (global)\n"
+                            "     def in (global) 1\n"
+                            "     decs alpha beta delta\n"
+                            "       epsilon gamma\n"
+                            "     uses alpha beta delta\n"
+                            "       epsilon gamma\n\n");
+    EXPECT_TRUE(linesLongerThan(out.text.substr(entry), 28).empty()) << out.text;
+}
+
+TEST(ReservedXref, ListsOnlyReservedSymbolsTheProgramNeverSets) {
+    auto a = analyze({{"R.LSP", {"(setq lst (list 1 2))", "(princ (car lst))", "(setq car 5)"}}},
+                     true);
+    StringWriter out;
+    const SectionResult r = writeReservedXref(out, a->settings, a->tables);
+    EXPECT_EQ(r.entries, 3);
+    EXPECT_EQ(out.text,
+              "------------------------------------------------------\n"
+              " CROSS-REFERENCE OF 3 RESERVED LISP SUBRS AND SYMBOLS \n"
+              "------------------------------------------------------\n"
+              " cal=called   ref=referenced   set=set\n"
+              "\n"
+              " list\n"
+              "   cal in (global) 1\n"
+              "\n"
+              " princ\n"
+              "   cal in (global) 2\n"
+              "\n"
+              " setq\n"
+              "   cal in (global) 1,3\n"
+              "\n");
+    // CAR was set, so it is a user symbol now.
+    StringWriter symbols;
+    writeSymbolXref(symbols, a->settings, a->tables);
+    EXPECT_NE(symbols.text.find(" car\n   undeclared (global)\n   set in (global) 3\n"
+                                "   cal in (global) 2\n"),
+              std::string::npos)
+        << symbols.text;
+}
+
+// The "uses" lines come from an index; here they are checked against the walk of the whole
+// symbol table for each function, on a program with many functions and shared names.
+TEST(FunctionXref, UsesLinesEqualTheWalkOfTheWholeTable) {
+    std::mt19937 random(77);
+    std::vector<std::string> p;
+    const int functions = 120;
+    for (int f = 0; f < functions; ++f) {
+        std::string line = "(defun fn" + std::to_string(f) + " (a" + std::to_string(f % 7) +
+                           " / l" + std::to_string(f % 5) + ")";
+        for (int u = 0; u < 4; ++u) {
+            switch (random() % 3) {
+                case 0: line += " (setq g" + std::to_string(random() % 30) + " 1)"; break;
+                case 1: line += " (fn" + std::to_string(random() % functions) + ")"; break;
+                default: line += " (princ l" + std::to_string(f % 5) + ")"; break;
+            }
+        }
+        p.push_back(line + ")");
+    }
+    auto a = analyze({{"MANY.LSP", p}});
+    StringWriter out;
+    out.width = 2000;   // one output line per list
+    writeFunctionXref(out, a->settings, a->tables);
+
+    int checked = 0;
+    for (const auto& [key, symbol] : a->tables.symbols) {
+        if (symbol->reservedOnly || symbol->definedLine == 0 || symbol->rawName.empty()) continue;
+        const auto& records = a->tables.callerListByName(symbol->upperName());
+        if (records.empty()) continue;
+        std::string expected = "   uses ";
+        bool any = false;
+        for (const auto& [key2, s] : a->tables.symbols) {
+            if (s->reservedOnly || s->rawName.empty()) continue;
+            if (s->scope->isRoot && s->definedLine == 0 && s->references.empty()) continue;
+            for (const ReferenceGroup* g : s->references) {
+                if (g->function != records.front()) continue;
+                expected += (any ? " " : "") + s->rawName;
+                any = true;
+            }
+        }
+        if (!any) expected += "(none)";
+        const std::string head = "\n " + symbol->rawName + "\n";
+        const size_t entry = out.text.find(head);
+        ASSERT_NE(entry, std::string::npos) << symbol->rawName;
+        const size_t uses = out.text.find("   uses ", entry);
+        ASSERT_NE(uses, std::string::npos);
+        EXPECT_EQ(out.text.substr(uses, out.text.find('\n', uses) - uses), expected)
+            << symbol->rawName;
+        ++checked;
+    }
+    EXPECT_EQ(checked, functions);
 }
 
 }  // namespace
