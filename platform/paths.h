@@ -14,8 +14,9 @@ std::string upCase(std::string_view s);
 
 // File name part: everything after the last '\', '/' or ':'.
 std::string justFileName(std::string_view path);
-// Directory part: everything up to and including the last separator; "C:\" keeps its
-// backslash, "C:FILE" gives "C:", a bare name gives "".
+// Directory part: everything before the last separator ("C:\LISP\DOOR.LSP" -> "C:\LISP"); a
+// root keeps its backslash ("C:\DOOR.LSP" -> "C:\", "\X" -> "\"), "C:FILE" gives "C:", a bare
+// name gives "".
 std::string justPathName(std::string_view path);
 // Name without extension: file name part up to its last '.'.
 std::string justName(std::string_view path);

@@ -43,6 +43,7 @@ private:
     Kind kind_ = Kind::Unknown;
     int64_t charsRead_ = 0, lineNumber_ = 0;
     int error_ = 0;
+    bool pendingLF_ = false;   // a DOS line ended in CR at the end of the buffer
     bool fill();
 };
 

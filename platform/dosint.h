@@ -1,0 +1,55 @@
+// Internal pieces of the DOS view shared by its source files (not a platform interface).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace plat::dosint {
+
+// DOS code for an errno value; missingIsPath turns "not found" into 3 instead of 2.
+int errnoToDos(int e, bool missingIsPath = false);
+
+// Host root of a drive letter, "" when unmapped.
+std::string driveRoot(char drive);
+
+// Sorted entries of a host folder (without "." and "..", and without /proc, /sys and /dev at
+// the host root), each with the name it shows in the DOS view.
+struct HostEntry {
+    std::string name;
+    std::string dosName;
+};
+std::vector<HostEntry> listHostDir(const std::string& hostDir);
+
+// A DOS path taken apart: host folder that holds the last part, the last part as given and,
+// when it exists, the host name it matched.
+struct Resolved {
+    int err = 0;               // 0, or 3 (a folder part missing), 15 (drive not mapped)
+    char drive = 'C';
+    std::string hostDir;       // existing host folder of the last part
+    std::string lastPart;      // DOS spelling of the last part ("" for a root)
+    std::string hostName;      // matched host entry, "" when the last part does not exist
+    bool exeStandIn = false;   // X.EXE / X.COM matched the executable host file X
+    std::string hostPath() const;   // hostDir + matched or spelled name
+    bool exists() const { return lastPart.empty() || !hostName.empty(); }
+};
+Resolved resolve(std::string_view dosPath);
+
+// Which device a DOS name stands for (any folder part, any extension, as DOS does).
+enum class Device { None, Con, Nul, Prn, Lpt1, Lpt2, Com1, Com2 };
+Device deviceOf(std::string_view dosPath);
+
+// Upper-cased 8.3 cut of a name ("my-projects" -> "MY-PROJE").
+std::string cut83(std::string_view name);
+// DOS mask matching on an 8.3 name ("*.LSP", "DOOR.*", "D?OR.LSP").
+bool matchMask(std::string_view mask, std::string_view dosName);
+
+// DOS attributes of a host entry (stat of the entry itself and, for a link, of its target).
+uint8_t attributesOf(const std::string& hostName, const struct stat& st, bool isLink);
+
+// Joins a host folder and a name.
+std::string joinHost(const std::string& dir, std::string_view name);
+
+}  // namespace plat::dosint

@@ -1,0 +1,286 @@
+// Running child programs: fork, exec and wait, with the DOS view of program names and paths.
+#include "platform/exec.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dosint.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
+
+namespace plat {
+
+using namespace dosint;
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool executableFile(const std::string& host) {
+    struct stat st;
+    return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> splitBlanks(std::string_view tail) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < tail.size()) {
+        while (i < tail.size() && isBlank(tail[i])) ++i;
+        size_t start = i;
+        while (i < tail.size() && !isBlank(tail[i])) ++i;
+        if (i > start) words.emplace_back(tail.substr(start, i - start));
+    }
+    return words;
+}
+
+// "C:\..." or "C:/..." on a mapped drive.
+bool absoluteDosPath(std::string_view w) {
+    if (w.size() < 3 || w[1] != ':' || (w[2] != '\\' && w[2] != '/')) return false;
+    char d = w[0];
+    if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'))) return false;
+    return validDrive(d);
+}
+
+std::string translated(const std::string& word) {
+    if (!absoluteDosPath(word)) return word;
+    std::optional<std::string> host = toHostPath(word);
+    return host ? *host : word;
+}
+
+// The same for a command line that a shell reads: only the absolute DOS path words change,
+// quoted for the shell; everything else stays as written.
+std::string translateShellLine(std::string_view line) {
+    std::string out;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (isBlank(line[i])) {
+            out += line[i++];
+            continue;
+        }
+        size_t start = i;
+        while (i < line.size() && !isBlank(line[i])) ++i;
+        std::string word(line.substr(start, i - start));
+        std::string host = translated(word);
+        out += host == word ? word : shellQuote(host);
+    }
+    return out;
+}
+
+bool isUnixShell(const std::string& host) {
+    std::string base = host.substr(host.rfind('/') + 1);
+    static const char* const shells[] = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash",
+                                         "csh", "tcsh", "fish", "yash", "busybox"};
+    for (const char* s : shells)
+        if (base == s) return true;
+    std::string cs = findProgram(comspec());
+    return !cs.empty() && cs == host;
+}
+
+// Blocks SIGINT and SIGQUIT in the parent for the life of a child, restoring them after.
+class IgnoreInterrupts {
+public:
+    IgnoreInterrupts() {
+        struct sigaction ign {};
+        ign.sa_handler = SIG_IGN;
+        sigemptyset(&ign.sa_mask);
+        sigaction(SIGINT, &ign, &oldInt_);
+        sigaction(SIGQUIT, &ign, &oldQuit_);
+    }
+    ~IgnoreInterrupts() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGQUIT, &oldQuit_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {}, oldQuit_ {};
+};
+
+int launchErrno(int e) {
+    switch (e) {
+        case ENOENT: case ENOTDIR: return dosError::FileNotFound;
+        case ENOMEM: case E2BIG: return 8;
+        case ENOEXEC: return 11;
+        default: return dosError::AccessDenied;
+    }
+}
+
+ExecResult run(const std::string& host, const std::vector<std::string>& args,
+               const ExecOptions& options) {
+    ExecResult res;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(host.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int report[2];   // the child writes its exec errno here; closed by a successful exec
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        res.result = launchErrno(errno);
+        return res;
+    }
+    if (options.handOverTerminal) Terminal::get().suspend();
+    {
+        IgnoreInterrupts ignore;
+        pid_t pid = fork();
+        if (pid == 0) {
+            // Default dispositions and an empty mask for the child; no descriptor but the
+            // standard three survives the exec.
+            struct sigaction dfl {};
+            dfl.sa_handler = SIG_DFL;
+            sigemptyset(&dfl.sa_mask);
+            for (int sig = 1; sig < NSIG; ++sig)
+                if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            execv(host.c_str(), argv.data());
+            int e = errno;
+            ssize_t ignored = write(report[1], &e, sizeof e);
+            (void)ignored;
+            _exit(127);
+        }
+        close(report[1]);
+        if (pid < 0) {
+            res.result = launchErrno(errno);
+        } else {
+            int childErrno = 0;
+            ssize_t n;
+            while ((n = read(report[0], &childErrno, sizeof childErrno)) < 0 && errno == EINTR) {
+            }
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            if (n == sizeof childErrno) {
+                res.result = launchErrno(childErrno);
+            } else if (WIFSIGNALED(status)) {
+                res.status = uint16_t(0x100 | (WTERMSIG(status) & 0xFF));
+            } else {
+                res.status = uint16_t(WEXITSTATUS(status) & 0xFF);
+            }
+        }
+        close(report[0]);
+    }
+    if (options.handOverTerminal) Terminal::get().resume();
+    return res;
+}
+
+// A bare name in one PATH folder, by the DOS view's rules (name, alias, 8.3 cut, X.EXE).
+std::string findInFolder(const std::string& dir, std::string_view name) {
+    std::string upName = upCase(name);
+    std::string exact = joinHost(dir, name);
+    if (executableFile(exact)) return exact;
+    std::string stem(name);
+    if (upName.size() > 4 && (upName.ends_with(".EXE") || upName.ends_with(".COM")))
+        stem.resize(stem.size() - 4);
+    std::string upStem = upCase(stem), cutStem = cut83(stem), cutName = cut83(name);
+    std::vector<HostEntry> entries = listHostDir(dir);
+    for (int step = 0; step < 3; ++step) {
+        for (const HostEntry& e : entries) {
+            std::string upE = upCase(e.name);
+            bool hit = step == 0 ? upE == upName || upE == upStem
+                     : step == 1 ? e.dosName == upName
+                                 : cut83(e.name) == cutName || cut83(e.name) == cutStem;
+            if (hit) {
+                std::string host = joinHost(dir, e.name);
+                if (executableFile(host)) return host;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string shellQuote(std::string_view text) {
+    if (text.empty()) return "''";
+    bool plain = true;
+    for (char c : text) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                  c == '_' || c == '.' || c == '/' || c == '-' || c == '+' || c == ':' ||
+                  c == ',' || c == '@' || c == '%' || c == '=';
+        if (!ok) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return std::string(text);
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string findProgram(std::string_view program) {
+    if (program.empty()) return {};
+    bool hasPath = program.find_first_of("\\/:") != std::string_view::npos;
+    if (hasPath) {
+        if (deviceOf(program) != Device::None) return {};
+        Resolved r = resolve(program);
+        if (!r.err && r.exists() && !r.lastPart.empty()) {
+            std::string host = r.hostPath();
+            if (executableFile(host)) return host;
+        }
+        // A host path of a program that the drive mapping does not show.
+        if (program[0] == '/') {
+            std::string host(program);
+            if (executableFile(host)) return host;
+        }
+        return {};
+    }
+    std::string path = getEnv("PATH");
+    if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = path.find(':', i);
+        if (end == std::string::npos) end = path.size();
+        std::string dir = end > i ? path.substr(i, end - i) : ".";
+        std::string found = findInFolder(dir, program);
+        if (!found.empty()) return found;
+        i = end + 1;
+    }
+    return {};
+}
+
+ExecResult execProgram(std::string_view program, std::string_view tail,
+                       const ExecOptions& options) {
+    std::string host = findProgram(program);
+    if (host.empty()) {
+        ExecResult r;
+        r.result = dosError::FileNotFound;
+        return r;
+    }
+    std::vector<std::string> args;
+    // "/C command" for a Unix shell: the shell reads the rest of the tail itself.
+    std::string_view t = tail;
+    while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+    if (t.size() >= 2 && t[0] == '/' && (t[1] == 'C' || t[1] == 'c') &&
+        (t.size() == 2 || isBlank(t[2])) && isUnixShell(host)) {
+        std::string_view rest = t.substr(2);
+        while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+        args.push_back("-c");
+        args.push_back(options.translateDosPaths ? translateShellLine(rest) : std::string(rest));
+        return run(host, args, options);
+    }
+    for (std::string& w : splitBlanks(tail))
+        args.push_back(options.translateDosPaths ? translated(w) : std::move(w));
+    return run(host, args, options);
+}
+
+ExecResult execShell(std::string_view command, const ExecOptions& options) {
+    if (command.empty()) return execProgram(comspec(), "", options);
+    std::string tail = "/C ";
+    tail += command;
+    return execProgram(comspec(), tail, options);
+}
+
+}  // namespace plat

@@ -1,0 +1,121 @@
+// The text-line reader: lines are cut out of a large buffer with memchr.
+#include "platform/textlines.h"
+
+#include <cstring>
+
+namespace plat {
+
+LineReader::LineReader(DosFile& file, size_t bufferSize)
+    : file_(file), buffer_(bufferSize == 0 ? 1 : bufferSize) {}
+
+bool LineReader::fill() {
+    if (eof_ || error_) return false;
+    size_t got = 0;
+    int res = file_.read(buffer_.data(), buffer_.size(), got);
+    pos_ = 0;
+    len_ = 0;
+    if (res != 0) {
+        error_ = res;
+        return false;
+    }
+    if (got == 0) {
+        eof_ = true;
+        return false;
+    }
+    // A Ctrl-Z ends the file: nothing after it is ever read.
+    if (const void* z = std::memchr(buffer_.data(), 0x1A, got)) {
+        got = size_t(static_cast<const char*>(z) - buffer_.data());
+        eof_ = true;
+    }
+    len_ = got;
+    if (onRefill) onRefill();
+    return len_ > 0;
+}
+
+LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
+    line.clear();
+    if (error_) return Status::Error;
+    if (pendingLF_) {
+        if (pos_ == len_) fill();
+        if (error_) return Status::Error;
+        if (pos_ < len_ && buffer_[pos_] == '\n') {
+            ++pos_;
+            ++charsRead_;
+        }
+        pendingLF_ = false;
+    }
+    // One character more than the limit is kept, so a too-long line is recognised even when
+    // the last character turns out to be the CR of a Unix line end.
+    const size_t keep = maxLength == SIZE_MAX ? SIZE_MAX : maxLength + 1;
+    size_t total = 0;
+    char last = 0;
+    for (;;) {
+        if (pos_ == len_ && !fill()) {
+            if (error_) return Status::Error;
+            if (total == 0) return Status::End;
+            break;   // a last line without a line end
+        }
+        const char* start = buffer_.data() + pos_;
+        size_t avail = len_ - pos_;
+        const char* hit;
+        if (kind_ == Kind::Dos) {
+            hit = static_cast<const char*>(std::memchr(start, '\r', avail));
+        } else if (kind_ == Kind::Unix) {
+            hit = static_cast<const char*>(std::memchr(start, '\n', avail));
+        } else {
+            const char* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
+            size_t lfRange = cr ? size_t(cr - start) : avail;
+            const char* lf = static_cast<const char*>(std::memchr(start, '\n', lfRange));
+            hit = lf ? lf : cr;
+        }
+        size_t seg = hit ? size_t(hit - start) : avail;
+        if (line.size() < keep) line.append(start, std::min(seg, keep - line.size()));
+        if (seg > 0) last = start[seg - 1];
+        total += seg;
+        pos_ += seg;
+        charsRead_ += int64_t(seg);
+        if (!hit) continue;
+        // The line end.
+        char delimiter = *hit;
+        ++pos_;
+        ++charsRead_;
+        if (kind_ == Kind::Unknown) kind_ = delimiter == '\r' ? Kind::Dos : Kind::Unix;
+        if (kind_ == Kind::Dos) {
+            if (pos_ < len_) {
+                if (buffer_[pos_] == '\n') {
+                    ++pos_;
+                    ++charsRead_;
+                }
+            } else {
+                pendingLF_ = true;   // the LF may come with the next fill
+            }
+        } else if (total > 0 && last == '\r') {
+            if (line.size() == total) line.pop_back();
+            --total;
+        }
+        break;
+    }
+    ++lineNumber_;
+    if (total > maxLength) {
+        line.resize(maxLength);
+        return Status::TooLong;
+    }
+    return Status::Line;
+}
+
+int readTextLines(std::string_view path, std::vector<std::string>& lines) {
+    lines.clear();
+    DosFile file;
+    if (int res = file.open(path, DosFile::Mode::Read)) return res;
+    LineReader reader(file);
+    std::string line;
+    for (;;) {
+        LineReader::Status st = reader.next(line);
+        if (st == LineReader::Status::End) break;
+        if (st == LineReader::Status::Error) return reader.error();
+        lines.push_back(line);
+    }
+    return file.close();
+}
+
+}  // namespace plat

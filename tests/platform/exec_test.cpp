@@ -1,0 +1,160 @@
+// Child programs: status word, tail, signals, descriptors, the interpreter, program lookup.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos.h"
+#include "platform/exec.h"
+#include "tests/support/harness.h"
+
+using namespace plat;
+using mirntest::TempDir;
+
+namespace {
+
+const ExecOptions kNoTerminal{false, false};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find('\n', i);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(i, end - i));
+        i = end + 1;
+    }
+    return out;
+}
+
+TEST(Exec, StatusWordCarriesExitCodeOrSignal) {
+    struct Case {
+        const char* tail;
+        uint16_t status;
+    };
+    const Case cases[] = {
+        {"exit 0", 0},       {"exit 1", 1},         {"exit 254", 254},
+        {"exit 255", 255},   {"kill 15", 0x100 | 15}, {"kill 9", 0x100 | 9},
+    };
+    for (const Case& c : cases) {
+        ExecResult r = execProgram(EXEC_CHILD, c.tail, kNoTerminal);
+        EXPECT_EQ(r.result, 0) << c.tail;
+        EXPECT_EQ(r.status, c.status) << c.tail;
+    }
+    ExecResult missing = execProgram("/no/such/program", "", kNoTerminal);
+    EXPECT_EQ(missing.result, dosError::FileNotFound);
+}
+
+TEST(Exec, TailIsSplitAtBlanksAndPassedWhole) {
+    TempDir dir;
+    std::string out = dir.file("args.txt");
+    std::string longWord(300, 'w');
+    ExecResult r = execProgram(EXEC_CHILD, "args " + out + "  C:\\LISP\\DOOR.LSP\t80 " + longWord,
+                               kNoTerminal);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(linesOf(mirntest::readFile(out)),
+              (std::vector<std::string>{"C:\\LISP\\DOOR.LSP", "80", longWord}));
+}
+
+TEST(Exec, DosPathsTranslatedOnlyWhenAsked) {
+    TempDir dir;
+    setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
+    ASSERT_EQ(mkdir(dir.file("lisp").c_str(), 0777), 0);
+    ASSERT_TRUE(mirntest::writeFile(dir.file("lisp/door.lsp"), "x"));
+    std::string out = dir.file("args.txt");
+    char real[PATH_MAX];
+    ASSERT_TRUE(realpath(dir.path().c_str(), real));
+    ExecOptions translate = kNoTerminal;
+    translate.translateDosPaths = true;
+    ExecResult r = execProgram(EXEC_CHILD, "args " + out + " C:\\LISP\\DOOR.LSP /X C:\\NEW.RPT",
+                               translate);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(linesOf(mirntest::readFile(out)),
+              (std::vector<std::string>{std::string(real) + "/lisp/door.lsp", "/X",
+                                        std::string(real) + "/NEW.RPT"}));
+    r = execProgram(EXEC_CHILD, "args " + out + " C:\\LISP\\DOOR.LSP", kNoTerminal);
+    EXPECT_EQ(linesOf(mirntest::readFile(out)), (std::vector<std::string>{"C:\\LISP\\DOOR.LSP"}));
+    unsetenv("MIRN_DRIVE_C");
+}
+
+TEST(Exec, ChildStartsCleanAndParentIgnoresInterrupts) {
+    TempDir dir;
+    std::string out = dir.file("probe.txt");
+    // The parent's own state must not leak into the child.
+    signal(SIGQUIT, SIG_IGN);
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &block, &old);
+    int leaked = open("/dev/null", O_RDONLY);   // not close-on-exec
+    ASSERT_GE(leaked, 0);
+    ExecResult r = execProgram(EXEC_CHILD, "probe " + out, kNoTerminal);
+    close(leaked);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    signal(SIGQUIT, SIG_DFL);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(linesOf(mirntest::readFile(out)),
+              (std::vector<std::string>{"int default", "quit default", "mask empty"}));
+
+    // Ctrl-C and Ctrl-\ reach the parent while the child runs: ignored, and restored after.
+    r = execProgram(EXEC_CHILD, "intparent 7", kNoTerminal);
+    EXPECT_EQ(r.status, 7);
+    struct sigaction sa;
+    sigaction(SIGINT, nullptr, &sa);
+    EXPECT_EQ(sa.sa_handler, SIG_DFL);
+}
+
+TEST(Exec, InterpreterGetsQuotedNamesUnchanged) {
+    TempDir dir;
+    setenv("COMSPEC", "/bin/sh", 1);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    std::string out = dir.file("args.txt");
+    const std::string names[] = {"it's;touch PWNED;$HOME.lsp", "a b\"c`d`\\e", "-n", ""};
+    for (const std::string& name : names) {
+        ExecResult r = execShell(shellQuote(EXEC_CHILD) + " args " + shellQuote(out) + " " +
+                                     shellQuote(name),
+                                 kNoTerminal);
+        ASSERT_EQ(r.result, 0);
+        ASSERT_EQ(r.status, 0) << name;
+        EXPECT_EQ(mirntest::readFile(out), name + "\n");
+    }
+    EXPECT_FALSE(mirntest::fileExists(dir.file("PWNED")));
+    // "/C" given to the program directly works the same; the exit status comes back.
+    ExecResult r = execProgram("/bin/sh", "/C exit 42", kNoTerminal);
+    EXPECT_EQ(r.status, 42);
+    r = execShell("kill -TERM $$", kNoTerminal);
+    EXPECT_EQ(r.status, 0x100 | SIGTERM);
+    unsetenv("COMSPEC");
+}
+
+TEST(Exec, ShellQuote) {
+    EXPECT_EQ(shellQuote("plain/path-1.lsp"), "plain/path-1.lsp");
+    EXPECT_EQ(shellQuote(""), "''");
+    EXPECT_EQ(shellQuote("a b"), "'a b'");
+    EXPECT_EQ(shellQuote("it's"), "'it'\\''s'");
+    EXPECT_EQ(shellQuote("$x;y"), "'$x;y'");
+}
+
+TEST(Exec, BareNamesAreLookedUpInPathThroughTheDosView) {
+    TempDir dir;
+    std::string prog = dir.file("emacsclient");
+    ASSERT_TRUE(mirntest::writeFile(prog, "#!/bin/sh\nexit 5\n"));
+    ASSERT_EQ(chmod(prog.c_str(), 0755), 0);
+    ASSERT_TRUE(mirntest::writeFile(dir.file("notprog"), "#!/bin/sh\n"));
+    std::string oldPath = getEnv("PATH");
+    setenv("PATH", (dir.path() + ":/usr/bin:/bin").c_str(), 1);
+    EXPECT_EQ(findProgram("emacsclient"), prog);
+    EXPECT_EQ(findProgram("emacscli"), prog);
+    EXPECT_EQ(findProgram("EMACSCLI.EXE"), prog);
+    EXPECT_EQ(findProgram("EMACSC~1"), prog);
+    EXPECT_EQ(findProgram("notprog"), "");
+    EXPECT_EQ(findProgram("no-such-program-here"), "");
+    EXPECT_EQ(execProgram("EMACSCLI", "", kNoTerminal).status, 5);
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
