@@ -118,8 +118,8 @@ void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBo
     for (int row = 8; row <= 15; ++row) {
         scr.writeText(row, 1, std::string(1, char(kShade)), c.backgroundAttr);
         scr.writeText(row, 79, std::string(2, char(kShade)), c.backgroundAttr);
+        if (row > 8) scr.setAttr(row, 79, 1, c.shadowAttr);
     }
-    for (int row = 9; row <= 14; ++row) scr.writeText(row, 3, std::string(75, ' '), c.windowAttr);
     common::DrawWindow(2, 8, 78, 15, " File/Destination ", true);
     scr.writeText(15, 28, caption(), c.titleAttr);
     drawFieldRow(s, DialogField::MaskField);
@@ -147,8 +147,8 @@ void DrawBannerBox() {
     for (int row = 5; row <= 8; ++row) scr.writeText(row, 23, std::string(35, ' '), c.windowAttr);
     common::DrawWindow(22, 4, 58, 9, "", false);
     common::DrawShadow(22, 4, 58, 9);
-    static const char* const lines[] = {"MIRN AutoLISP Toolkit", "Version 2.11",
-                                        "MIRN Software Works", "All rights reserved."};
+    static const char* const lines[] = {"MIRN AutoLISP Programmer's Toolkit", "Version 2.11",
+                                        "The MIRN Authors", "All rights reserved."};
     for (int i = 0; i < 4; ++i) {
         std::string text = lines[i];
         int col = 23 + (35 - static_cast<int>(text.size())) / 2;
@@ -156,7 +156,11 @@ void DrawBannerBox() {
     }
 }
 
-void RepairBanner(Session& s) { DrawDialog(s, false, true, false); }
+void RepairBanner(Session& s) {
+    DrawDialog(s, false, true, false);
+    // The field being edited keeps its highlight.
+    screen().setAttr(FieldRow(s.st.currentField), 3, 75, colours().selectedAttr);
+}
 
 void ShowField(Session& s, DialogField f) {
     if (f == DialogField::ReportField) {

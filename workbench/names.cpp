@@ -44,7 +44,7 @@ SplitName splitCleaned(std::string_view text) {
     SplitName out;
     if (text.empty()) return out;
     std::string cleaned = UpcaseClean(text);
-    out.dir = plat::justPathName(cleaned);
+    out.dir = plat::addBackSlash(plat::justPathName(cleaned));
     out.hasDir = !out.dir.empty();
     out.name = plat::justFileName(cleaned);
     out.noName = out.name.empty();

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+#include "platform/dos.h"
+#include "tests/support/harness.h"
+#include "workbench/swap/swap.h"
+
+namespace {
+
+std::string dosDir(const mirntest::TempDir& dir) {
+    std::string dos = *plat::toDosPath(dir.path());
+    return dos.back() == '\\' ? dos : dos + '\\';
+}
+
+TEST(Swap, FileNameCountsOnPastExistingFiles) {
+    mirntest::TempDir dir;
+    EXPECT_EQ(wb::ChooseSwapFileName(dosDir(dir)), "MIRN0000.$$$");
+    mirntest::writeFile(dir.file("MIRN0000.$$$"), "");
+    mirntest::writeFile(dir.file("MIRN0001.$$$"), "");
+    EXPECT_EQ(wb::ChooseSwapFileName(dosDir(dir)), "MIRN0002.$$$");
+}
+
+TEST(Swap, PreparedFileIsPrivateHeldAndDeletedAtCleanUp) {
+    mirntest::TempDir dir;
+    wb::SetSwapTarget('X');   // no XMS here: the disk is used
+    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    EXPECT_EQ(wb::SwapTargetInUse(), wb::SwapTargetKind::Disk);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("MIRN0000.$$$").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0001.$$$", 4096));   // once only
+    wb::SwapCleanUp();
+    EXPECT_FALSE(mirntest::fileExists(dir.file("MIRN0000.$$$")));
+    EXPECT_EQ(wb::SwapTargetInUse(), wb::SwapTargetKind::None);
+}
+
+TEST(Swap, RefusesTooLittleSpaceAnExistingNameAndANonPositiveSize) {
+    mirntest::TempDir dir;
+    wb::SetSwapTarget('D');
+    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 0));
+    long long freeBytes = plat::diskFree(dosDir(dir)[0]);
+    ASSERT_GT(freeBytes, 0);
+    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", freeBytes * 2));
+    EXPECT_FALSE(mirntest::fileExists(dir.file("MIRN0000.$$$")));
+    mirntest::writeFile(dir.file("MIRN0000.$$$"), "old");
+    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    EXPECT_EQ(mirntest::readFile(dir.file("MIRN0000.$$$")), "old");
+    EXPECT_FALSE(wb::PrepareSwap("", 4096));
+}
+
+TEST(Swap, NothingRunsWithoutAReservedTarget) {
+    EXPECT_EQ(wb::ExecSwapped("C:\\BIN\\TRUE.EXE", ""), 1);
+}
+
+TEST(Swap, RunsAChildAndReportsItsExitStatus) {
+    mirntest::TempDir dir;
+    ::setenv("MIRN_DISPLAY", "headless", 1);   // the child is handed the (headless) display
+    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    wb::SetSwapMessages(false);
+    EXPECT_EQ(wb::ExecSwapped(plat::comspec(), "/C exit 3", wb::ChildKind::Interpreter), 0);
+    EXPECT_EQ(wb::ChildExitStatus() & 0xFF, 3);
+    EXPECT_NE(wb::ExecSwapped("C:\\NO\\SUCH\\PROGRAM.EXE", "", wb::ChildKind::External), 0);
+    wb::SwapCleanUp();
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "workbench/template.h"
+
+namespace {
+
+struct Case {
+    const char* templ;
+    const char* file;
+    bool lineAllowed;
+    long line;
+    const char* expected;
+    bool ask;
+    size_t askAt;
+    bool changeDir;
+};
+
+TEST(Template, ExpandsAliasesByTheirPositionRules) {
+    const Case cases[] = {
+        {"EDIT ]", "C:\\LISP\\A.LSP", false, 1, "EDIT C:\\LISP\\A.LSP", false, 0, false},
+        {"EDIT [.BAK", "C:\\LISP\\A.LSP", false, 1, "EDIT C:\\LISP\\A.BAK", false, 0, false},
+        {"COPY ] ;.OLD", "C:\\LISP\\A.LSP", false, 1, "COPY C:\\LISP\\A.LSP A.OLD", false, 0,
+         false},
+        // The first character is never after a blank.
+        {"] X", "C:\\LISP\\A.LSP", false, 1, "] X", false, 0, false},
+        // "*" must end a word; alone it is the report file name.
+        {"DIR *.LSP", "C:\\LISP\\A.LSP", false, 1, "DIR *.LSP", false, 0, false},
+        {"PRINT *", "C:\\LISP\\A.LSP", false, 1, "PRINT C:\\RPT\\A.RPT", false, 0, false},
+        {"EDIT ] /L^", "C:\\LISP\\A.LSP", true, 1, "EDIT C:\\LISP\\A.LSP /L1", false, 0, false},
+        {"EDIT ] /L^", "C:\\LISP\\A.LSP", true, 57, "EDIT C:\\LISP\\A.LSP /L57", false, 0, false},
+        {"EDIT ] /L^", "C:\\LISP\\A.LSP", false, 57, "EDIT C:\\LISP\\A.LSP /L^", false, 0, false},
+        {"ZIP ? ]", "C:\\LISP\\A.LSP", false, 1, "ZIP  C:\\LISP\\A.LSP", true, 4, false},
+        {"@C:\\TOOLS\\X.EXE ]", "C:\\LISP\\A.LSP", false, 1, "C:\\TOOLS\\X.EXE C:\\LISP\\A.LSP",
+         false, 0, true},
+        {"@   X ]", "A.LSP", false, 1, "X A.LSP", false, 0, true},
+        // "?" that does not end a word, and ";" inside a word.
+        {"X ?Y A;B", "C:\\LISP\\DOOR.V2.LSP", false, 1, "X ?Y ADOORB", false, 0, false},
+        // "[" cuts only an extension of the last name part.
+        {"X [", "C:\\MY.DIR\\NOEXT", false, 1, "X C:\\MY.DIR\\NOEXT", false, 0, false},
+        {"", "C:\\LISP\\A.LSP", false, 1, "", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        wb::TemplateInput in;
+        in.fileArgument = c.file;
+        in.reportFileName = "C:\\RPT\\A.RPT";
+        in.lineAliasAllowed = c.lineAllowed;
+        in.lineNumber = c.line;
+        wb::ExpandedTemplate out = wb::ExpandTemplate(c.templ, in);
+        EXPECT_EQ(out.command, c.expected) << c.templ;
+        EXPECT_EQ(out.askUser, c.ask) << c.templ;
+        if (c.ask) {
+            EXPECT_EQ(out.askPosition, c.askAt) << c.templ;
+        }
+        EXPECT_EQ(out.changeDirectory, c.changeDir) << c.templ;
+    }
+}
+
+TEST(Template, FileNamesForTheShellGoThroughTheFilterOneWordEach) {
+    wb::TemplateInput in;
+    in.fileArgument = "C:\\R\\A.RPT C:\\LISP\\A.LSP";
+    in.reportFileName = "";
+    in.fileWord = [](std::string_view w) { return "<" + std::string(w) + ">"; };
+    EXPECT_EQ(wb::ExpandTemplate("VIEW ] ;", in).command, "VIEW <C:\\R\\A.RPT> <C:\\LISP\\A.LSP> <A>");
+    // An empty report name stays empty rather than becoming an empty quoted word.
+    EXPECT_EQ(wb::ExpandTemplate("PRINT *", in).command, "PRINT ");
+}
+
+TEST(Template, SplitsAtTheFirstBlank) {
+    std::string program, parameters;
+    wb::SplitCommand("EDIT  C:\\A.LSP /L1 ", program, parameters);
+    EXPECT_EQ(program, "EDIT");
+    EXPECT_EQ(parameters, "C:\\A.LSP /L1");
+    wb::SplitCommand("COMMAND", program, parameters);
+    EXPECT_EQ(program, "COMMAND");
+    EXPECT_EQ(parameters, "");
+}
+
+}  // namespace
