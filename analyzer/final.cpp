@@ -1,0 +1,574 @@
+// The final analysis: call tree completion, passes A, B and C, the call hierarchy lines, and
+// the run of one program. Every walk uses an explicit stack.
+#include <algorithm>
+#include <unordered_set>
+
+#include "analyzer/externals.h"
+#include "analyzer/reserved.h"
+#include "analyzer/scanner.h"
+#include "platform/paths.h"
+
+namespace analyzer {
+
+namespace {
+
+constexpr int kEscEvery = 1024;       // walk steps between two keyboard tests
+
+std::string padded(const std::string& upperName) {
+    std::string k = upperName;
+    if (k.size() < 20) k.append(20 - k.size(), ' ');
+    return k;
+}
+
+bool startsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// Half-cell steps of the progress bar: at most `limit`, one after every `every` items.
+class BarSteps {
+public:
+    BarSteps(AnalysisHost& host, int32_t symbolCount, int limit)
+        : host_(host), every_(std::max<int32_t>(1, symbolCount / 13)), limit_(limit) {}
+    void item() {
+        if (++count_ % every_ == 0 && taken_ < limit_) {
+            ++taken_;
+            host_.finalAnalysisStep();
+        }
+    }
+    void finish() {
+        while (taken_ < limit_) {
+            ++taken_;
+            host_.finalAnalysisStep();
+        }
+    }
+
+private:
+    AnalysisHost& host_;
+    int32_t every_, count_ = 0;
+    int limit_, taken_ = 0;
+};
+
+// ---- Call tree completion --------------------------------------------------------------------
+
+class Completion {
+public:
+    Completion(AnalysisHost& host, AnalysisTables& t)
+        : host_(host), t_(t), bar_(host, t.symbolCount, 12) {
+        const size_t nodes = static_cast<size_t>(t.callNodeCount());
+        firstChildRefs_.resize(nodes);
+        siblingRefs_.resize(nodes);
+        onOuterPath_.assign(nodes, 0);
+        seen_.assign(nodes, 0);
+        onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
+        // Index every node reachable from the root: referrers and nodes by name.
+        std::vector<CallNode*> stack{t.callTreeRoot};
+        std::vector<char> indexed(nodes, 0);
+        indexed[t.callTreeRoot->id] = 1;
+        while (!stack.empty()) {
+            CallNode* n = stack.back();
+            stack.pop_back();
+            byName_[n->function->name].push_back(n);
+            if (CallNode* c = n->firstChild) {
+                firstChildRefs_[c->id].push_back(n);
+                if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
+            }
+            if (CallNode* s = n->nextSibling) {
+                siblingRefs_[s->id].push_back(n);
+                if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
+            }
+        }
+    }
+
+    FailKind run() {
+        struct Item {
+            enum Kind { Chain, Node, Exit } kind;
+            CallNode* node;
+            CallNode* parent;
+            CallNode* prev;
+        };
+        std::vector<Item> stack;
+        stack.push_back({Item::Chain, t_.callTreeRoot->firstChild, t_.callTreeRoot, nullptr});
+        std::vector<CallNode*> chain;
+        while (!stack.empty()) {
+            Item it = stack.back();
+            stack.pop_back();
+            if (it.kind == Item::Exit) {
+                onOuterPath_[it.node->id] = 0;
+                continue;
+            }
+            if (it.kind == Item::Chain) {
+                collectChain(it.node, chain);
+                CallNode* prev = nullptr;
+                for (CallNode* n : chain) {
+                    stack.push_back({Item::Node, n, it.parent, prev});
+                    prev = n;
+                }
+                continue;
+            }
+            CallNode* n = it.node;
+            if (onOuterPath_[n->id]) continue;
+            if (FailKind k = tick(); k != FailKind::None) return k;
+            bar_.item();
+            if (FailKind k = processSource(n, it.parent, it.prev); k != FailKind::None) return k;
+            onOuterPath_[n->id] = 1;
+            stack.push_back({Item::Exit, n, nullptr, nullptr});
+            stack.push_back({Item::Chain, n->firstChild, n, nullptr});
+        }
+        bar_.finish();
+        return FailKind::None;
+    }
+
+private:
+    AnalysisHost& host_;
+    AnalysisTables& t_;
+    BarSteps bar_;
+    std::vector<std::vector<CallNode*>> firstChildRefs_, siblingRefs_;
+    std::unordered_map<std::string, std::vector<CallNode*>> byName_;
+    std::vector<char> onOuterPath_;
+    std::vector<int32_t> seen_;
+    int32_t epoch_ = 0;
+    std::vector<int32_t> onPath_;
+    int64_t steps_ = 0;
+
+    FailKind tick() {
+        if (++steps_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
+        return FailKind::None;
+    }
+
+    void collectChain(CallNode* head, std::vector<CallNode*>& out) {
+        out.clear();
+        ++epoch_;
+        for (CallNode* n = head; n && seen_[n->id] != epoch_; n = n->nextSibling) {
+            seen_[n->id] = epoch_;
+            out.push_back(n);
+        }
+    }
+
+    static void dropRef(std::vector<CallNode*>& refs, CallNode* who) {
+        auto it = std::find(refs.begin(), refs.end(), who);
+        if (it != refs.end()) refs.erase(it);
+    }
+    void setFirstChild(CallNode* p, CallNode* x) {
+        if (p->firstChild) dropRef(firstChildRefs_[p->firstChild->id], p);
+        p->firstChild = x;
+        if (x) firstChildRefs_[x->id].push_back(p);
+    }
+    void setNext(CallNode* q, CallNode* x) {
+        if (q->nextSibling) dropRef(siblingRefs_[q->nextSibling->id], q);
+        q->nextSibling = x;
+        if (x) siblingRefs_[x->id].push_back(q);
+    }
+
+    void graft(CallNode* s, CallNode* target) {
+        setFirstChild(target, s->firstChild);
+        FunctionRecord* sf = s->function;
+        FunctionRecord* tf = target->function;
+        const std::vector<FunctionRecord*> sCallers = sf->callers;
+        for (FunctionRecord* c : sCallers) t_.addCaller(*tf, c);
+        const std::vector<FunctionRecord*> tCallers = tf->callers;
+        for (FunctionRecord* c : tCallers) t_.addCaller(*sf, c);
+    }
+
+    // The one path from the root down to t (its ancestors, nearest first), when there is
+    // exactly one; 0 paths gives an empty answer with unique = true; anything else (two paths,
+    // a cycle, too long a walk) gives unique = false.
+    bool uniquePath(CallNode* t, std::vector<CallNode*>& ancestors, bool& reachable) {
+        ancestors.clear();
+        reachable = false;
+        ++epoch_;
+        struct Step {
+            CallNode* node;
+            int32_t from;       // index of the step this one came from
+            bool parentStep;    // node is a parent of the step it came from
+        };
+        std::vector<Step> steps{{t, -1, false}};
+        seen_[t->id] = epoch_;
+        std::vector<int32_t> open{0};
+        int32_t complete = -1;
+        while (!open.empty()) {
+            const int32_t i = open.back();
+            open.pop_back();
+            CallNode* n = steps[static_cast<size_t>(i)].node;
+            if (n == t_.callTreeRoot) {
+                if (complete >= 0) return false;
+                complete = i;
+                continue;
+            }
+            for (int pass = 0; pass < 2; ++pass) {
+                const auto& refs = pass == 0 ? firstChildRefs_[n->id] : siblingRefs_[n->id];
+                for (CallNode* r : refs) {
+                    if (seen_[r->id] == epoch_) return false;
+                    seen_[r->id] = epoch_;
+                    if (steps.size() > 1'000'000) return false;
+                    steps.push_back({r, i, pass == 0});
+                    open.push_back(static_cast<int32_t>(steps.size() - 1));
+                }
+            }
+        }
+        if (complete < 0) return true;
+        reachable = true;
+        for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from)
+            if (steps[static_cast<size_t>(i)].parentStep)
+                ancestors.push_back(steps[static_cast<size_t>(i)].node);
+        return true;
+    }
+
+    FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
+        if (!s->isDefinition) return FailKind::None;
+        auto found = byName_.find(s->function->name);
+        if (found == byName_.end()) return FailKind::None;
+        std::vector<CallNode*> candidates;
+        for (CallNode* c : found->second)
+            if (c != s && !c->firstChild) candidates.push_back(c);
+        if (candidates.empty()) return FailKind::None;
+
+        std::vector<CallNode*> targets, ancestors;
+        bool fast = true;
+        for (CallNode* c : candidates) {
+            bool reachable = false;
+            if (!uniquePath(c, ancestors, reachable)) {
+                fast = false;
+                break;
+            }
+            if (!reachable) continue;
+            // ancestors: nearest first, the root last. The search starts at the root's
+            // children: no node on the way down may be s, and no function may repeat.
+            bool ok = true;
+            std::vector<const FunctionRecord*> seenFunctions;
+            std::unordered_set<const FunctionRecord*> onWay;
+            for (auto it = ancestors.rbegin(); it != ancestors.rend() && ok; ++it) {
+                CallNode* a = *it;
+                if (a == t_.callTreeRoot) continue;
+                if (a == s || !onWay.insert(a->function).second) ok = false;
+            }
+            if (ok && onWay.count(c->function)) ok = false;
+            if (ok) targets.push_back(c);
+        }
+        if (!fast) {
+            targets.clear();
+            if (FailKind k = fullSearch(s, targets); k != FailKind::None) return k;
+        } else {
+            for (CallNode* target : targets) graft(s, target);
+        }
+        if (!targets.empty()) {
+            if (!prev)
+                setFirstChild(parent, s->nextSibling);
+            else
+                setNext(prev, s->nextSibling);
+        }
+        return FailKind::None;
+    }
+
+    // The search as written: every path from the root's children, not entering s nor a node
+    // whose function is already on the path; a childless node of s's name is a target.
+    FailKind fullSearch(CallNode* s, std::vector<CallNode*>& targets) {
+        struct Frame {
+            CallNode* next;
+            FunctionRecord* pushed;
+        };
+        std::vector<Frame> frames{{t_.callTreeRoot->firstChild, nullptr}};
+        const std::string& name = s->function->name;
+        while (!frames.empty()) {
+            Frame& f = frames.back();
+            if (!f.next) {
+                if (f.pushed) --onPath_[f.pushed->id];
+                frames.pop_back();
+                continue;
+            }
+            CallNode* x = f.next;
+            f.next = x->nextSibling;
+            if (FailKind k = tick(); k != FailKind::None) {
+                for (auto& fr : frames)
+                    if (fr.pushed) --onPath_[fr.pushed->id];
+                return k;
+            }
+            if (x == s || onPath_[x->function->id] > 0) continue;
+            if (!x->firstChild && x->function->name == name) {
+                graft(s, x);
+                targets.push_back(x);
+                continue;
+            }
+            if (!x->firstChild) continue;
+            ++onPath_[x->function->id];
+            frames.push_back({x->firstChild, x->function});
+        }
+        return FailKind::None;
+    }
+};
+
+// Callers upward from a start function, each function once; `stopAt` decides for a caller
+// whether the walk ends there (found) or goes on through its callers.
+class CallerWalk {
+public:
+    explicit CallerWalk(const AnalysisTables& t)
+        : seen_(static_cast<size_t>(t.functionRecordCount()), 0) {}
+
+    template <class Visit>
+    void run(FunctionRecord* start, Visit visit) {
+        ++epoch_;
+        seen_[start->id] = epoch_;
+        stack_.assign(1, start);
+        while (!stack_.empty()) {
+            FunctionRecord* f = stack_.back();
+            stack_.pop_back();
+            for (FunctionRecord* q : f->callers) {
+                if (seen_[q->id] == epoch_) continue;
+                seen_[q->id] = epoch_;
+                switch (visit(q)) {
+                case Next::Stop: stack_.clear(); return;
+                case Next::Here: break;
+                case Next::Up: stack_.push_back(q); break;
+                }
+            }
+        }
+    }
+    enum class Next { Up, Here, Stop };
+
+private:
+    std::vector<int32_t> seen_;
+    int32_t epoch_ = 0;
+    std::vector<FunctionRecord*> stack_;
+};
+
+// Whether s is reached from one of the CallerList records named upperName through callers.
+bool reachesScope(const AnalysisTables& t, CallerWalk& walk, const std::string& upperName,
+                  FunctionRecord* s) {
+    bool found = false;
+    for (FunctionRecord* r : t.callerListByName(upperName)) {
+        if (r == t.callerList.front()) continue;
+        walk.run(r, [&](FunctionRecord* q) {
+            if (q == s) {
+                found = true;
+                return CallerWalk::Next::Stop;
+            }
+            return CallerWalk::Next::Up;
+        });
+        if (found) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables) {
+    Completion c(host, tables);
+    return c.run();
+}
+
+FailKind passA(AnalysisHost& host, AnalysisTables& t) {
+    BarSteps bar(host, t.symbolCount, 14);
+    CallerWalk walk(t);
+    std::unordered_set<ReferenceGroup*> gone;
+    for (auto& [key, s] : t.symbols) {
+        if (host.escPressed()) return FailKind::UserAbort;
+        bar.item();
+        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+        const std::string up = s->upperName();
+        if (startsWith(up, "LAMBDA#")) continue;
+        if (s->scope == t.root) {
+            if (!t.anyFunctionDeclares(up)) continue;   // no local to attach to
+            gone.clear();
+            const std::vector<ReferenceGroup*> groups = s->references;
+            for (ReferenceGroup* g : groups) {
+                FunctionRecord* start = t.callerListByQualifiedName(g->function->qualifiedName);
+                if (!start) continue;
+                bool attached = false;
+                walk.run(start, [&](FunctionRecord* q) {
+                    if (!AnalysisTables::declares(*q, up)) return CallerWalk::Next::Up;
+                    SymbolRecord* local = t.lookupSymbol(padded(up) + q->qualifiedName);
+                    if (local && !t.hasGroupForFunction(local, g->function)) {
+                        ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
+                        copy->dynamic = true;
+                        t.appendGroup(local, copy);
+                        attached = true;
+                    }
+                    return CallerWalk::Next::Here;
+                });
+                if (attached) gone.insert(g);
+            }
+            if (!gone.empty()) t.removeGroups(s, gone);
+        } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
+            FunctionRecord* scope = s->scope;
+            bool merged = false;
+            if (reachesScope(t, walk, up, scope)) {
+                SymbolRecord* global = t.lookupSymbol(padded(up) + t.root->qualifiedName);
+                if (global && global->scope == t.root) {
+                    global->scope = scope;
+                    global->declaredLine = s->declaredLine;
+                    s->rawName.clear();
+                    --t.symbolCount;
+                    merged = true;
+                }
+            }
+            if (!merged &&
+                !t.addWarning(scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
+                              s->declaredLine))
+                return FailKind::Internal;
+        }
+    }
+    bar.finish();
+    return FailKind::None;
+}
+
+FailKind passB(AnalysisHost& host, AnalysisTables& t) {
+    CallerWalk walk(t);
+    for (auto& [key, s] : t.symbols) {
+        if (host.escPressed()) return FailKind::UserAbort;
+        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+        const std::string up = s->upperName();
+        if (startsWith(up, "LAMBDA#")) continue;
+        int searched = 0;   // 0 not yet, 1 no global to merge with
+        const std::vector<ReferenceGroup*> groups = s->references;
+        for (ReferenceGroup* g : groups) {
+            if (g->callLines().empty()) continue;
+            if (isExternal(t, up)) {
+                s->definedLine = -2;
+                ++t.functionCount;
+                continue;
+            }
+            if (s->scope != t.root) {
+                if (searched == 0) {
+                    searched = 1;
+                    if (reachesScope(t, walk, up, s->scope)) {
+                        SymbolRecord* global = t.lookupSymbol(padded(up) + t.root->qualifiedName);
+                        if (global && global->scope == t.root) {
+                            s->definedIn = global->definedIn;
+                            s->definedLine = global->definedLine;
+                            global->rawName.clear();
+                            --t.symbolCount;
+                            break;
+                        }
+                    }
+                }
+            } else if (isReserved(up)) {
+                continue;   // a built-in function that the program once set is still built in
+            }
+            s->definedLine = -1;
+            ++t.functionCount;
+            for (int32_t line : g->callLines())
+                if (!t.addWarning(g->file, WarningKind::UndefinedFunction, s->rawName, line))
+                    return FailKind::Internal;
+        }
+    }
+    return FailKind::None;
+}
+
+FailKind passC(AnalysisHost& host, AnalysisTables& t) {
+    for (auto& [key, s] : t.symbols) {
+        if (host.escPressed()) return FailKind::UserAbort;
+        if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
+            s->rawName.empty() || startsWith(s->rawName, "lambda#"))
+            continue;
+        bool anySet = false;
+        for (ReferenceGroup* g : s->references)
+            if (!g->setLines().empty()) anySet = true;
+        if (anySet) continue;
+        const std::string up = s->upperName();
+        if (isExternal(t, up)) continue;
+        for (ReferenceGroup* g : s->references)
+            for (int32_t line : g->refLines())
+                if (!t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line))
+                    return FailKind::Internal;
+    }
+    return FailKind::None;
+}
+
+FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t) {
+    host.finalAnalysisStart(t.functionCount);
+    if (FailKind k = completeCallTree(host, t); k != FailKind::None) return k;
+    host.refreshCounters();
+    if (FailKind k = passA(host, t); k != FailKind::None) return k;
+    host.refreshCounters();
+    if (FailKind k = passB(host, t); k != FailKind::None) return k;
+    if (FailKind k = passC(host, t); k != FailKind::None) return k;
+    host.refreshCounters();
+    host.finalAnalysisDone();
+    return FailKind::None;
+}
+
+FailKind analyzeProgram(const AnalyzerSettings& settings, AnalysisHost& host,
+                        AnalysisTables& tables) {
+    loadExternalSymbols(settings, tables);
+    SourceAnalysis analysis(settings, host, tables);
+    analysis.addFile(settings.sourceFile);
+    if (FailKind k = analysis.analyzeFiles(); k != FailKind::None) return k;
+    return finalAnalysis(settings, host, tables);
+}
+
+// ---- Call hierarchy lines -------------------------------------------------------------------
+
+struct CallHierarchyLines::State {
+    const AnalysisTables& t;
+    LineChars chars;
+    struct Frame {
+        std::vector<const CallNode*> children;   // ascending order of names
+        size_t next = 0;
+        const FunctionRecord* pushed = nullptr;
+    };
+    std::vector<Frame> frames;
+    std::vector<char> laterSibling;   // per open level: the node had a later sibling
+    std::vector<int32_t> onPath;      // by function id
+
+    State(const AnalysisTables& tables, LineChars c)
+        : t(tables), chars(c), onPath(static_cast<size_t>(tables.functionRecordCount()), 0) {
+        onPath[t.root->id] = 1;
+        frames.emplace_back();
+        collect(t.callTreeRoot, frames.back().children);
+    }
+
+    void collect(const CallNode* parent, std::vector<const CallNode*>& out) const {
+        out.clear();
+        const size_t limit = static_cast<size_t>(t.callNodeCount());
+        for (const CallNode* n = parent->firstChild; n && out.size() < limit; n = n->nextSibling)
+            out.push_back(n);
+        std::reverse(out.begin(), out.end());
+    }
+};
+
+CallHierarchyLines::CallHierarchyLines(const AnalysisTables& tables, LineChars chars)
+    : state_(std::make_unique<State>(tables, chars)) {}
+
+CallHierarchyLines::~CallHierarchyLines() = default;
+
+bool CallHierarchyLines::next(std::string& text) {
+    State& st = *state_;
+    while (!st.frames.empty()) {
+        State::Frame& f = st.frames.back();
+        if (f.next == f.children.size()) {
+            if (f.pushed) {
+                --st.onPath[f.pushed->id];
+                st.laterSibling.pop_back();
+            }
+            st.frames.pop_back();
+            continue;
+        }
+        const CallNode* n = f.children[f.next++];
+        const bool later = f.next < f.children.size();
+        const size_t depth = st.frames.size();
+        text.assign(" ");
+        for (size_t j = 0; j + 1 < depth && text.size() < 255; ++j) {
+            text += st.laterSibling[j] ? st.chars.vertical : ' ';
+            text += "  ";
+        }
+        text += later ? st.chars.tee : st.chars.corner;
+        text += st.chars.horizontal;
+        text += st.chars.horizontal;
+        text += n->function->rawName;
+        const FunctionRecord* fn = n->function;
+        if (st.onPath[fn->id] > 0) {
+            text += "...";
+        } else {
+            ++st.onPath[fn->id];
+            st.laterSibling.push_back(later ? 1 : 0);
+            State::Frame child;
+            child.pushed = fn;
+            st.collect(n, child.children);
+            st.frames.push_back(std::move(child));
+        }
+        if (text.size() > 255) text.resize(255);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace analyzer

@@ -1,0 +1,349 @@
+// The source reader and the scanner: files, lines, tokens, parentheses, dialog action strings.
+#include "analyzer/scanner.h"
+
+#include "analyzer/externals.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/textlines.h"
+
+namespace analyzer {
+
+namespace {
+
+constexpr size_t kMaxName = 20;
+constexpr size_t kMaxPath = 56;
+
+bool isDelimiter(uint8_t c) {
+    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
+}
+
+// The whole text is a real number: optional sign, digits with an optional fraction, an
+// optional exponent.
+bool isNumber(const std::string& s) {
+    size_t i = 0, n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp = 0;
+        while (i < n && s[i] >= '0' && s[i] <= '9') ++i, ++exp;
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
+bool candidateExists(const std::string& name) {
+    uint8_t a = 0;
+    if (plat::getFileAttr(name, a) != 0) return false;
+    return (a & (plat::attr::Directory | plat::attr::VolumeId)) == 0;
+}
+
+}  // namespace
+
+SourceAnalysis::SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
+                               AnalysisTables& tables)
+    : settings_(settings), host_(host), t_(tables) {}
+
+char SourceAnalysis::cornerChar() const {
+    return settings_.boxDrawingLines ? static_cast<char>(192) : '+';
+}
+char SourceAnalysis::horizontalChar() const {
+    return settings_.boxDrawingLines ? static_cast<char>(196) : '-';
+}
+
+SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
+    for (auto& f : t_.fileList)
+        if (f.fullName == name) return nullptr;
+    SourceFileEntry& f = t_.fileList.emplace_back();
+    f.fullName = name;
+    f.shortName = plat::justFileName(name);
+    f.index = static_cast<int32_t>(t_.fileList.size() - 1);
+    FunctionRecord* g = t_.createFunctionRecord("(GLOBAL)", "(global)", "(GLOBAL)", &f);
+    g->isFileRecord = true;
+    // The main file's line carries a character that is never printed where the others have
+    // the corner, so that no connecting line is drawn up from it.
+    const bool main = f.index == 0;
+    std::string text(1, ' ');
+    text.push_back(main ? '\x01' : cornerChar());
+    text.append("File ").append(f.fullName);
+    g->hierarchyText = plat::cut(text, 80);
+    f.globalRecord = g;
+    if (main && !t_.root->file) t_.root->file = &f;
+    ++t_.fileCount;
+    return &f;
+}
+
+void SourceAnalysis::warn(WarningKind kind, const std::string& name, int32_t line) {
+    if (!t_.addWarning(file_, kind, name, line) && !failed_) {
+        failed_ = true;
+        failure_ = FailKind::Internal;
+    }
+}
+
+std::string SourceAnalysis::findInclude(const std::string& n) const {
+    auto tryName = [](const std::string& cand) -> std::string {
+        if (candidateExists(cand)) return cand;
+        if (plat::justExtension(cand).empty() &&
+            plat::justFileName(cand).find('.') == std::string::npos) {
+            std::string lsp = cand + ".LSP";
+            if (candidateExists(lsp)) return lsp;
+        }
+        return "";
+    };
+    if (plat::justPathName(n).empty()) {
+        std::vector<std::string> dirs = settings_.searchPathList;
+        if (dirs.empty()) dirs.push_back("");
+        for (const auto& d : dirs) {
+            std::string found = tryName(plat::addBackSlash(d) + n);
+            if (!found.empty()) return found;
+        }
+        return "";
+    }
+    return tryName(n);
+}
+
+void SourceAnalysis::includeDirective(const std::string& upperName) {
+    std::string found = findInclude(upperName);
+    if (!found.empty()) addFile(found);
+}
+
+// ---- Files ----------------------------------------------------------------------------------
+
+void SourceAnalysis::startFile(SourceFileEntry& file) {
+    file_ = &file;
+    inString_ = inActionString_ = tooManyClosing_ = false;
+    openCount_ = closeCount_ = 0;
+    depthPositive_ = afterOpen_ = false;
+    dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
+        secondArgPending_ = actionStringNext_ = false;
+    lineNumber_ = 0;
+    previousToken_.clear();
+    lastChar_ = prevChar_ = prevPrevChar_ = 0;
+    t_.setFrames.clear();
+    t_.condFrames.clear();
+    // Frames left open by the previous file end here, at line 0.
+    while (!t_.foreachFrames.empty()) closeFrame(t_.foreachFrames, 0);
+    while (!t_.defunFrames.empty()) closeFrame(t_.defunFrames, 0);
+    inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
+    t_.appendDefined(file.globalRecord);
+}
+
+void SourceAnalysis::endFile() {
+    if (!tooManyClosing_ && depthPositive_) {
+        tooManyClosing_ = true;
+        warn(WarningKind::ParenthesesNotClosed, ".", lineNumber_);
+    }
+}
+
+FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
+                                      const std::function<bool(std::string&)>& next) {
+    startFile(file);
+    std::string line;
+    while (next(line)) {
+        FailKind k = processLine(line);
+        if (k != FailKind::None) return k;
+    }
+    endFile();
+    return failed_ ? failure_ : FailKind::None;
+}
+
+FailKind SourceAnalysis::analyzeFiles() {
+    while (nextFile_ < t_.fileList.size()) {
+        SourceFileEntry& file = t_.fileList[nextFile_++];
+        plat::DosFile in;
+        int res = in.open(file.fullName, plat::DosFile::Mode::Read);
+        if (res != 0)
+            return res == plat::dosError::FileNotFound || res == plat::dosError::PathNotFound
+                       ? FailKind::FileNotFound
+                       : FailKind::ReadError;
+        host_.showFileStarted(file.shortName);
+        plat::LineReader reader(in, 2048);
+        reader.onRefill = [this] { host_.refreshCounters(); };
+        FailKind readFailure = FailKind::None;
+        const size_t limit = static_cast<size_t>(settings_.lineBufferSize);
+        FailKind k = analyzeLines(file, [&](std::string& line) {
+            switch (reader.next(line, limit)) {
+            case plat::LineReader::Status::Line: return true;
+            case plat::LineReader::Status::End: return false;
+            case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
+            case plat::LineReader::Status::Error: readFailure = FailKind::ReadError; break;
+            }
+            return false;
+        });
+        if (readFailure != FailKind::None) return readFailure;
+        if (k != FailKind::None) return k;
+        if (in.close() != 0) return FailKind::CloseError;
+        host_.refreshCounters();
+    }
+    return FailKind::None;
+}
+
+// ---- Lines ----------------------------------------------------------------------------------
+
+FailKind SourceAnalysis::processLine(std::string line) {
+    ++lineNumber_;
+    ++t_.totalLines;
+    t_.charsRead += static_cast<int64_t>(line.size()) + 1;
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    line_ = std::move(line);
+    line_.push_back('\r');   // the end marker
+    pos_ = 0;
+    while (line_[pos_] == ' ') ++pos_;
+    if (line_[pos_] != '\r') {
+        lastChar_ = static_cast<uint8_t>(line_[pos_]);
+        prevChar_ = prevPrevChar_ = 0;
+        if (lastChar_ == ';') {
+            if (plat::upCase(line_.substr(pos_, 6)) == ";MIRN(") {
+                size_t i = pos_ + 6;
+                std::string name;
+                while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath)
+                    name.push_back(line_[i++]);
+                if (line_[i] == ')') includeDirective(plat::upCase(name));
+            }
+        } else {
+            while (line_[pos_] != '\r' && lastChar_ != ';') {
+                if (host_.escPressed()) return FailKind::UserAbort;
+                std::string raw;
+                FailKind k = nextToken(raw);
+                if (k != FailKind::None) return k;
+                if (!raw.empty() && raw != "\\") {
+                    std::string text = plat::upCase(raw);
+                    k = analyzeToken(text, raw);
+                    if (k != FailKind::None) return k;
+                    previousToken_ = text;
+                }
+                if (failed_) return failure_;
+            }
+        }
+    }
+    if (inString_) warn(WarningKind::QuoteNotClosed, ".", lineNumber_);
+    return failed_ ? failure_ : FailKind::None;
+}
+
+bool SourceAnalysis::setFrameAtOwnLevel() const {
+    if (t_.setFrames.empty()) return false;
+    const ValueFrame& v = t_.setFrames.back();
+    return relativeDepth(v.openMark, v.closeMark) <= 1;
+}
+
+FailKind SourceAnalysis::nextToken(std::string& raw) {
+    raw.clear();
+    for (;;) {
+        if (line_[pos_] == '\r' || lastChar_ == ';') return FailKind::None;
+        // Skip to the next token.
+        for (;;) {
+            const uint8_t ch = static_cast<uint8_t>(line_[pos_]);
+            if (ch == '\r') break;
+            if (lastChar_ == ';' && !inString_) break;
+            if ((!isDelimiter(ch) || ch == '\'') && !inString_) break;
+            if (!inString_ && !tooManyClosing_ && (ch == '(' || ch == ')')) trackParenthesis(ch);
+            if (ch == '"' && (lastChar_ != '\\' || prevChar_ == '\\')) {
+                const bool wasInString = inString_;
+                inString_ = !inString_;
+                unescapedQuote();
+                // A string is one value of a SET, at its opening quote.
+                if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
+            } else if (inActionString_ && ch == '"' && lastChar_ == '\\' && prevChar_ != '\\') {
+                // An escaped quote inside an action string opens or closes a string of the
+                // action code.
+                inString_ = !inString_;
+                if (inString_ && setFrameAtOwnLevel()) countValue();
+            }
+            prevPrevChar_ = prevChar_;
+            prevChar_ = lastChar_;
+            lastChar_ = ch;
+            ++pos_;
+        }
+        if (lastChar_ == ';') return FailKind::None;
+        if (line_[pos_] == '\'') {
+            ++pos_;
+            raw = "'";
+            return FailKind::None;
+        }
+        while (line_[pos_] != '\r' && !isDelimiter(static_cast<uint8_t>(line_[pos_]))) {
+            const uint8_t ch = static_cast<uint8_t>(line_[pos_]);
+            if (raw.size() < kMaxName) raw.push_back(static_cast<char>(ch));
+            prevChar_ = lastChar_;
+            lastChar_ = ch;
+            ++pos_;
+        }
+        if (!raw.empty() && isNumber(raw)) {
+            if (setFrameAtOwnLevel()) countValue();
+            raw.clear();
+            continue;
+        }
+        return FailKind::None;
+    }
+}
+
+void SourceAnalysis::unescapedQuote() {
+    if (inActionString_) {
+        inActionString_ = false;
+        inString_ = false;
+    } else if (dialogCallPending_) {
+        dialogCallPending_ = false;
+        firstArgIsString_ = true;
+    } else if (firstArgIsString_) {
+        firstArgIsString_ = false;
+        if (isNewDialog_)
+            secondArgPending_ = true;
+        else
+            actionStringNext_ = true;
+    } else if (actionStringNext_) {
+        actionStringNext_ = false;
+        isNewDialog_ = false;
+        inActionString_ = true;
+        inString_ = false;
+    }
+}
+
+void SourceAnalysis::trackParenthesis(char ch) {
+    if (ch == '(') {
+        if (setFrameAtOwnLevel()) {
+            ValueFrame& v = t_.setFrames.back();
+            v.subOpenMark = openCount_;
+            v.subCloseMark = closeCount_;
+        }
+        if (dialogCallPending_) {
+            dialogCallPending_ = false;
+            firstArgListWatched_ = true;
+            watchOpen_ = openCount_;
+            watchClose_ = closeCount_;
+        }
+        ++openCount_;
+        afterOpen_ = true;
+    } else {
+        ++closeCount_;
+        afterOpen_ = false;
+        if (isNewDialog_ && actionStringNext_ && !inActionString_) {
+            actionStringNext_ = false;
+            isNewDialog_ = false;
+        }
+    }
+    if (closeCount_ < openCount_) {
+        depthPositive_ = true;
+    } else if (closeCount_ == openCount_) {
+        depthPositive_ = false;
+    } else {
+        tooManyClosing_ = true;
+        warn(WarningKind::TooManyClosing, ".", lineNumber_);
+    }
+    parenthesis(ch);
+    if (firstArgListWatched_ && ch == ')' && relativeDepth(watchOpen_, watchClose_) == 0 &&
+        !tooManyClosing_) {
+        firstArgListWatched_ = false;
+        if (isNewDialog_)
+            secondArgPending_ = true;
+        else
+            actionStringNext_ = true;
+    }
+}
+
+}  // namespace analyzer

@@ -1,0 +1,123 @@
+// The source reader, the scanner and the scope analysis of one run: the file loop over a
+// growing FileList, include directives, tokens, parenthesis tracking, dialog action strings,
+// and the per-token decisions that fill the tables (declarations, definitions, calls, sets,
+// references, frames, the call tree).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <map>
+#include <functional>
+
+#include "analyzer/host.h"
+#include "analyzer/settings.h"
+#include "analyzer/tables.h"
+
+namespace analyzer {
+
+class SourceAnalysis {
+public:
+    SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
+
+    // Appends a file to FileList unless one with exactly this fullName is there; creates its
+    // globalRecord and counts it.
+    SourceFileEntry* addFile(const std::string& name);
+    // Analyzes every file of FileList not yet analyzed, in order (includes add more).
+    FailKind analyzeFiles();
+    // Analyzes the lines of one file (used by analyzeFiles; tests feed lines directly).
+    FailKind analyzeLines(SourceFileEntry& file, const std::function<bool(std::string&)>& next);
+
+    // ---- Scanner, one line at a time ----
+    void startFile(SourceFileEntry& file);
+    FailKind processLine(std::string line);   // the line without its end
+    void endFile();
+
+    // ---- Hand-over from the scanner to the scope analysis ----
+    FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
+    void parenthesis(char ch);
+    void countValue();
+
+    // The include candidate search: the name that would be added for a directive, or "".
+    std::string findInclude(const std::string& upperName) const;
+
+    // Dialog action state, readable by tests.
+    bool inActionString() const { return inActionString_; }
+
+    // The single entry by which a use is stored: the key is upperName padded to 20 followed by
+    // scope->qualifiedName.
+    void recordUse(const std::string& upperName, const std::string& raw, int32_t line,
+                   FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
+                   bool isDecl, bool isDefun, bool isCall);
+    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
+    std::string qualifiedName(const std::string& upperName) const;
+    SourceFileEntry* currentFile() const { return file_; }
+
+private:
+    const AnalyzerSettings& settings_;
+    AnalysisHost& host_;
+    AnalysisTables& t_;
+    size_t nextFile_ = 0;
+
+    // Line and scanner state.
+    SourceFileEntry* file_ = nullptr;
+    std::string line_;
+    size_t pos_ = 0;
+    uint8_t lastChar_ = 0, prevChar_ = 0, prevPrevChar_ = 0;
+    bool inString_ = false;
+    int32_t lineNumber_ = 0;
+    int32_t openCount_ = 0, closeCount_ = 0;
+    bool depthPositive_ = false, tooManyClosing_ = false, afterOpen_ = false;
+    std::string previousToken_;
+    bool failed_ = false;
+    FailKind failure_ = FailKind::None;
+
+    // Dialog action flags.
+    bool dialogCallPending_ = false, isNewDialog_ = false, firstArgIsString_ = false,
+         firstArgListWatched_ = false, secondArgPending_ = false, actionStringNext_ = false,
+         inActionString_ = false;
+    int32_t watchOpen_ = 0, watchClose_ = 0;
+
+    // Scope analysis state.
+    bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,
+         errorHandlerNext_ = false;
+    int32_t defunOpenMark_ = 0, defunCloseMark_ = 0;
+    int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
+    std::string pseudoName_, pseudoRaw_;
+    std::unordered_map<const FunctionRecord*, FunctionRecord*> recursionMarkers_;
+    // Children of the definition nodes by name (descending), to insert in order quickly.
+    std::unordered_map<const CallNode*, std::map<std::string, CallNode*, std::greater<>>>
+        childIndex_;
+
+    FailKind nextToken(std::string& raw);
+    void trackParenthesis(char ch);
+    void unescapedQuote();
+    void includeDirective(const std::string& upperName);
+    bool setFrameAtOwnLevel() const;
+    int32_t relativeDepth(int32_t openMark, int32_t closeMark) const {
+        return (openCount_ - openMark) - (closeCount_ - closeMark);
+    }
+    void warn(WarningKind kind, const std::string& name, int32_t line);
+    void closeFrame(std::vector<ScopeFrame>& frames, int32_t line);
+
+    // Scope analysis helpers.
+    FunctionRecord* scopeOf(const std::string& upperName, bool forDefinition) const;
+    FunctionRecord* place() const;
+    void defineFunction(const std::string& name, const std::string& raw, bool isLambda);
+    void noteCall(const std::string& name, const std::string& raw);
+    void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
+    void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
+    char cornerChar() const;
+    char horizontalChar() const;
+};
+
+// Runs the final analysis on filled tables: call tree completion, passes A, B and C.
+FailKind finalAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
+                       AnalysisTables& tables);
+
+// Pieces of the final analysis, in their order (tests run them one by one).
+FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables);
+FailKind passA(AnalysisHost& host, AnalysisTables& tables);
+FailKind passB(AnalysisHost& host, AnalysisTables& tables);
+FailKind passC(AnalysisHost& host, AnalysisTables& tables);
+
+}  // namespace analyzer

@@ -1,0 +1,402 @@
+// The scope analysis: what each token is (call, declaration, definition, set, reference), in
+// which scope it lives and in which function it is used; the frames at every parenthesis and
+// the call tree while scanning.
+#include "analyzer/scanner.h"
+
+#include <cstdio>
+
+#include "analyzer/reserved.h"
+#include "platform/paths.h"
+
+namespace analyzer {
+
+namespace {
+
+std::string twoDigits(int32_t n) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
+    return buf;
+}
+
+std::string symbolKey(const std::string& upperName, const FunctionRecord& scope) {
+    std::string key = upperName;
+    if (key.size() < 20) key.append(20 - key.size(), ' ');
+    return key + scope.qualifiedName;
+}
+
+}  // namespace
+
+// ---- Scopes ---------------------------------------------------------------------------------
+
+FunctionRecord* SourceAnalysis::scopeOf(const std::string& name, bool forDefinition) const {
+    if (forDefinition) {
+        for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it)
+            if (AnalysisTables::declares(*it->function, name)) return it->function;
+        return t_.root;
+    }
+    if (!t_.foreachFrames.empty() &&
+        AnalysisTables::declares(*t_.foreachFrames.back().function, name))
+        return t_.foreachFrames.back().function;
+    if (!t_.defunFrames.empty() &&
+        AnalysisTables::declares(*t_.defunFrames.back().function, name))
+        return t_.defunFrames.back().function;
+    return t_.root;
+}
+
+FunctionRecord* SourceAnalysis::place() const {
+    const size_t n = t_.defunFrames.size();
+    if (n >= 2) return t_.defunFrames[n - 2].function;
+    return file_ ? file_->globalRecord : t_.root;
+}
+
+std::string SourceAnalysis::qualifiedName(const std::string& name) const {
+    std::string q = name, c = name;
+    for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it) {
+        if (AnalysisTables::declares(*it->function, c)) {
+            q += "." + it->function->name;
+            c = it->function->name;
+        }
+    }
+    return q;
+}
+
+// ---- Tokens ---------------------------------------------------------------------------------
+
+FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string& raw) {
+    bool isSet = false, isDecl = false, isDefun = false, isCall = false;
+    const int32_t line = lineNumber_;
+
+    // 1-2. Call position.
+    if (afterOpen_) {
+        const bool condHead =
+            !t_.condFrames.empty() &&
+            relativeDepth(t_.condFrames.back().openMark, t_.condFrames.back().closeMark) == 2;
+        if (previousToken_ != "'" && !condHead) isCall = true;
+        afterOpen_ = false;
+    }
+    if (text == "'")
+        isCall = true;
+    else if (text == "T" || text == "PI" || text == "NIL")
+        isCall = false;
+    // 3.
+    const bool isRes = isReserved(text, inActionString_);
+    const bool isType = isTypeName(text);
+
+    if (!tooManyClosing_) {
+        // 5. Dialog action state, token-driven transitions.
+        if (dialogCallPending_) {
+            dialogCallPending_ = false;
+            if (isNewDialog_)
+                secondArgPending_ = true;
+            else
+                actionStringNext_ = true;
+        } else if (secondArgPending_) {
+            secondArgPending_ = false;
+            actionStringNext_ = true;
+        } else if (actionStringNext_ && !inActionString_) {
+            actionStringNext_ = false;
+            isNewDialog_ = false;
+        }
+
+        // 6-7. Declarations.
+        const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
+                                 openCount_ == t_.defunFrames.back().openMark + 2 &&
+                                 closeCount_ == t_.defunFrames.back().closeMark;
+        if (foreachVarNext_ || argPosition) {
+            if (text != "/") {
+                FunctionRecord* f = nullptr;
+                if (foreachVarNext_) {
+                    if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
+                    foreachVarNext_ = false;
+                } else {
+                    f = t_.defunFrames.back().function;
+                }
+                if (f) {
+                    AnalysisTables::addDeclared(*f, raw);
+                    t_.noteDeclared(text);
+                }
+            }
+            isDecl = true;
+        } else {
+            inArgList_ = false;
+        }
+        if (isDecl) isCall = false;
+
+        // 8. A call of a user function.
+        if (isCall && !isRes) noteCall(text, raw);
+
+        // 9. The name of a DEFUN.
+        if (defunNameNext_) {
+            defineFunction(text, raw, false);
+            defunNameNext_ = false;
+            inArgList_ = true;
+            isDefun = true;
+        }
+
+        // 10. DEFUN and LAMBDA.
+        if (isRes && (text == "DEFUN" || text == "LAMBDA")) {
+            defunOpenMark_ = openCount_ - 1;
+            defunCloseMark_ = closeCount_;
+            if (text == "DEFUN") {
+                defunNameNext_ = true;
+            } else {
+                ++lambdaCounter_;
+                const std::string digits = twoDigits(lambdaCounter_);
+                pseudoName_ = text + "#" + digits;
+                pseudoRaw_ = raw + "#" + digits;
+                defineFunction(pseudoName_, pseudoRaw_, true);
+                inArgList_ = true;
+            }
+        }
+
+        // 11. SET values.
+        if (!t_.setFrames.empty()) {
+            ValueFrame& v = t_.setFrames.back();
+            const int32_t depth = relativeDepth(v.openMark, v.closeMark);
+            const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
+                                      closeCount_ == v.subCloseMark &&
+                                      previousToken_ == "QUOTE";
+            if (depth <= 1 || quotedTarget) {
+                if (v.valueCount % 2 == 0) {
+                    if (text != "'") {   // the apostrophe only quotes the variable
+                        isSet = true;
+                        if (text == "*ERROR*") errorHandlerNext_ = true;
+                    }
+                } else if (errorHandlerNext_) {
+                    // A reserved handler value (NIL) is no call of a user function.
+                    if (!isRes) {
+                        isCall = true;
+                        noteCall(text, raw);
+                    }
+                    errorHandlerNext_ = false;
+                }
+                if (text != "'" && !quotedTarget) ++v.valueCount;
+            }
+        }
+
+        // 12. Reserved keywords.
+        if (isRes) {
+            if (text == "SET" || text == "SETQ" || text == "COND") {
+                ValueFrame f;
+                f.openMark = f.subOpenMark = openCount_ - 1;
+                f.closeMark = f.subCloseMark = closeCount_;
+                (text == "COND" ? t_.condFrames : t_.setFrames).push_back(f);
+            } else if (text == "FOREACH") {
+                ++foreachCounter_;
+                pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
+                                                    : t_.defunFrames.back().function->rawName;
+                pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
+                FunctionRecord* r =
+                    t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
+                t_.foreachList.push_back(r);
+                t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+                foreachVarNext_ = true;
+            } else if (text == "ACTION_TILE" || text == "NEW_DIALOG") {
+                isNewDialog_ = text == "NEW_DIALOG";
+                if (!inActionString_) dialogCallPending_ = true;
+            }
+        }
+    }
+
+    // 13. Reserved symbols reset or redefined.
+    if (isRes && !isType) {
+        if (isSet && text != "*ERROR*") warn(WarningKind::ReservedReset, raw, line);
+        if (isDecl && text != "/") warn(WarningKind::ReservedReset, raw, line);
+        if (isDefun && text != "*ERROR*") warn(WarningKind::ReservedReset, raw, line);
+    }
+
+    // 14-15. Scope and the record of the use.
+    FunctionRecord* scope = scopeOf(text, isDefun);
+    const bool slashDecl = text == "/" && isDecl;
+    const bool record = !isRes || isSet || isDefun || (isDecl && text != "/") ||
+                        (settings_.xrefReserved && !slashDecl);
+    if (record) recordUse(text, raw, line, scope, place(), !isRes, isSet, isDecl, isDefun, isCall);
+
+    // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
+    if (text == "LAMBDA" && isRes && !tooManyClosing_) {
+        const size_t n = t_.defunFrames.size();
+        FunctionRecord* outer = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
+        recordUse(pseudoName_, pseudoRaw_, line, outer, place(), true, isSet, isDecl, true,
+                  false);
+    }
+    return failed_ ? failure_ : FailKind::None;
+}
+
+// ---- Functions and the call tree ------------------------------------------------------------
+
+void SourceAnalysis::defineFunction(const std::string& name, const std::string& raw,
+                                    bool isLambda) {
+    const std::string q = qualifiedName(name);
+    FunctionRecord* r = t_.undefinedByQualifiedName(q);
+    if (r)
+        t_.removeUndefined(r);
+    else
+        r = t_.createFunctionRecord(name, raw, q, file_);
+    r->file = file_;
+    t_.appendDefined(r);
+    FunctionRecord* caller = nullptr;
+    if (isLambda)
+        caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+    else
+        caller = scopeOf(name, true);
+    updateCallTree(r, caller, true);
+    t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    const size_t d = t_.defunFrames.size();
+    std::string text((d - 1) * 3, ' ');
+    text += ' ';
+    text += cornerChar();
+    text += horizontalChar();
+    text += horizontalChar();
+    text += raw + " (" + std::to_string(lineNumber_);
+    r->hierarchyText = plat::cut(text, 80);
+    ++t_.functionCount;
+}
+
+void SourceAnalysis::noteCall(const std::string& name, const std::string& raw) {
+    const std::string q = qualifiedName(name);
+    FunctionRecord* r = t_.definedByQualifiedName(q);
+    if (!r) r = t_.undefinedByQualifiedName(q);
+    if (!r) {
+        r = t_.createFunctionRecord(name, raw, q, file_);
+        t_.appendUndefined(r);
+    }
+    FunctionRecord* caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+    updateCallTree(r, caller, false);
+}
+
+void SourceAnalysis::updateCallTree(FunctionRecord* r, FunctionRecord* k, bool isDefinition) {
+    if (!isDefinition && k == r) {
+        FunctionRecord*& marker = recursionMarkers_[r];
+        if (!marker) {
+            marker = t_.createFunctionRecord(r->name + "...", r->rawName + "...",
+                                             r->qualifiedName + "...", file_);
+            marker->isRecursionMarker = true;
+        }
+        r = marker;
+    }
+    t_.addCaller(*r, k);
+    if (!r->isRecursionMarker) t_.addToCallerList(r);
+    // Copy: inserting a definition node of r under a node of k cannot change k's list unless
+    // r is k, which only a call (the recursion marker) could make.
+    const std::vector<CallNode*> parents = k->definitionNodes;
+    for (CallNode* parent : parents) insertChild(parent, r, isDefinition);
+}
+
+void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDefinition) {
+    auto& index = childIndex_[parent];
+    auto it = index.find(r->name);
+    if (it != index.end()) {
+        CallNode* child = it->second;
+        if (child->function == r) return;
+        if (child->isDefinition) {
+            auto& old = child->function->definitionNodes;
+            for (size_t i = 0; i < old.size(); ++i)
+                if (old[i] == child) {
+                    old.erase(old.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                }
+            r->definitionNodes.push_back(child);
+        }
+        child->function = r;
+        return;
+    }
+    CallNode* node = t_.createCallNode(r, isDefinition);
+    if (isDefinition) r->definitionNodes.push_back(node);
+    auto pos = index.emplace(r->name, node).first;
+    if (pos == index.begin()) {
+        node->nextSibling = parent->firstChild;
+        parent->firstChild = node;
+    } else {
+        CallNode* pred = std::prev(pos)->second;
+        node->nextSibling = pred->nextSibling;
+        pred->nextSibling = node;
+    }
+}
+
+// ---- Uses -----------------------------------------------------------------------------------
+
+void SourceAnalysis::recordUse(const std::string& upperName, const std::string& raw,
+                               int32_t line, FunctionRecord* scope, FunctionRecord* placeRec,
+                               bool isUser, bool isSet, bool isDecl, bool isDefun,
+                               bool isCall) {
+    const std::string key = symbolKey(upperName, *scope);
+    SymbolRecord* s = t_.lookupSymbol(key);
+    const bool created = s == nullptr;
+    if (created) {
+        s = t_.createSymbol();
+        s->key = key;
+        s->rawName = raw.substr(0, 20);
+        s->scope = scope;
+        s->reservedOnly = !isUser;
+    }
+    if (isDecl) {
+        s->declaredLine = line;
+        s->scope = scope;
+        s->reservedOnly = false;
+    } else if (isDefun) {
+        if (s->definedLine != 0) warn(WarningKind::FunctionRedefined, raw, line);
+        s->definedLine = line;
+        s->definedIn = placeRec;
+        s->reservedOnly = false;
+    } else {
+        FunctionRecord* f = t_.root;
+        if (!t_.foreachFrames.empty() &&
+            AnalysisTables::declares(*t_.foreachFrames.back().function, upperName))
+            f = t_.foreachFrames.back().function;
+        else if (!t_.defunFrames.empty())
+            f = t_.defunFrames.back().function;
+        ReferenceGroup* g = created ? nullptr : t_.findGroup(s, f, file_);
+        if (!g) {
+            g = t_.createGroup(f, file_);
+            t_.appendGroup(s, g);
+        }
+        LineList& lines = isSet ? g->lines->setLines
+                          : isCall ? g->lines->callLines
+                                   : g->lines->refLines;
+        addLine(lines, line);
+        if (isSet) s->reservedOnly = false;
+    }
+    if (created) {
+        t_.insertSymbol(s);
+        ++t_.symbolCount;
+        if (!isUser && !isDecl && !isDefun && !isSet) ++t_.reservedCount;
+    }
+}
+
+// ---- Parentheses ----------------------------------------------------------------------------
+
+void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
+    FunctionRecord* f = frames.back().function;
+    f->hierarchyText = plat::cut(f->hierarchyText + "-" + std::to_string(line) + ")", 80);
+    frames.pop_back();
+}
+
+void SourceAnalysis::parenthesis(char ch) {
+    auto closed = [&](const auto& frame) {
+        return !tooManyClosing_ && relativeDepth(frame.openMark, frame.closeMark) == 0;
+    };
+    // Both stacks are asked, so a LAMBDA inside a FOREACH closes with its own list.
+    if (!t_.foreachFrames.empty() && closed(t_.foreachFrames.back()))
+        closeFrame(t_.foreachFrames, lineNumber_);
+    if (!t_.defunFrames.empty() && closed(t_.defunFrames.back()))
+        closeFrame(t_.defunFrames, lineNumber_);
+    if (!t_.setFrames.empty()) {
+        auto subListEnded = [&](ValueFrame& v) {
+            if (ch == ')' && !tooManyClosing_ &&
+                openCount_ - v.subOpenMark == closeCount_ - v.subCloseMark)
+                ++v.valueCount;
+        };
+        subListEnded(t_.setFrames.back());
+        if (closed(t_.setFrames.back())) {
+            t_.setFrames.pop_back();
+            if (!t_.setFrames.empty()) subListEnded(t_.setFrames.back());
+        }
+    }
+    if (!t_.condFrames.empty() && closed(t_.condFrames.back())) t_.condFrames.pop_back();
+}
+
+void SourceAnalysis::countValue() {
+    if (!t_.setFrames.empty()) ++t_.setFrames.back().valueCount;
+}
+
+}  // namespace analyzer
