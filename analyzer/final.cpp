@@ -545,7 +545,7 @@ bool CallHierarchyLines::next(std::string& text) {
         const CallNode* n = f.children[f.next++];
         const bool later = f.next < f.children.size();
         const size_t depth = st.frames.size();
-        text.assign(" ");
+        text.assign(1, ' ');
         for (size_t j = 0; j + 1 < depth && text.size() < 255; ++j) {
             text += st.laterSibling[j] ? st.chars.vertical : ' ';
             text += "  ";

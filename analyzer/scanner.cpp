@@ -264,7 +264,7 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
         if (lastChar_ == ';') return FailKind::None;
         if (line_[pos_] == '\'') {
             ++pos_;
-            raw = "'";
+            raw.assign(1, '\'');
             return FailKind::None;
         }
         while (line_[pos_] != '\r' && !isDelimiter(static_cast<uint8_t>(line_[pos_]))) {
