@@ -70,13 +70,13 @@ struct Entry {
     bool isLink = false;
 };
 
-Entry lookUp(std::string_view path) {
+Entry lookUp(std::string_view path, bool lastByCut = true) {
     Entry e;
     if (deviceOf(path) != Device::None) {
         e.err = dosError::FileNotFound;
         return e;
     }
-    Resolved r = resolve(path);
+    Resolved r = resolve(path, lastByCut);
     if (r.err) {
         e.err = r.err;
         return e;
@@ -167,7 +167,7 @@ int setFileTime(std::string_view path, uint32_t packed) {
 int renameFile(std::string_view from, std::string_view to) {
     Entry src = lookUp(from);
     if (src.err) return src.err;
-    Resolved dst = resolve(to);
+    Resolved dst = resolve(to, false);
     if (dst.err) return dst.err;
     Resolved srcR = resolve(from);
     if (dst.drive != srcR.drive) return dosError::NotSameDevice;
@@ -184,7 +184,7 @@ int renameFile(std::string_view from, std::string_view to) {
 }
 
 int eraseFile(std::string_view path) {
-    Entry e = lookUp(path);
+    Entry e = lookUp(path, false);
     if (e.err) return e.err;
     if (S_ISDIR(e.st.st_mode)) return dosError::AccessDenied;
     if (attrOf(e) & attr::ReadOnly) return dosError::AccessDenied;
@@ -202,7 +202,7 @@ int copyFile(std::string_view from, std::string_view to) {
     Entry src = lookUp(from);
     if (src.err) return src.err;
     if (!S_ISREG(src.st.st_mode)) return dosError::AccessDenied;
-    Resolved dst = resolve(to);
+    Resolved dst = resolve(to, false);
     if (dst.err) return dst.err;
     if (dst.lastPart.empty()) return dosError::AccessDenied;
     std::string target = dst.hostPath();
@@ -365,7 +365,7 @@ int DosFile::open(std::string_view path, Mode mode) {
         return result_ = m.fd < 0 ? m.notReady : dosError::Ok;
     }
 
-    Resolved r = resolve(path);
+    Resolved r = resolve(path, mode != Mode::Write);
     if (r.err) return result_ = r.err;
     if (r.lastPart.empty()) return result_ = dosError::AccessDenied;   // a folder
     m.host = r.hostPath();

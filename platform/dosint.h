@@ -35,7 +35,10 @@ struct Resolved {
     std::string hostPath() const;   // hostDir + matched or spelled name
     bool exists() const { return lastPart.empty() || !hostName.empty(); }
 };
-Resolved resolve(std::string_view dosPath);
+// lastByCut: whether the last part may match a longer host name by its 8.3-cut form. Callers
+// that truncate, replace or delete pass false, so a name meant for a new file never lands on a
+// different file whose long name merely starts the same way.
+Resolved resolve(std::string_view dosPath, bool lastByCut = true);
 
 // Which device a DOS name stands for (any folder part, any extension, as DOS does).
 enum class Device { None, Con, Nul, Prn, Lpt1, Lpt2, Com1, Com2 };

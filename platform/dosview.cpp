@@ -390,10 +390,20 @@ bool matchMask(std::string_view mask, std::string_view dosName) {
 
 namespace {
 
+// The 8.3-cut form stands for a host name with at most one dot (not leading): a name such as
+// "report.rpt.bak" is reached only by its alias, never as "REPORT.RPT".
+bool cutMatches(const std::string& hostName, const std::string& cut) {
+    if (hostName.empty() || hostName[0] == '.') return false;
+    size_t dot = hostName.find('.');
+    if (dot != std::string::npos && hostName.find('.', dot + 1) != std::string::npos) return false;
+    return cut83(hostName) == cut;
+}
+
 // Finds the host entry that a DOS part names in a host folder: the exact name, then the name
 // matched case-insensitively, then the DOS name (8.3 name or alias), then the 8.3-cut name;
 // the first in sorted order wins within each step. "" when none.
-std::string findEntry(const std::string& hostDir, std::string_view part, Want want) {
+std::string findEntry(const std::string& hostDir, std::string_view part, Want want,
+                      bool byCut = true) {
     std::string spelled = stripTrailingDots(part);
     if (spelled.empty()) return {};
     std::string exact = joinHost(hostDir, spelled);
@@ -402,11 +412,11 @@ std::string findEntry(const std::string& hostDir, std::string_view part, Want wa
     std::vector<HostEntry> entries = listHostDir(hostDir);
     std::string up = upCase(spelled);
     std::string cut = cut83(spelled);
-    for (int step = 0; step < 3; ++step) {
+    for (int step = 0; step < (byCut ? 3 : 2); ++step) {
         for (const HostEntry& e : entries) {
             bool hit = step == 0 ? upCase(e.name) == up
                      : step == 1 ? e.dosName == up
-                                 : cut83(e.name) == cut;
+                                 : cutMatches(e.name, cut);
             if (hit && entryIs(joinHost(hostDir, e.name), want)) return e.name;
         }
     }
@@ -423,7 +433,7 @@ std::string Resolved::hostPath() const {
     return joinHost(hostDir, name);
 }
 
-Resolved resolve(std::string_view dosPath) {
+Resolved resolve(std::string_view dosPath, bool lastByCut) {
     Resolved r;
     DriveTable& t = refresh();
     std::string_view rest = dosPath;
@@ -473,11 +483,11 @@ Resolved resolve(std::string_view dosPath) {
         }
         r.hostDir = dir;
         r.lastPart = stripTrailingDots(part);
-        r.hostName = findEntry(dir, part, Want::Any);
+        r.hostName = findEntry(dir, part, Want::Any, lastByCut);
         std::string up = upCase(r.lastPart);
         if (r.hostName.empty() && hasProgramExtension(up)) {
             r.hostName = findEntry(dir, std::string_view(r.lastPart).substr(0, r.lastPart.size() - 4),
-                                   Want::Executable);
+                                   Want::Executable, lastByCut);
             r.exeStandIn = !r.hostName.empty();
         }
         return r;

@@ -19,6 +19,8 @@ namespace {
 class DosView : public ::testing::Test {
 protected:
     void SetUp() override {
+        char cwd[PATH_MAX];
+        startDir = getcwd(cwd, sizeof cwd) ? cwd : "/";
         setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
         unsetenv("MIRN_DRIVE_Q");
         char buf[PATH_MAX];
@@ -26,7 +28,10 @@ protected:
         ASSERT_EQ(selectDrive('C'), 0);
         ASSERT_EQ(changeDir("C:\\"), 0);
     }
-    void TearDown() override { unsetenv("MIRN_DRIVE_C"); }
+    void TearDown() override {
+        unsetenv("MIRN_DRIVE_C");
+        EXPECT_EQ(chdir(startDir.c_str()), 0);   // the sandbox goes away with the test
+    }
 
     std::string host(const std::string& rel) const { return root + "/" + rel; }
     void make(const std::string& rel, const std::string& bytes = "x") {
@@ -38,7 +43,7 @@ protected:
     }
 
     TempDir dir;
-    std::string root;
+    std::string root, startDir;
 };
 
 TEST_F(DosView, LowerCaseFileFoundInEverySpelling) {
@@ -72,6 +77,23 @@ TEST_F(DosView, LongNamesShowAsAliasesAndAreFoundByTheirCutForm) {
     EXPECT_EQ(currentDirectory(), "C:\\MY-PRO~1");
     EXPECT_TRUE(fileExists("LONGNA~1.LIS"));
     EXPECT_EQ(toDosPath(host("My Projects")).value(), "C:\\MYPROJ~1");
+}
+
+TEST_F(DosView, CutFormsNeverLeadAWriteOntoAnotherFile) {
+    make("my-project-notes.rpt", "notes");
+    make("report.rpt.bak", "backup");
+    EXPECT_TRUE(fileExists("C:\\MY-PROJE.RPT"));   // found for reading
+    EXPECT_FALSE(fileExists("C:\\REPORT.RPT"));    // two dots: only the alias reaches it
+    EXPECT_TRUE(fileExists("C:\\REPORT~1.BAK"));
+    DosFile f;
+    ASSERT_EQ(f.open("C:\\MY-PROJE.RPT", DosFile::Mode::Write), 0);
+    EXPECT_EQ(f.hostPath(), host("MY-PROJE.RPT"));
+    f.write("new report");
+    f.close();
+    EXPECT_EQ(mirntest::readFile(host("my-project-notes.rpt")), "notes");
+    EXPECT_EQ(eraseFile("C:\\MY-PROJE.RPT"), 0);
+    EXPECT_EQ(eraseFile("C:\\MY-PROJE.RPT"), dosError::FileNotFound);
+    EXPECT_EQ(mirntest::readFile(host("my-project-notes.rpt")), "notes");
 }
 
 TEST_F(DosView, FindFirstListsNameSizeAndPackedTime) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -111,6 +112,8 @@ TEST(Exec, ChildStartsCleanAndParentIgnoresInterrupts) {
 TEST(Exec, InterpreterGetsQuotedNamesUnchanged) {
     TempDir dir;
     setenv("COMSPEC", "/bin/sh", 1);
+    char start[PATH_MAX];
+    ASSERT_TRUE(getcwd(start, sizeof start));
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     std::string out = dir.file("args.txt");
     const std::string names[] = {"it's;touch PWNED;$HOME.lsp", "a b\"c`d`\\e", "-n", ""};
@@ -129,6 +132,7 @@ TEST(Exec, InterpreterGetsQuotedNamesUnchanged) {
     r = execShell("kill -TERM $$", kNoTerminal);
     EXPECT_EQ(r.status, 0x100 | SIGTERM);
     unsetenv("COMSPEC");
+    EXPECT_EQ(chdir(start), 0);
 }
 
 TEST(Exec, ShellQuote) {
