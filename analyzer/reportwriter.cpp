@@ -103,9 +103,10 @@ void PageWriter::pageHeader() {
     writeText(s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:" +
               plat::longToStringWidth(pageNumber_, 3));
     endLine(0);
-    writeText(s_.leftMarginText + (facts_.fileCount == 1 ? "Source file: " : "Main source: ") +
-              plat::padRight(facts_.sourceNamePart, std::max(width - 18, 0)) + facts_.reportTime +
-              "  " + facts_.reportDate);
+    const std::string source =
+        (facts_.fileCount == 1 ? "Source file: " : "Main source: ") + facts_.sourceNamePart;
+    writeText(s_.leftMarginText + plat::padRight(source, std::max(width - 18, 0)) +
+              facts_.reportTime + "  " + facts_.reportDate);
     endLine(0);
     writeText(s_.leftMarginText + rule);
     endLine(0);
@@ -127,7 +128,6 @@ void PageWriter::setListingActive(bool active, const std::string& fileNamePart) 
 void PageWriter::setProgressEvery(int lines) { progressEvery_ = lines > 0 ? lines : 64; }
 
 void PageWriter::finish(const std::string& printerReset) {
-    if (!s_.isScreen) host_.showProgress(progressLabel_, linesWritten_);
     if (s_.isScreen) {
         if (pager_) pager_->endOfReport();
     } else if (s_.hardFormFeeds) {
@@ -135,6 +135,8 @@ void PageWriter::finish(const std::string& printerReset) {
     } else {
         fillPage();
     }
+    // The final count, after the filling lines, so that the panel shows the true total.
+    if (!s_.isScreen) host_.showProgress(progressLabel_, linesWritten_);
     if (printerSetupSent_) {
         if (!printerReset.empty()) writeText(printerReset);
         printerSetupSent_ = false;
@@ -152,13 +154,27 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
     path_ = path;
     printer_ = printer;
     bufferSize_ = printer ? 0 : 2048;
-    int rc = file_.open(path, append ? plat::DosFile::Mode::Append : plat::DosFile::Mode::Write);
-    if (rc != 0) return rc;
-    if (append) {
-        appending_ = true;
-        originalSize_ = file_.size();
+    appending_ = false;
+    if (append && !printer) {
+        // What the file holds now, so that a failed run can give it back exactly (opening
+        // for appending drops a closing Ctrl-Z).
+        plat::DosFile probe;
+        if (probe.open(path, plat::DosFile::Mode::Read) == 0) {
+            originalSize_ = probe.size();
+            size_t got = 0;
+            char last = 0;
+            originalCtrlZ_ = originalSize_ > 0 && probe.seek(originalSize_ - 1) == 0 &&
+                             probe.read(&last, 1, got) == 0 && got == 1 && last == 0x1A;
+            probe.close();
+            int rc = file_.open(path, plat::DosFile::Mode::Append);
+            if (rc != 0) return rc;
+            appending_ = true;
+            appendStart_ = file_.size();
+            return 0;
+        }
+        // Appending to a report that does not exist yet starts it.
     }
-    return 0;
+    return file_.open(path, plat::DosFile::Mode::Write);
 }
 
 int FileSink::write(std::string_view bytes) {
@@ -201,7 +217,9 @@ void FileSink::discard() {
     pending_.clear();
     const bool created = file_.isOpen() && file_.createdOrTruncated() && !file_.isDevice();
     if (appending_ && file_.isOpen() && !file_.isDevice()) {
-        if (file_.seek(originalSize_) == 0) file_.truncate();
+        if (file_.seek(appendStart_) == 0 && file_.truncate() == 0 && originalCtrlZ_ &&
+            appendStart_ < originalSize_)
+            file_.write("\x1a");
     }
     file_.close();
     if (created) plat::eraseFile(path_);

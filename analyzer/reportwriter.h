@@ -57,7 +57,9 @@ private:
     size_t bufferSize_ = 2048;
     bool printer_ = false;
     bool appending_ = false;
-    int64_t originalSize_ = 0;
+    int64_t originalSize_ = 0;   // the appended-to file before this run
+    int64_t appendStart_ = 0;    // where this run's output begins
+    bool originalCtrlZ_ = false;
     int drain();
 };
 

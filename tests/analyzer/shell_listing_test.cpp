@@ -74,10 +74,14 @@ TEST(AnalyzerListing, EveryPieceTakesACharacter) {
 
 TEST(AnalyzerListing, PieceEndsAfterLastDelimiterThatFits) {
     size_t pos = 0;
-    // Width 10: "(setq abc " fits with its blank; the next word would not.
-    EXPECT_EQ(analyzer::cutPiece("(setq abc defgh)", pos, 10, 8), "(setq abc ");
+    // Width 10: nine columns are examined; the piece goes back to the last delimiter.
+    const std::string line = "(setq abc defgh)";
+    EXPECT_EQ(analyzer::cutPiece(line, pos, 10, 8), "(setq ");
+    EXPECT_EQ(pos, 6u);
+    EXPECT_EQ(analyzer::cutPiece(line, pos, 10, 8), "abc ");
     EXPECT_EQ(pos, 10u);
-    EXPECT_EQ(analyzer::cutPiece("(setq abc defgh)", pos, 10, 8), "defgh) ");   // ends the line
+    EXPECT_EQ(analyzer::cutPiece(line, pos, 10, 8), "defgh) ");   // ends the line: one blank
+    EXPECT_EQ(pos, line.size());
     pos = 0;
     EXPECT_EQ(analyzer::cutPiece("abcdefghijkl", pos, 5, 8), "abcd");
     EXPECT_EQ(pos, 4u);

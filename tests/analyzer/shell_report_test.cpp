@@ -65,8 +65,9 @@ TEST(AnalyzerPageModel, PageShorterThanItsHeaderEnds) {
     s.pageLength = 3;
     s.topMargin = 2;
     const std::string out = report(s, 5);
-    EXPECT_EQ(countOf(out, "Page:  6"), 1);
-    EXPECT_EQ(countOf(out, "Page:  7"), 0);
+    // The opening page, then one page for each line that finds the page full.
+    EXPECT_EQ(countOf(out, "Page:"), 7);
+    EXPECT_EQ(countOf(out, "line 5"), 1);
 }
 
 TEST(AnalyzerPageModel, SectionBreaksByMode) {
@@ -115,7 +116,7 @@ TEST(AnalyzerPageModel, ScreenReportHasNoHeaderLines) {
     } pager;
     PageWriter w(s, sink, host, &pager, facts());
     w.open();
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 50; ++i) {
         w.writeText("x");
         w.endLine(3);   // the reserve does not count on the screen
     }

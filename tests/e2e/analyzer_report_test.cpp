@@ -1,0 +1,160 @@
+// MIRNAN's report destinations as whole runs: the screen pager, a printer that is not ready,
+// a full disk, appending.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "analyzer_sandbox.h"
+
+using namespace antest;
+
+namespace {
+// 40 numbered lines: with the listing the screen report runs over several screens.
+std::string program() {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    return text;
+}
+
+Options screenListing() {
+    Options o;
+    o.set(9, '1').set(3, '1');   // SCREEN, program listing
+    return o;
+}
+
+int rowOf(const mirntest::HeadlessRun& r, const std::string& text) {
+    for (size_t i = 0; i < r.text.size(); ++i)
+        if (r.text[i].find(text) != std::string::npos) return static_cast<int>(i) + 1;
+    return 0;
+}
+}  // namespace
+
+TEST(AnalyzerPager, StopsAtEveryFullScreen) {
+    Sandbox box;
+    box.write("P.LSP", program());
+    // The first screen stops at the prompt.
+    auto first = box.run("C:\\P.LSP", screenListing(), "CON", "");
+    EXPECT_EQ(first.result.exitCode, 99);
+    ASSERT_EQ(first.text.size(), 25u);
+    EXPECT_EQ(trimRight(first.text[24]), " Step/<Page>/Nonstop or Abort:");
+    const int firstListed = rowOf(first, "   1  (setq v1 1)");
+    ASSERT_GT(firstListed, 0);
+
+    // A or Esc ends the run without a message.
+    for (const char* key : {"A", "a", "Esc"}) {
+        auto abort = box.run("C:\\P.LSP", screenListing(), "CON", key);
+        EXPECT_EQ(abort.result.exitCode, 255) << key;
+    }
+
+    // Step shows one more line.
+    auto step = box.run("C:\\P.LSP", screenListing(), "CON", "S");
+    EXPECT_EQ(step.result.exitCode, 99);
+    EXPECT_EQ(rowOf(step, "   1  (setq v1 1)"), firstListed - 1);
+    EXPECT_EQ(trimRight(step.text[24]), " Step/<Page>/Nonstop or Abort:");
+
+    // Page: the last line on top, a new screen below it.
+    auto page = box.run("C:\\P.LSP", screenListing(), "CON", "P");
+    EXPECT_EQ(page.result.exitCode, 99);
+    EXPECT_EQ(trimRight(page.text[0]), trimRight(first.text[23]));
+    EXPECT_EQ(trimRight(page.text[24]), " Step/<Page>/Nonstop or Abort:");
+
+    // N lets the report scroll; a key typed meanwhile stops it again at the next line.
+    auto again = box.run("C:\\P.LSP", screenListing(), "CON", "N ahead:x");
+    EXPECT_EQ(again.result.exitCode, 99);
+    EXPECT_EQ(rowOf(again, "   1  (setq v1 1)"), firstListed - 1);
+    EXPECT_EQ(trimRight(again.text[24]), " Step/<Page>/Nonstop or Abort:");
+
+    // N to the end: the last screen says Finished and waits for Esc.
+    auto finished = box.run("C:\\P.LSP", screenListing(), "CON", "N");
+    EXPECT_EQ(finished.result.exitCode, 99);
+    EXPECT_EQ(trimRight(finished.text[24]), " Finished.  Press [Esc] to continue.");
+    EXPECT_GT(rowOf(finished, "  40  (setq v40 40)"), 0);
+    EXPECT_EQ(mirntest::compareGolden("e2e/golden/analyzer_pager_finished.txt", finished.dump), "");
+    auto done = box.run("C:\\P.LSP", screenListing(), "CON", "N x Esc");
+    EXPECT_EQ(done.result.exitCode, 0);
+}
+
+TEST(AnalyzerPager, LineModeWhenAsked) {
+    Sandbox box;
+    box.write("P.LSP", program());
+    Options o = screenListing();
+    o.set(19, '1');
+    auto r = box.run("C:\\P.LSP", o, "CON", "", {{"MIRN_ROWS", "50"}});
+    EXPECT_EQ(r.result.exitCode, 99);
+    ASSERT_EQ(r.text.size(), 50u);
+    EXPECT_EQ(trimRight(r.text[49]), " Step/<Page>/Nonstop or Abort:");
+}
+
+// A printer that is not ready: the retry prompt; R goes on where the output stopped, A ends
+// the run and still sends the reset codes.
+TEST(AnalyzerPrinter, NotReadyRetryOrAbort) {
+    Sandbox box;
+    box.write("P.LSP", "(princ)\r\n");
+    box.write("BIN/MIRN.PRN", "27,69\r\n27,64\r\n");
+    Options o;
+    o.set(9, '3');
+    // The printer is a folder that does not exist yet: not ready.
+    const std::string printed = box.host("SPOOL/LPT1.TXT");
+    auto notReady = box.run("C:\\P.LSP", o, "LPT1", "", {{"MIRN_LPT1", printed}});
+    EXPECT_EQ(notReady.result.exitCode, 99);
+    EXPECT_EQ(trimRight(lastRow(notReady)), "  Printer Not Ready error.  Retry or Abort: [R/a]");
+    EXPECT_FALSE(mirntest::fileExists(box.host("BIN/MIRN.PRN")));   // read and deleted
+
+    box.write("BIN/MIRN.PRN", "27,69\r\n27,64\r\n");
+    auto aborted = box.run("C:\\P.LSP", o, "LPT1", "A", {{"MIRN_LPT1", printed}});
+    EXPECT_EQ(aborted.result.exitCode, 255);
+
+    // R tries again: still not ready, the prompt comes back; then A.
+    box.write("BIN/MIRN.PRN", "27,69\r\n27,64\r\n");
+    auto retried = box.run("C:\\P.LSP", o, "LPT1", "R R", {{"MIRN_LPT1", printed}});
+    EXPECT_EQ(retried.result.exitCode, 99);
+    EXPECT_EQ(trimRight(lastRow(retried)), "  Printer Not Ready error.  Retry or Abort: [R/a]");
+
+    // Once the printer is there, the report reaches it between the setup and reset codes.
+    std::filesystem::create_directory(box.host("SPOOL"));
+    box.write("BIN/MIRN.PRN", "27,69\r\n27,64\r\n");
+    auto printedRun = box.run("C:\\P.LSP", o, "LPT1", "", {{"MIRN_LPT1", printed}});
+    ASSERT_EQ(printedRun.result.exitCode, 0) << printedRun.result.err;
+    const std::string out = mirntest::readFile(printed);
+    ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out.substr(0, 2), "\x1b" "E");
+    EXPECT_EQ(out.substr(out.size() - 2), "\x1b@");
+    EXPECT_NE(out.find("Source file: P.LSP"), std::string::npos);
+}
+
+// A full disk while the report is written: the message, code 255, and no partial report.
+TEST(AnalyzerReportFile, DiskFull) {
+    Sandbox box;
+    box.write("P.LSP", program());
+    auto shown = box.run("C:\\P.LSP", Options(), "D:\\FULL", "", {{"MIRN_DRIVE_D", "/dev"}});
+    EXPECT_EQ(shown.result.exitCode, 99);
+    EXPECT_EQ(trimRight(lastRow(shown)), "  Disk Full Error.  Press any key.");
+    auto ended = box.run("C:\\P.LSP", Options(), "D:\\FULL", "x", {{"MIRN_DRIVE_D", "/dev"}});
+    EXPECT_EQ(ended.result.exitCode, 255);
+    struct stat st;
+    EXPECT_EQ(stat("/dev/full", &st), 0);   // a device is never removed
+}
+
+// Appending adds a complete report with its own first header; the old content stays.
+TEST(AnalyzerReportFile, AppendKeepsTheOldReport) {
+    Sandbox box;
+    box.write("P.LSP", program());
+    box.write("P.RPT", "OLD REPORT\r\n\x1a");
+    Options o;
+    o.set(7, '1');
+    auto r = box.run("C:\\P.LSP", o, "+\\P.RPT", "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
+    const std::string report = mirntest::readFile(box.host("P.RPT"));
+    EXPECT_EQ(report.substr(0, 12), "OLD REPORT\r\n");
+    EXPECT_EQ(report.find("\x1a"), std::string::npos);
+    EXPECT_NE(report.find("Source file: P.LSP"), std::string::npos);
+    int lines = 0;
+    for (size_t p = report.find("\r\n", 12); p != std::string::npos; p = report.find("\r\n", p + 1))
+        ++lines;
+    EXPECT_EQ(lines % 66, 0);   // whole pages
+
+    // Without append the file is replaced.
+    auto replaced = box.run("C:\\P.LSP", Options(), "+\\P.RPT", "");
+    ASSERT_EQ(replaced.result.exitCode, 0);
+    EXPECT_EQ(mirntest::readFile(box.host("P.RPT")).find("OLD REPORT"), std::string::npos);
+}
