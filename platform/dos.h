@@ -52,6 +52,10 @@ std::string fullDosPath(std::string_view path);
 std::optional<std::string> toHostPath(std::string_view dosPath, int* err = nullptr);
 // DOS form of a host path (drive mapping reversed, every part shown by its 8.3 name or alias).
 std::optional<std::string> toDosPath(std::string_view hostPath);
+// A program argument in DOS form: a host path (it holds '/' and names an existing file or
+// folder, or a new file in an existing folder, on a mapped drive) becomes its DOS path;
+// anything else, a DOS path with a drive among them, comes back as it is.
+std::string dosArgument(std::string_view arg);
 // The 8.3 name a host entry shows in the DOS view ("My Projects" -> "MYPROJ~1").
 std::string dosNameOf(std::string_view hostDir, std::string_view hostName);
 

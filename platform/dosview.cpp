@@ -715,6 +715,19 @@ std::optional<std::string> toDosPath(std::string_view hostPath) {
     return dosFormOf(drive, root, parts);
 }
 
+std::string dosArgument(std::string_view arg) {
+    if (arg.find('/') == std::string_view::npos || (arg.size() >= 2 && arg[1] == ':'))
+        return std::string(arg);
+    std::string host = normalizeHost(arg);
+    struct stat st;
+    size_t slash = host.rfind('/');
+    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+    if (stat(host.c_str(), &st) != 0 && (stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+        return std::string(arg);
+    std::optional<std::string> dos = toDosPath(host);
+    return dos ? *dos : std::string(arg);
+}
+
 std::string programHostDirectory() {
     DriveTable& t = refresh();
     return t.programDir;

@@ -79,6 +79,24 @@ TEST_F(DosView, LongNamesShowAsAliasesAndAreFoundByTheirCutForm) {
     EXPECT_EQ(toDosPath(host("My Projects")).value(), "C:\\MYPROJ~1");
 }
 
+TEST_F(DosView, HostPathArgumentsInDosForm) {
+    ASSERT_EQ(mkdir(host("My Lisp").c_str(), 0777), 0);
+    make("My Lisp/door.lsp");
+    struct Case {
+        std::string arg, dos;
+    };
+    const Case cases[] = {
+        {host("My Lisp/door.lsp"), "C:\\MYLISP~1\\DOOR.LSP"},
+        {host("My Lisp"), "C:\\MYLISP~1"},
+        {host("My Lisp/new.rpt"), "C:\\MYLISP~1\\NEW.RPT"},      // a new file in a folder
+        {host("none/new.rpt"), host("none/new.rpt")},             // the folder is missing
+        {"c:/lisp/door.lsp", "c:/lisp/door.lsp"},                 // already a DOS path
+        {"DOOR.LSP", "DOOR.LSP"},
+        {"/no-such-folder/x/y", "/no-such-folder/x/y"},           // outside the sandbox drive
+    };
+    for (const Case& c : cases) EXPECT_EQ(dosArgument(c.arg), c.dos) << c.arg;
+}
+
 TEST_F(DosView, CutFormsNeverLeadAWriteOntoAnotherFile) {
     make("my-project-notes.rpt", "notes");
     make("report.rpt.bak", "backup");
