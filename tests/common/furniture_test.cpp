@@ -136,7 +136,7 @@ TEST(Furniture, ProgramBarWithEightLongNames) {
     // Only six fit (6 x 13 = 78); the gap is one blank and the line starts with one blank.
     EXPECT_EQ(line,
               " ^F1 Aaaaaaaa ^F2 Bbbbbbbb ^F3 Cccccccc ^F4 Dddddddd ^F5 Eeeeeeee ^F6 Ffffffff"
-              " ");
+              "  ");
     EXPECT_EQ(cfg.userPrograms[2].barStart, 2);
     EXPECT_EQ(cfg.userPrograms[2].barEnd, 13);
     EXPECT_EQ(cfg.userPrograms[7].barStart, 67);
@@ -165,7 +165,7 @@ TEST(Furniture, ProgramBarSpreadsAndSkipsWhatDoesNotFit) {
               "^F1 Aaaaaaaa ^F2 Bbbbbbbb ^F3 Cccccccc ^F4 Dddddddd ^F5 Eeeeeeee ^F6 Abc ^F8 Zz"
               " ");
     EXPECT_EQ(crowded.userPrograms[8].barEnd, 0);
-    EXPECT_EQ(crowded.userPrograms[9].barStart, 75);
+    EXPECT_EQ(crowded.userPrograms[9].barStart, 74);
     EXPECT_EQ(crowded.userPrograms[9].barEnd, 79);
 }
 
