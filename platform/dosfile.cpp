@@ -121,6 +121,22 @@ bool lpAvailable() {
 
 }  // namespace
 
+void dosint::prepareChild() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+        long max = sysconf(_SC_OPEN_MAX);
+        if (max < 0 || max > 65536) max = 65536;
+        for (int fd = 3; fd < max; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+}
+
 bool fileExists(std::string_view path) {
     Entry e = lookUp(path);
     return e.err == 0 && S_ISREG(e.st.st_mode);
@@ -309,9 +325,7 @@ int openPipeDevice(const std::string& command, pid_t& child) {
         int devnull = open("/dev/null", O_WRONLY);
         dup2(fds[0], 0);
         if (devnull >= 0) dup2(devnull, 1), dup2(devnull, 2);
-        signal(SIGPIPE, SIG_DFL);
-        signal(SIGINT, SIG_DFL);
-        signal(SIGQUIT, SIG_DFL);
+        prepareChild();
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -52,6 +52,10 @@ bool matchMask(std::string_view mask, std::string_view dosName);
 // DOS attributes of a host entry (stat of the entry itself and, for a link, of its target).
 uint8_t attributesOf(const std::string& hostName, const struct stat& st, bool isLink);
 
+// In a child between fork and exec: default signal dispositions, an empty signal mask, and
+// every descriptor above the standard three marked close-on-exec.
+void prepareChild();
+
 // Joins a host folder and a name.
 std::string joinHost(const std::string& dir, std::string_view name);
 

@@ -129,17 +129,7 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
         IgnoreInterrupts ignore;
         pid_t pid = fork();
         if (pid == 0) {
-            // Default dispositions and an empty mask for the child; no descriptor but the
-            // standard three survives the exec.
-            struct sigaction dfl {};
-            dfl.sa_handler = SIG_DFL;
-            sigemptyset(&dfl.sa_mask);
-            for (int sig = 1; sig < NSIG; ++sig)
-                if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+            prepareChild();
             execv(host.c_str(), argv.data());
             int e = errno;
             ssize_t ignored = write(report[1], &e, sizeof e);
