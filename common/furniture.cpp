@@ -54,16 +54,18 @@ constexpr std::string_view kAboutBottom = " Thank you for using MIRN ";
 constexpr std::string_view kClosingTitle = "MIRN - The AutoLISP Programmer's Toolkit";
 constexpr std::string_view kClosingLine = "Thank you for using MIRN - happy programming!";
 constexpr std::array<std::string_view, 10> kDescription{{
+    // Rows 4 to 9.
     "MIRN checks AutoLISP programs before AutoCAD ever runs them. The",
     "analyzer follows every DEFUN, SETQ and include comment, resolves",
     "free variables by dynamic scope and reports quotes and parentheses",
     "left open, redefined and undefined functions, and symbols that are",
     "used but never set, reset although reserved, or declared unused.",
-    "",
-    "The report adds file and call hierarchies, cross-references and a",
-    "line-numbered listing; the checker shows the parenthesis depth of",
-    "every line; the workbench runs it all, together with your browser,",
-    "editor and eight programs of your own.",
+    "Its report adds file and call hierarchies and cross-references.",
+    // Rows 11 to 14.
+    "The checker shows the parenthesis depth of every line, setup keeps",
+    "your settings in MIRN.CFG, and the installer hooks the workbench",
+    "into AutoCAD. The workbench runs it all, together with your own",
+    "browser, editor and eight programs of your choice.",
 }};
 // Rows of the eight-row block (index = row below the base row).
 constexpr std::array<std::string_view, 8> kBlockLeft{{

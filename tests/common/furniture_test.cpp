@@ -274,3 +274,46 @@ TEST(Furniture, KeysBecomeCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+struct OneKey {
+    int reads = 0;
+    OneKey() {
+        common::SetInputSource([this]() {
+            ++reads;
+            return common::RawInput{plat::keyChar('x'), 0, 0};
+        });
+    }
+    ~OneKey() { common::SetInputSource({}); }
+};
+
+TEST(Furniture, AboutBoxWaitsForOneKey) {
+    common::SelectColourSet(false);
+    OneKey key;
+    common::ShowAbout(false);
+    EXPECT_EQ(key.reads, 1);
+    EXPECT_NE(rowText(1).find("Version 2.11"), std::string::npos);
+    EXPECT_EQ(rowText(2), std::string(80, ' '));
+    EXPECT_EQ(screen().at(7, 2).ch, 254);   // close box
+    EXPECT_NE(rowText(7).find(" About MIRN "), std::string::npos);
+    EXPECT_EQ(screen().at(9, 6).attr, common::kColourSet.hotLetterAttr);
+    EXPECT_EQ(screen().at(10, 6).attr, common::kColourSet.windowAttr);
+    EXPECT_EQ(screen().at(8, 79).attr, common::kColourSet.shadowAttr);
+    EXPECT_EQ(rowText(common::PromptRow), std::string(80, ' '));   // blanked after the key
+}
+
+TEST(Furniture, ClosingScreen) {
+    common::SelectColourSet(false);
+    OneKey key;
+    common::ShowAbout(true);
+    EXPECT_EQ(key.reads, 1);
+    EXPECT_EQ(screen().at(3, 2).ch, 213);   // no close box on the closing screen
+    for (int row : {4, 9, 11, 14}) EXPECT_NE(rowText(row).substr(5, 10), std::string(10, ' ')) << row;
+    EXPECT_EQ(rowText(10).substr(2, 75), std::string(75, ' '));
+    EXPECT_EQ(screen().at(16, 6).attr, common::kColourSet.hotLetterAttr);
+    EXPECT_EQ(screen().at(22, 6).attr, common::kColourSet.hotLetterAttr);
+    EXPECT_EQ(screen().at(12, 79).attr, common::kColourSet.shadowAttr);
+}
+
+}  // namespace
