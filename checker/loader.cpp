@@ -1,0 +1,88 @@
+#include "checker/loader.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/dos.h"
+#include "platform/textlines.h"
+
+namespace mirnck {
+
+std::string FailureMessage(LoadFailure failure, int k) {
+    const std::string ks = std::to_string(k);
+    switch (failure) {
+    case LoadFailure::None: return "";
+    case LoadFailure::NotFound: return "File not found.  Press any key.";
+    case LoadFailure::NoBufferMemory:
+        return "Insufficient memory for " + ks + "K line buffer.  Press any key.";
+    case LoadFailure::OpenError: return "Error opening file.  Press any key.";
+    case LoadFailure::Aborted: return "Analysis aborted by user.  Press any key.";
+    case LoadFailure::LineTooLong:
+        return "Line too long, " + ks + "K is maximum line size.  Press any key.";
+    case LoadFailure::ReadError: return "Error reading file.  Press any key.";
+    case LoadFailure::NoMemory: return "Insufficient memory to browse file.  Press any key.";
+    case LoadFailure::CloseError: return "Error closing file.  Press any key.";
+    }
+    return "";
+}
+
+static int Digits(uint64_t n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+int NumberWidth(uint32_t lineCount) { return std::max(4, Digits(lineCount)); }
+
+int WrapWidthBase(int screenCols, int64_t fileSize) {
+    // A file has at most one line more than it has bytes. A five-digit number still fits:
+    // rows end at column 79 with a four-digit column.
+    const int maxDigits = Digits(static_cast<uint64_t>(std::max<int64_t>(fileSize, 0)) + 1);
+    return screenCols - std::max(0, maxDigits - 5);
+}
+
+LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& table,
+                       const LoadHooks& hooks) {
+    plat::SearchRec rec;
+    plat::FindState find;
+    if (plat::findFirst(options.sourcePath, plat::attr::AnyFile, rec, find) != 0 || rec.size == 0)
+        return LoadFailure::NotFound;
+    const int64_t divisor = std::max<int64_t>(rec.size / 50, 1);
+
+    std::string line;
+    try {
+        line.reserve(options.lineBufferSize);
+    } catch (const std::bad_alloc&) {
+        return LoadFailure::NoBufferMemory;
+    }
+    const int widthBase = WrapWidthBase(screenCols, rec.size);
+
+    plat::DosFile file;
+    if (file.open(options.sourcePath, plat::DosFile::Mode::Read) != 0) return LoadFailure::OpenError;
+    if (hooks.opened) hooks.opened();
+
+    table = RowTable{};
+    RowLoader loader(table, options.tabSize, widthBase);
+    plat::LineReader reader(file, 2048);
+    int64_t bytesRead = 0;
+    int shown = 0;
+    for (;;) {
+        if (hooks.abortRequested && hooks.abortRequested()) return LoadFailure::Aborted;
+        const auto status = reader.next(line, options.lineBufferSize);
+        if (status == plat::LineReader::Status::End) break;
+        if (status == plat::LineReader::Status::TooLong) return LoadFailure::LineTooLong;
+        if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
+        bytesRead += static_cast<int64_t>(line.size());
+        if (!loader.AddLine(line)) return LoadFailure::NoMemory;
+        const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
+        if (percent != shown && hooks.progress) hooks.progress(percent);
+        shown = percent;
+    }
+    if (file.close() != 0) return LoadFailure::CloseError;
+    return LoadFailure::None;
+}
+
+}  // namespace mirnck

@@ -1,0 +1,78 @@
+// MIRNCK: loads one LISP file as display rows with parenthesis counts and shows it with the
+// nesting depth made visible. Started by the workbench only.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "checker/attrs.h"
+#include "checker/browse.h"
+#include "checker/handoff.h"
+#include "checker/input.h"
+#include "checker/loader.h"
+#include "checker/loadscreen.h"
+#include "checker/options.h"
+#include "platform/dos.h"
+#include "platform/terminal.h"
+
+namespace {
+
+// Every failure ends the same way: the message on the bottom row, a key, exit code 255.
+[[noreturn]] void Fail(plat::Terminal& terminal, const mirnck::CheckerAttrs& attrs,
+                       const std::string& message, bool loaded) {
+    plat::Screen& screen = terminal.screen();
+    const int col = mirnck::ShowMessage(screen, attrs, message);
+    screen.setCursor(screen.rows(), col);
+    screen.setCursorShape(plat::kCursorNormal);
+    terminal.readKey();
+    screen.setCursorShape(plat::kCursorHidden);
+    screen.setCursor(1, 1);
+    if (loaded) screen.clear(0x07);
+    plat::exitProgram(255);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    mirnck::CheckerOptions options;
+    if (!mirnck::ParseCheckerArgs(args, options)) {
+        const std::string usage = mirnck::UsageText();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return 1;
+    }
+
+    plat::Terminal& terminal = plat::Terminal::get();
+    plat::Screen& screen = terminal.screen();
+    const bool mono = mirnck::UseMonochrome(options.monochrome, terminal.videoMode());
+    const mirnck::CheckerAttrs attrs = mirnck::MakeAttrs(mono, options.resistor);
+    if (options.mouse) terminal.mouseInit();
+
+    mirnck::LoadHooks hooks;
+    hooks.opened = [&] {
+        screen.setCursorShape(plat::kCursorHidden);
+        mirnck::PaintLoadingScreen(screen, attrs, options.sourcePath);
+        terminal.update();
+    };
+    hooks.abortRequested = [&] {
+        while (terminal.keyPressed()) {
+            if (mirnck::MapKey(terminal.readKey()).code == mirnck::code::Esc) return true;
+        }
+        return false;
+    };
+    hooks.progress = [&](int percent) {
+        mirnck::ShowPercent(screen, percent);
+        terminal.update();
+    };
+
+    mirnck::RowTable table;
+    const mirnck::LoadFailure failure = mirnck::LoadSource(options, screen.cols(), table, hooks);
+    if (failure != mirnck::LoadFailure::None) {
+        Fail(terminal, attrs, mirnck::FailureMessage(failure, options.k),
+             failure == mirnck::LoadFailure::CloseError);
+    }
+
+    mirnck::Browser browser(terminal, table, options, attrs, mono,
+                            plat::programDirectory() + mirnck::kHandoffName);
+    browser.Run();
+}

@@ -1,0 +1,39 @@
+#include "checker/options.h"
+
+#include <algorithm>
+
+namespace mirnck {
+
+// Name and notice together take 60 columns, so that the title row fills 80 exactly.
+const char* const kProductLine = "MIRN AutoLISP Development Toolkit";
+const char* const kNoticeLine = "Copyright (c) MIRN Software";
+const char* const kVersionText = "Version 2.11";
+
+bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out) {
+    if (args.size() != 2) return false;
+    const std::string& opt = args[1];
+    if (opt.size() != 20) return false;
+    auto at = [&](int position) { return opt[static_cast<size_t>(position - 1)]; };
+    if (at(10) < '0' || at(10) > '9') return false;
+
+    CheckerOptions o;
+    o.sourcePath = args[0].substr(0, 56);
+    o.monochrome = at(5) == '1';
+    o.tabSize = std::clamp(at(10) - '0', 2, 8);
+    o.k = static_cast<unsigned char>(at(11)) - 48;
+    if (o.k < 1) o.lineBufferSize = 1024;
+    else if (o.k > 63) o.lineBufferSize = 65520;
+    else o.lineBufferSize = static_cast<size_t>(o.k) * 1024;
+    o.mouse = at(12) == '1';
+    o.lineMode = at(19) == '1';
+    o.resistor = at(20) == '1';
+    out = o;
+    return true;
+}
+
+std::string UsageText() {
+    return std::string("\n\n") + kProductLine + "  " + kVersionText + "  " + kNoticeLine +
+           "\nMIRNCK.EXE is not a stand-alone program. It must be executed by MIRNWB.EXE\n\n";
+}
+
+}  // namespace mirnck

@@ -1,0 +1,240 @@
+// MIRNCK headless: golden browse screens (text and attribute planes), loading failures,
+// paging and scrolling, leaving.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/checker_support.h"
+
+using checkertest::Fixture;
+using checkertest::NumberedLines;
+using checkertest::Options;
+using checkertest::Sandbox;
+
+namespace {
+
+// The run ends with exit code 99 when the key script is used up while the checker waits:
+// the dump is then the screen the user sees.
+void ExpectGolden(const mirntest::HeadlessRun& run, const std::string& name) {
+    EXPECT_EQ(run.result.exitCode, 99) << run.result.err;
+    EXPECT_EQ(mirntest::compareGolden("e2e/golden/checker/" + name + ".dump", run.dump), "");
+}
+
+TEST(CheckerScreens, NestedProgramInTheColourSet) {
+    Sandbox box;
+    box.Source(Fixture("door.lsp"));
+    ExpectGolden(box.Run(""), "door_colour");
+}
+
+TEST(CheckerScreens, NestedProgramInTheResistorSet) {
+    Sandbox box;
+    box.Source(Fixture("door.lsp"));
+    ExpectGolden(box.Run("", Options(false, '4', '8', false, false, true)), "door_resistor");
+}
+
+TEST(CheckerScreens, NestedProgramInTheMonochromeSet) {
+    Sandbox box;
+    box.Source(Fixture("door.lsp"));
+    ExpectGolden(box.Run("", Options(true)), "door_mono");
+}
+
+TEST(CheckerScreens, WrappedLine) {
+    Sandbox box;
+    box.Source("(defun c:long ()\r\n"
+               "    (setq lst (list \"alpha\" \"beta\" \"gamma\" \"delta\" \"epsilon\" \"zeta\" "
+               "\"eta\" \"theta\" \"iota\" \"kappa\" \"lambda\" \"mu\")) ; a comment that goes "
+               "on past the edge (and wraps)\r\n"
+               "\t(princ))\r\n");
+    ExpectGolden(box.Run(""), "wrapped");
+}
+
+TEST(CheckerScreens, UnbalancedFile) {
+    Sandbox box;
+    box.Source(Fixture("unbalanced.lsp"));
+    ExpectGolden(box.Run(""), "unbalanced");
+}
+
+TEST(CheckerScreens, StatusRowAfterGotoThreeInALongFile) {
+    // The jump puts line 3 on the bottom row unless the top of the file comes first: the first
+    // page stays, and the bottom row (line 24 here) is the current line.
+    Sandbox box;
+    std::string text = "(defun c:many ()\r\n" + NumberedLines(60) + ")\r\n";
+    box.Source(text);
+    ExpectGolden(box.Run("PgDn G 3 Enter"), "goto3");
+}
+
+TEST(CheckerScreens, SecondHintAfterCancelledGoto) {
+    Sandbox box;
+    box.Source(Fixture("door.lsp"));
+    ExpectGolden(box.Run("G 1 2 Esc"), "goto_cancelled");
+    // An empty field or 0 cancels too.
+    for (const char* keys : {"G Enter", "G 0 Enter", "G x Enter"}) {
+        const auto run = box.Run(keys);
+        ASSERT_EQ(run.result.exitCode, 99);
+        EXPECT_EQ(run.text[24].substr(0, 30), " Open parentheses:0  [G]oto [A") << keys;
+        EXPECT_NE(run.text[24].find("[↑] [↓] [PgUp]"), std::string::npos) << keys;
+    }
+}
+
+TEST(CheckerScreens, LoadingScreenWithFailureMessage) {
+    Sandbox box;
+    box.Source("(a)\r\n" + std::string(1025, 'x') + "\r\n");
+    ExpectGolden(box.Run("", Options(false, '4', '1')), "line_too_long");
+}
+
+TEST(CheckerFailures, MessagesAndExitCode255) {
+    struct Case {
+        const char* name;
+        const char* source;   // nullptr: no file
+        std::string options;
+        std::string keys;
+        std::string message;
+    } cases[] = {
+        {"missing", nullptr, Options(), "x", " File not found.  Press any key."},
+        {"empty", "", Options(), "x", " File not found.  Press any key."},
+        {"aborted", "(a)\r\n", Options(), "ahead:Esc x", " Analysis aborted by user.  Press any key."},
+        {"aborted by mouse", "(a)\r\n", Options(false, '4', '8', true), "ahead:both:1,1 x",
+         " Analysis aborted by user.  Press any key."},
+        {"key is a mouse button", nullptr, Options(false, '4', '8', true), "click:5,5",
+         " File not found.  Press any key."},
+    };
+    for (const Case& c : cases) {
+        Sandbox box;
+        if (c.source) box.Source(c.source);
+        const auto run = box.Run(c.keys, c.options);
+        EXPECT_EQ(run.result.exitCode, 255) << c.name << run.result.err;
+        ASSERT_EQ(run.text.size(), 25u) << c.name;
+        if (!c.message.empty()) {
+            EXPECT_EQ(run.text[24], c.message + std::string(80 - c.message.size(), ' ')) << c.name;
+            std::string statusAttrs;
+            for (int i = 0; i < 80; ++i) statusAttrs += "70";
+            EXPECT_EQ(run.attrs[24], statusAttrs) << c.name;
+        }
+    }
+    // K below 1 still gives a 1024-byte buffer, and the message shows K itself.
+    Sandbox box;
+    box.Source("(a)\r\n" + std::string(1025, 'y') + "\r\n");
+    const auto run = box.Run("x", Options(false, '4', '0'));
+    EXPECT_EQ(run.result.exitCode, 255);
+    EXPECT_EQ(run.text[24].substr(0, 48), " Line too long, 0K is maximum line size.  Press ");
+}
+
+TEST(CheckerFailures, UsageErrorExitCode1) {
+    Sandbox box;
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"C:\\SRC.LSP"}, {"C:\\SRC.LSP", "0000000004800000000"},
+        {"C:\\SRC.LSP", "000000000x8000000000"}, {"C:\\SRC.LSP", Options(), "extra"}};
+    for (const auto& args : bad) {
+        const auto r = mirntest::runProgram(box.exe(), args, box.Env());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.out,
+                  "\n\nMIRN AutoLISP Development Toolkit  Version 2.11  Copyright (c) MIRN "
+                  "Software\nMIRNCK.EXE is not a stand-alone program. It must be executed by "
+                  "MIRNWB.EXE\n\n");
+    }
+}
+
+// The line number shown on a screen row ("" for a continuation or fill row).
+std::string NumberOn(const mirntest::HeadlessRun& run, int row) {
+    std::string n = run.text[static_cast<size_t>(row - 1)].substr(0, 4);
+    n.erase(0, n.find_first_not_of(' '));
+    return n;
+}
+
+TEST(CheckerBrowse, PagingAndScrolling) {
+    Sandbox box;
+    box.Source(NumberedLines(60));   // depth 0 everywhere
+    struct Case {
+        std::string keys;
+        std::string top, bottom;
+    } cases[] = {
+        {"", "1", "24"},
+        {"Down", "2", "25"},
+        {"Down Down Up", "2", "25"},
+        {"Up", "1", "24"},                    // row 1 on top: nothing happens
+        {"PgDn", "25", "48"},
+        {"PgDn PgDn", "49", "60"},            // a short last page
+        {"PgDn PgDn Down PgDn End", "49", "60"},
+        {"End", "37", "60"},
+        {"End Up", "36", "59"},
+        {"End PgUp", "13", "36"},
+        {"PgDn PgUp", "1", "24"},
+        {"PgDn PgDn PgUp", "25", "48"},
+        {"PgDn Up Up", "23", "46"},
+        {"End Home", "1", "24"},
+        {"G 4 0 Enter", "17", "40"},
+        {"G 9 9 9 Enter", "37", "60"},        // beyond the last line: the last line at the bottom
+    };
+    for (const Case& c : cases) {
+        const auto run = box.Run(c.keys);
+        ASSERT_EQ(run.result.exitCode, 99) << c.keys;
+        EXPECT_EQ(NumberOn(run, 1), c.top) << c.keys;
+        const int lastRow = std::stoi(c.bottom) - std::stoi(c.top) + 1;
+        EXPECT_EQ(NumberOn(run, lastRow), c.bottom) << c.keys;
+        if (lastRow < 24) {
+            EXPECT_EQ(run.text[static_cast<size_t>(lastRow)].substr(0, 3), "░") << c.keys;
+        }
+    }
+}
+
+TEST(CheckerBrowse, ScrollingKeepsTheDepthCounterExact) {
+    // Down moves the screen and draws only the new bottom row; the counter follows the bottom
+    // row. The file opens 30 parentheses, one a line, and closes them at the end.
+    Sandbox box;
+    std::string text;
+    for (int i = 1; i <= 30; ++i) text += std::string(static_cast<size_t>(i), ' ') + "(a" + std::to_string(i) + "\r\n";
+    text += std::string(30, ')') + "\r\n";
+    box.Source(text);
+    struct Case {
+        std::string keys;
+        std::string counter;
+    } cases[] = {{"", "24"}, {"Down", "25"}, {"Down Down Down Up", "26"}, {"End", "0"},
+                 {"End Up", "30"}, {"PgDn PgUp", "24"}};
+    for (const Case& c : cases) {
+        const auto run = box.Run(c.keys);
+        ASSERT_EQ(run.result.exitCode, 99) << c.keys;
+        EXPECT_EQ(run.text[24].substr(0, 20),
+                  std::string(" Open parentheses:" + c.counter + "  ").substr(0, 20))
+            << c.keys;
+    }
+    // After scrolling, the page equals a page drawn whole from the same first row.
+    const auto scrolled = box.Run("Down Down Down Down Up");
+    const auto paged = box.Run("G 2 7 Enter");
+    EXPECT_EQ(scrolled.text, paged.text);
+    EXPECT_EQ(scrolled.attrs, paged.attrs);
+}
+
+TEST(CheckerBrowse, MouseButtonsAndLeaving) {
+    Sandbox box;
+    box.Source(NumberedLines(60));
+    const std::string mouse = Options(false, '4', '8', true);
+    auto run = box.Run("click:10,10", mouse);   // left button pages down
+    EXPECT_EQ(NumberOn(run, 1), "25");
+    run = box.Run("rclick:10,10", mouse);       // right button scrolls down
+    EXPECT_EQ(NumberOn(run, 1), "2");
+    for (const char* keys : {"a", "A", "Esc"}) {
+        run = box.Run(keys);
+        EXPECT_EQ(run.result.exitCode, 255) << keys;
+        EXPECT_EQ(run.text[0], std::string(80, ' ')) << keys;   // the screen is cleared
+    }
+    run = box.Run("both:3,3", mouse);
+    EXPECT_EQ(run.result.exitCode, 255);
+    run = box.Run("A-A");                        // Alt+A does nothing here
+    EXPECT_EQ(run.result.exitCode, 99);
+}
+
+TEST(CheckerBrowse, LineModeUsesTheTallScreen) {
+    Sandbox box;
+    box.Source(NumberedLines(60));
+    const auto tall = box.Run("", Options(false, '4', '8', false, true), {{"MIRN_ROWS", "50"}});
+    ASSERT_EQ(tall.text.size(), 50u);
+    EXPECT_EQ(NumberOn(tall, 49), "49");
+    EXPECT_EQ(tall.text[49].substr(0, 20), " Open parentheses:0 ");
+    // Without the option, or on a monochrome display, the screen keeps 25 rows.
+    EXPECT_EQ(box.Run("", Options(), {{"MIRN_ROWS", "50"}}).text.size(), 25u);
+    EXPECT_EQ(box.Run("", Options(false, '4', '8', false, true), {{"MIRN_ROWS", "50"}, {"MIRN_MONO", "1"}})
+                  .text.size(),
+              25u);
+}
+
+}  // namespace
