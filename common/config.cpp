@@ -59,6 +59,14 @@ char sortLetter(SortMethod m) {
     }
 }
 
+// The "/T" character, 48 plus tabExpansion. A value taken unchecked from the file could make
+// it a line end or Ctrl-Z, which would cut off the lines after it when the file is read back;
+// such a character is written as '?' (the line is skipped on reading anyway).
+char tabCharacter(int16_t tabExpansion) {
+    const char c = static_cast<char>(48 + tabExpansion);
+    return (c == '\r' || c == '\n' || c == '\x1a') ? '?' : c;
+}
+
 void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbenchValues) {
     if (line.size() < 2 || line[0] != '/') return;
     const char k1 = line[1];
@@ -309,7 +317,7 @@ std::vector<std::string> ConfigurationLines(const Configuration& cfg, const Save
     out.push_back("/RP" + cfg.printerReset);
     out.push_back("/M" + cfg.fileMask);
     out.push_back("/O" + cfg.destination);
-    out.push_back(std::string("/T") + static_cast<char>(48 + cfg.tabExpansion));
+    out.push_back(std::string("/T") + tabCharacter(cfg.tabExpansion));
     out.push_back("/AK" + longToString(cfg.readBufferSize));
     for (int slot = 0; slot < kUserProgramCount; ++slot) {
         const std::string& command = cfg.userPrograms[slot].command;

@@ -276,6 +276,23 @@ TEST(ConfigFile, EverySettingSurvivesASaveAndALoad) {
     EXPECT_EQ(back.currentSortOrder, SortMethod::BySize);
 }
 
+TEST(ConfigFile, AnOddTabValueNeverCutsTheFileShort) {
+    // /AE-22 would make the /T character a Ctrl-Z, which ends the file on reading.
+    for (int16_t tab : {-22, -35, -38}) {
+        Configuration cfg = startRecord();
+        cfg.tabExpansion = tab;
+        cfg.userPrograms[2].command = "C:\\UTIL\\LIST.COM";
+        cfg.lastFile = "C:\\A.LSP";
+        ConfigDir d;
+        ASSERT_TRUE(common::SaveConfiguration(cfg));
+        Configuration back = startRecord();
+        common::LoadConfiguration(back, true);
+        EXPECT_EQ(back.tabExpansion, tab);
+        EXPECT_EQ(back.userPrograms[2].command, "C:\\UTIL\\LIST.COM") << tab;
+        EXPECT_EQ(back.lastFile, "C:\\A.LSP") << tab;
+    }
+}
+
 TEST(ConfigFile, InvalidDirectoriesOfTheWorkbenchAreLeftOut) {
     Configuration cfg = startRecord();
     common::SaveContext ctx;
