@@ -57,8 +57,9 @@ TEST(SetupTmux, EditsAPageAndSavesThroughTheTerminal) {
     EXPECT_NE(screen.find("Version 2.11"), std::string::npos) << screen;
 
     tmux.run({"send-keys", "-t", "su", "d"});
-    screen = tmux.waitFor("Define Page ");
-    EXPECT_NE(screen.find("Enter page width for report."), std::string::npos) << screen;
+    // "Define Page" is also a menu item: wait for the page's own help line.
+    screen = tmux.waitFor("Enter page width for report.");
+    EXPECT_NE(screen.find("Page width"), std::string::npos) << screen;
     tmux.run({"send-keys", "-t", "su", "-l", "132"});
     tmux.run({"send-keys", "-t", "su", "Enter"});
     screen = tmux.waitFor("Enter left margin width");
