@@ -6,7 +6,7 @@ namespace analyzer {
 
 const char* const kProductLine = "MIRN AutoLISP Program Analyzer";
 const char* const kVersionLine = "Version 2.11";
-const char* const kNoticeLine = "Free software by the MIRN developers";
+const char* const kNoticeLine = "Free software, MIRN developers";
 
 std::string usageText() {
     std::string banner = std::string(kProductLine) + "  " + kVersionLine + "  " + kNoticeLine;
