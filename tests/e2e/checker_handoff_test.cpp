@@ -6,6 +6,7 @@
 
 #include "tests/e2e/checker_support.h"
 
+using checkertest::NumberOn;
 using checkertest::NumberedLines;
 using checkertest::Options;
 using checkertest::Sandbox;
@@ -18,12 +19,6 @@ std::string EightyLines() {
     text += "(setq long \"" + std::string(70, 'w') + "\")\r\n";
     for (int i = 6; i <= 80; ++i) text += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
     return text;
-}
-
-std::string NumberOn(const mirntest::HeadlessRun& run, int row) {
-    std::string n = run.text[static_cast<size_t>(row - 1)].substr(0, 4);
-    n.erase(0, n.find_first_not_of(' '));
-    return n;
 }
 
 TEST(CheckerHandoff, F8WritesTheBottomRowsLine) {

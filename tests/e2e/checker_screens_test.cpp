@@ -7,6 +7,7 @@
 #include "tests/e2e/checker_support.h"
 
 using checkertest::Fixture;
+using checkertest::NumberOn;
 using checkertest::NumberedLines;
 using checkertest::Options;
 using checkertest::Sandbox;
@@ -134,13 +135,6 @@ TEST(CheckerFailures, UsageErrorExitCode1) {
     }
 }
 
-// The line number shown on a screen row ("" for a continuation or fill row).
-std::string NumberOn(const mirntest::HeadlessRun& run, int row) {
-    std::string n = run.text[static_cast<size_t>(row - 1)].substr(0, 4);
-    n.erase(0, n.find_first_not_of(' '));
-    return n;
-}
-
 TEST(CheckerBrowse, PagingAndScrolling) {
     Sandbox box;
     box.Source(NumberedLines(60));   // depth 0 everywhere
@@ -235,6 +229,34 @@ TEST(CheckerBrowse, LineModeUsesTheTallScreen) {
     EXPECT_EQ(box.Run("", Options(false, '4', '8', false, true), {{"MIRN_ROWS", "50"}, {"MIRN_MONO", "1"}})
                   .text.size(),
               25u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckerBrowse, TwoHundredThousandLinesLoadAndBrowse) {
+    // Past 10,000 rows and 16-bit line numbers: the number column widens to six digits.
+    Sandbox box;
+    std::string text = "(defun c:big ()\r\n";
+    for (int i = 2; i < 200000; ++i) text += " (a)\r\n";
+    text += ")\r\n";
+    box.Source(text);
+    auto run = box.Run("End");
+    ASSERT_EQ(run.result.exitCode, 99) << run.result.err;
+    EXPECT_EQ(run.text[23], "200000│)" + [] {
+        std::string fill;
+        for (int i = 0; i < 72; ++i) fill += "░";
+        return fill;
+    }());
+    EXPECT_EQ(run.text[24].substr(0, 20), " Open parentheses:0 ");
+    run = box.Run("G 1 3 1 0 7 2 Enter Up");
+    EXPECT_EQ(run.text[0].substr(0, 9), "131048│");
+    EXPECT_EQ(run.text[23].substr(0, 9), "131071│");
+    EXPECT_EQ(run.text[24].substr(0, 20), " Open parentheses:1 ");
+    run = box.Run("G 7 0 0 0 0 Enter F8");
+    EXPECT_EQ(run.result.exitCode, 254);
+    EXPECT_EQ(mirntest::readFile(box.handoffPath()), "70000\r\n");
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ inline std::string NumberedLines(int n) {
     return s;
 }
 
+// The line number shown on a screen row ("+" on a continuation row).
+inline std::string NumberOn(const mirntest::HeadlessRun& run, int row) {
+    std::string n = run.text[static_cast<size_t>(row - 1)].substr(0, 4);
+    n.erase(0, n.find_first_not_of(' '));
+    return n;
+}
+
 class Sandbox {
 public:
     Sandbox() {
