@@ -158,6 +158,8 @@ TEST(CheckerBrowse, PagingAndScrolling) {
         {"End Home", "1", "24"},
         {"G 4 0 Enter", "17", "40"},
         {"G 9 9 9 Enter", "37", "60"},        // beyond the last line: the last line at the bottom
+        {"G 2 Home 3 Enter", "1", "24"},      // overwrite: "3"
+        {"G Ins Esc G 2 Home 3 Enter", "9", "32"},   // insert mode kept from the last prompt: "32"
     };
     for (const Case& c : cases) {
         const auto run = box.Run(c.keys);
@@ -257,6 +259,23 @@ TEST(CheckerBrowse, TwoHundredThousandLinesLoadAndBrowse) {
     run = box.Run("G 7 0 0 0 0 Enter F8");
     EXPECT_EQ(run.result.exitCode, 254);
     EXPECT_EQ(mirntest::readFile(box.handoffPath()), "70000\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CheckerBrowse, FileHoldingOnlyCtrlZShowsAnEmptyView) {
+    // Its size is not 0, so it is found, but it holds no line.
+    Sandbox box;
+    box.Source("\x1A\x1A");
+    auto run = box.Run("Down End PgDn Up");
+    ASSERT_EQ(run.result.exitCode, 99) << run.result.err;
+    for (int row = 0; row < 24; ++row) EXPECT_EQ(run.text[static_cast<size_t>(row)].substr(0, 3), "░");
+    EXPECT_EQ(run.text[24].substr(0, 20), " Open parentheses:0 ");
+    run = box.Run("G 5 Enter F8");
+    EXPECT_EQ(run.result.exitCode, 254);
+    EXPECT_EQ(mirntest::readFile(box.handoffPath()), "1\r\n");
 }
 
 }  // namespace
