@@ -169,11 +169,14 @@ private:
         for (FunctionRecord* c : tCallers) t_.addCaller(*sf, c);
     }
 
-    // The one path from the root down to t (its ancestors, nearest first), when there is
-    // exactly one; 0 paths gives an empty answer with unique = true; anything else (two paths,
-    // a cycle, too long a walk) gives unique = false.
-    bool uniquePath(CallNode* t, std::vector<CallNode*>& ancestors, bool& reachable) {
+    // The one path from the root down to t, when there is exactly one: its ancestors (the
+    // root first) and the place of each node of the path in its chain (the order of the
+    // search). No path: true with reachable false. Two paths, a cycle or too long a walk:
+    // false.
+    bool uniquePath(CallNode* t, std::vector<CallNode*>& ancestors,
+                    std::vector<int32_t>& positions, bool& reachable) {
         ancestors.clear();
+        positions.clear();
         reachable = false;
         ++epoch_;
         struct Step {
@@ -207,9 +210,19 @@ private:
         }
         if (complete < 0) return true;
         reachable = true;
-        for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from)
-            if (steps[static_cast<size_t>(i)].parentStep)
+        // Walking down from the root: a parent step starts a chain, sibling steps count the
+        // place in it.
+        int32_t place = 0;
+        for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from) {
+            if (steps[static_cast<size_t>(i)].parentStep) {
                 ancestors.push_back(steps[static_cast<size_t>(i)].node);
+                positions.push_back(place);
+                place = 0;
+            } else {
+                ++place;
+            }
+        }
+        positions.push_back(place);
         return true;
     }
 
@@ -223,16 +236,20 @@ private:
         if (candidates.empty()) return FailKind::None;
 
         std::vector<CallNode*> targets, ancestors;
+        std::vector<int32_t> positions;
+        // Targets with their places in the search order (the grafts merge callers, so their
+        // order counts).
+        std::vector<std::pair<std::vector<int32_t>, CallNode*>> ordered;
         bool fast = true;
         for (CallNode* c : candidates) {
             bool reachable = false;
-            if (!uniquePath(c, ancestors, reachable)) {
+            if (!uniquePath(c, ancestors, positions, reachable)) {
                 fast = false;
                 break;
             }
             if (!reachable) continue;
-            // ancestors: nearest first, the root last. The search starts at the root's
-            // children: no node on the way down may be s, and no function may repeat.
+            // The search starts at the root's children: no node on the way down may be s,
+            // and no function may repeat.
             bool ok = true;
             std::vector<const FunctionRecord*> seenFunctions;
             std::unordered_set<const FunctionRecord*> onWay;
@@ -242,13 +259,18 @@ private:
                 if (a == s || !onWay.insert(a->function).second) ok = false;
             }
             if (ok && onWay.count(c->function)) ok = false;
-            if (ok) targets.push_back(c);
+            if (ok) ordered.emplace_back(positions, c);
         }
         if (!fast) {
             targets.clear();
             if (FailKind k = fullSearch(s, targets); k != FailKind::None) return k;
         } else {
-            for (CallNode* target : targets) graft(s, target);
+            std::sort(ordered.begin(), ordered.end());
+
+            for (auto& [where, target] : ordered) {
+                graft(s, target);
+                targets.push_back(target);
+            }
         }
         if (!targets.empty()) {
             if (!prev)

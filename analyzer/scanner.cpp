@@ -120,7 +120,7 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     file_ = &file;
     inString_ = inActionString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
-    depthPositive_ = afterOpen_ = false;
+    depthPositive_ = afterOpen_ = inQuotedList_ = false;
     dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
         secondArgPending_ = actionStringNext_ = false;
     lineNumber_ = 0;
@@ -274,6 +274,11 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
             lastChar_ = ch;
             ++pos_;
         }
+        // The dot of a dotted pair is syntax.
+        if (raw == ".") {
+            raw.clear();
+            continue;
+        }
         if (!raw.empty() && isNumber(raw)) {
             if (setFrameAtOwnLevel()) countValue();
             raw.clear();
@@ -317,6 +322,11 @@ void SourceAnalysis::trackParenthesis(char ch) {
             watchOpen_ = openCount_;
             watchClose_ = closeCount_;
         }
+        if (!inQuotedList_ && previousToken_ == "'") {
+            inQuotedList_ = true;
+            quotedOpen_ = openCount_;
+            quotedClose_ = closeCount_;
+        }
         ++openCount_;
         afterOpen_ = true;
     } else {
@@ -336,6 +346,8 @@ void SourceAnalysis::trackParenthesis(char ch) {
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     parenthesis(ch);
+    if (inQuotedList_ && ch == ')' && relativeDepth(quotedOpen_, quotedClose_) <= 0)
+        inQuotedList_ = false;
     if (firstArgListWatched_ && ch == ')' && relativeDepth(watchOpen_, watchClose_) == 0 &&
         !tooManyClosing_) {
         firstArgListWatched_ = false;

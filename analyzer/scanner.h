@@ -76,6 +76,9 @@ private:
          firstArgListWatched_ = false, secondArgPending_ = false, actionStringNext_ = false,
          inActionString_ = false;
     int32_t watchOpen_ = 0, watchClose_ = 0;
+    // A list quoted by the apostrophe: nothing in it is in call position.
+    bool inQuotedList_ = false;
+    int32_t quotedOpen_ = 0, quotedClose_ = 0;
 
     // Scope analysis state.
     bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,

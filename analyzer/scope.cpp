@@ -71,7 +71,11 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
         const bool condHead =
             !t_.condFrames.empty() &&
             relativeDepth(t_.condFrames.back().openMark, t_.condFrames.back().closeMark) == 2;
-        if (previousToken_ != "'" && !condHead) isCall = true;
+        // A quoted LAMBDA expression is code: its list is no quoted data.
+        if (inQuotedList_ && text == "LAMBDA" &&
+            relativeDepth(quotedOpen_, quotedClose_) == 1)
+            inQuotedList_ = false;
+        if (previousToken_ != "'" && !condHead && !inQuotedList_) isCall = true;
         afterOpen_ = false;
     }
     if (text == "'")

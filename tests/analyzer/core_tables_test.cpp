@@ -1,0 +1,164 @@
+// The tables: recordUse, qualified names, key order, warnings by file entry, reserved and
+// external names.
+#include <gtest/gtest.h>
+
+#include "analyzer/externals.h"
+#include "analyzer/reserved.h"
+#include "core_support.h"
+#include "tests/support/harness.h"
+
+using namespace coretest;
+
+TEST(CoreTables, RecordUseGroupsLinesByFunctionAndKind) {
+    Analysis a;
+    a.scanText("");
+    SourceAnalysis& s = *a.scan;
+    FunctionRecord* root = a.tables.root;
+    // The same line twice from one function: recorded once.
+    s.recordUse("X", "x", 3, root, root, true, false, false, false, false);
+    s.recordUse("X", "x", 3, root, root, true, false, false, false, false);
+    s.recordUse("X", "x", 4, root, root, true, true, false, false, false);
+    s.recordUse("X", "x", 2, root, root, true, false, false, false, true);
+    SymbolRecord* x = a.sym("X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->rawName, "x");
+    EXPECT_EQ(groups(x), "set in (global) 4; cal in (global) 2; ref in (global) 3");
+    EXPECT_EQ(a.tables.symbolCount, 1);
+    EXPECT_FALSE(x->reservedOnly);
+}
+
+TEST(CoreTables, RecordUseReservedOnlyUntilSet) {
+    Analysis a;
+    a.scanText("");
+    FunctionRecord* root = a.tables.root;
+    a.scan->recordUse("LIST", "list", 1, root, root, false, false, false, false, true);
+    SymbolRecord* l = a.sym("LIST");
+    ASSERT_NE(l, nullptr);
+    EXPECT_TRUE(l->reservedOnly);
+    EXPECT_EQ(a.tables.reservedCount, 1);
+    a.scan->recordUse("LIST", "list", 2, root, root, false, true, false, false, false);
+    EXPECT_FALSE(l->reservedOnly);
+    a.scan->recordUse("LIST", "list", 3, root, root, false, false, false, false, true);
+    EXPECT_FALSE(l->reservedOnly) << "cleared for good";
+    EXPECT_EQ(a.tables.reservedCount, 1);
+}
+
+TEST(CoreTables, RedefinitionKeepsOneRecordAndWarnsAtTheLaterLine) {
+    auto a = Analysis::of("(defun foo () 1)\n(defun foo () 2)\n");
+    SymbolRecord* foo = a->sym("FOO");
+    ASSERT_NE(foo, nullptr);
+    EXPECT_EQ(foo->definedLine, 2);
+    EXPECT_EQ(warnings(a->tables), "MAIN.LSP FunctionRedefined foo 2\n");
+}
+
+TEST(CoreTables, KeyOrderPutsTheGlobalBeforeLocals) {
+    auto a = Analysis::of("(setq x 1)\n(defun foo (x) x)\n(defun bar (/ x) (setq x 2))\n");
+    std::vector<std::string> keys;
+    for (const auto& [key, s] : a->tables.symbols)
+        if (s->upperName() == "X") keys.push_back(key);
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], "X                   (GLOBAL)");
+    EXPECT_EQ(keys[1], "X                   BAR");
+    EXPECT_EQ(keys[2], "X                   FOO");
+}
+
+TEST(CoreTables, QualifiedNamesFollowTheDeclaringFunctions) {
+    // FOO is a local of BAR, which is a local of BAZ.
+    auto a = Analysis::of(
+        "(defun baz (/ bar)\n"
+        "  (defun bar (/ foo)\n"
+        "    (defun foo () 1)))\n");
+    bool found = false;
+    for (FunctionRecord* f : a->tables.definedList)
+        if (f->name == "FOO") {
+            EXPECT_EQ(f->qualifiedName, "FOO.BAR.BAZ");
+            found = true;
+        }
+    EXPECT_TRUE(found);
+    EXPECT_NE(a->sym("FOO", "BAR.BAZ"), nullptr) << "FOO's record is scoped in BAR.BAZ";
+}
+
+TEST(CoreTables, WarningsGoToTheEntryNotTheFirstSameShortName) {
+    AnalysisTables t;
+    AnalyzerSettings settings;
+    FakeHost host;
+    SourceAnalysis s(settings, host, t);
+    SourceFileEntry* a = s.addFile("A\\UTIL.LSP");
+    SourceFileEntry* b = s.addFile("B\\UTIL.LSP");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(s.addFile("A\\UTIL.LSP"), nullptr) << "same full name: not added again";
+    EXPECT_TRUE(t.addWarning(b, WarningKind::UnsetInScope, "zz", 7));
+    EXPECT_TRUE(t.addWarning(b, WarningKind::UnsetInScope, "ZZ", 3));
+    EXPECT_TRUE(t.addWarning(b, WarningKind::UnsetInScope, "aa", 9));
+    EXPECT_TRUE(a->warningList(WarningKind::UnsetInScope).empty());
+    const auto& list = b->warningList(WarningKind::UnsetInScope);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.begin()->second.name, "aa");
+    EXPECT_EQ(std::next(list.begin())->second.name, "zz") << "the name of the first occurrence";
+    EXPECT_EQ(joinLines(std::next(list.begin())->second.lines), "3,7");
+    EXPECT_EQ(t.warningCount, 2) << "an extra line is no new warning";
+    EXPECT_FALSE(t.addWarning(b, static_cast<WarningKind>(9), "x", 1));
+    EXPECT_EQ(t.fileCount, 2);
+}
+
+TEST(CoreTables, AddLineKeepsAscendingDistinct) {
+    LineList l;
+    for (int32_t n : {5, 9, 9, 2, 7, 5, 100000}) addLine(l, n);
+    EXPECT_EQ(joinLines(l), "2,5,7,9,100000");
+}
+
+TEST(CoreReserved, TableAndLookups) {
+    const auto& table = reservedTable();
+    ASSERT_EQ(table.size(), 239u);
+    EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
+    struct Case {
+        const char* name;
+        bool inAction, reserved;
+    } cases[] = {{"'", false, true},       {"~", false, true},        {"1+", false, true},
+                 {"_VER", false, true},    {"CDDDDR", false, true},   {"CDDDDDR", false, false},
+                 {"SETQQ", false, false},  {"$VALUE", false, false},  {"$VALUE", true, true},
+                 {"$REASON", true, true},  {"$Z", true, false},       {"ZEROP", false, true},
+                 {"setq", false, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(isReserved(c.name, c.inAction), c.reserved) << c.name << " " << c.inAction;
+    EXPECT_TRUE(isTypeName("LIST"));
+    EXPECT_TRUE(isTypeName("PICKSET"));
+    EXPECT_FALSE(isTypeName("SETQ"));
+}
+
+TEST(CoreExternals, ReadingRulesAndBothFiles) {
+    mirntest::TempDir dir;
+    mirntest::writeFile(dir.file("EXTERNAL.SYM"),
+                        "  myfunc \r\n; a comment\r\n\r\nSETQ\r\nmy func\r\n"
+                        "averyveryverylongname_cut_here\r\n\x1a");
+    mirntest::writeFile(dir.file("DOOR.SYM"), "doorhelper\r\n");
+    mirntest::writeFile(dir.file("DOOR.LSP"), "(doorhelper)\r\n");
+    AnalyzerSettings settings;
+    settings.programDirectory = dir.path() + "/";
+    settings.sourceFile = dir.file("DOOR.LSP");
+    AnalysisTables t;
+    loadExternalSymbols(settings, t);
+    std::vector<std::string> want = {"AVERYVERYVERYLONGNA", "DOORHELPER", "MY FUNC", "MYFUNC"};
+    want[0] = "AVERYVERYVERYLONGNAM";
+    EXPECT_EQ(t.externalList, want);
+    EXPECT_TRUE(isExternal(t, "MYFUNC"));
+    EXPECT_FALSE(isExternal(t, "SETQ"));
+}
+
+TEST(CoreExternals, ShippedListCoversNewerBuiltIns) {
+    std::vector<std::string> names;
+    ASSERT_TRUE(readExternalFile(mirntest::binDir() + "/EXTERNAL.SYM", names))
+        << "EXTERNAL.SYM is copied into the distribution folder";
+    AnalysisTables t;
+    t.externalList = names;
+    std::sort(t.externalList.begin(), t.externalList.end());
+    for (const char* n : {"VL-LOAD-COM", "VLAX-GET-ACAD-OBJECT", "VLR-OBJECT-REACTOR", "GETCFG",
+                          "SETCFG", "STARTAPP", "ENTMAKEX", "DICTSEARCH", "DICTNEXT",
+                          "NAMEDOBJDICT", "COMMAND-S", "GETPROPERTYVALUE", "SETPROPERTYVALUE",
+                          "VLAX-ENAME->VLA-OBJE"})
+        EXPECT_TRUE(isExternal(t, n)) << n;
+    for (const auto& n : names) {
+        EXPECT_FALSE(isReserved(n)) << n;
+        EXPECT_LE(n.size(), 20u) << n;
+    }
+}

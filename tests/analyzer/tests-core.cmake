@@ -1,0 +1,9 @@
+# Tests of the analysis core: tables, scanner, scope analysis, final passes.
+add_executable(core_tests
+  ${CMAKE_CURRENT_LIST_DIR}/core_tables_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_scanner_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_analysis_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_literal_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_large_test.cpp)
+target_link_libraries(core_tests PRIVATE analyzer_core mirntest)
+gtest_discover_tests(core_tests DISCOVERY_TIMEOUT 60)
