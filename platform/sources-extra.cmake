@@ -2,3 +2,4 @@
 target_sources(platform PRIVATE privatefile.cpp)
 target_sources(platform PRIVATE replace.cpp)
 target_sources(platform PRIVATE sysmem.cpp)
+target_sources(platform PRIVATE fsidentity.cpp)

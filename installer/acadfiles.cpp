@@ -1,0 +1,328 @@
+#include "installer/acadfiles.h"
+
+#include "platform/dos.h"
+#include "platform/fsidentity.h"
+#include "platform/paths.h"
+#include "platform/textlines.h"
+
+namespace mirnin {
+
+namespace {
+
+using plat::DosFile;
+namespace dosError = plat::dosError;
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// The comment lines of the block hold no parentheses: removing an old installation counts
+// the parentheses of comments too.
+constexpr std::string_view kBannerComment =
+    ";MIRN - The AutoLISP Programmer's Toolkit - Copyright The MIRN Authors";
+constexpr std::string_view kVersionComment = ";Version 2.11 - The MIRN Authors";
+constexpr std::string_view kLoaderComment =
+    ";MNLOAD - loads the file last analyzed by MIRN - Copyright The MIRN Authors";
+
+// 0 when the file exists, 2 when it does not, another code when it cannot be told.
+int Presence(const std::string& path) {
+    uint8_t attributes = 0;
+    const int rc = plat::getFileAttr(path, attributes);
+    if (rc == dosError::Ok) return 0;
+    return rc == dosError::FileNotFound ? dosError::FileNotFound : rc;
+}
+
+// The spelling of an existing file as the host has it, when that spelling is a DOS name
+// (so that a rewritten "acad.pgp" keeps its lower-case name); else the DOS name.
+std::string Spelling(const std::string& base, std::string_view name) {
+    plat::SearchRec rec;
+    plat::FindState state;
+    if (plat::findFirst(base + std::string(name), plat::attr::AnyFile & ~plat::attr::Directory,
+                        rec, state) == dosError::Ok &&
+        plat::upCase(rec.hostName) == rec.name)
+        return rec.hostName;
+    return std::string(name);
+}
+
+// An edit stopped half-way: the partial new file goes, the backup's content comes back under
+// the original name (the backup itself stays).
+void RestoreFromBackup(DosFile& out, const std::string& target, const std::string& backup) {
+    if (out.isOpen()) out.close();
+    plat::eraseFile(target);
+    plat::copyFile(backup, target);
+}
+
+int WriteLine(DosFile& out, std::string_view line) {
+    std::string bytes(line);
+    bytes += kCrLf;
+    return out.write(bytes);
+}
+
+int CountParens(std::string_view line) {
+    int balance = 0;
+    for (char c : line) {
+        if (c == '(') ++balance;
+        else if (c == ')') --balance;
+    }
+    return balance;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+int WriteBlock(DosFile& out, const std::vector<std::string>& block) {
+    if (WriteLine(out, kBeginMarker) != dosError::Ok) return 35;
+    for (const std::string& line : block)
+        if (WriteLine(out, line) != dosError::Ok) return 35;
+    if (WriteLine(out, kEndMarker) != dosError::Ok) return 35;
+    return 0;
+}
+
+}  // namespace
+
+std::string PgpEntryLine(std::string_view programDir, long long memoryReserve) {
+    return "MIRN!," + plat::addBackSlash(programDir) + "MIRNWB," +
+           plat::longToString(memoryReserve) + ",,0";
+}
+
+std::vector<std::string> BlockLines(const IntegrationSettings& settings,
+                                    std::string_view programDir) {
+    std::string slashed = plat::addBackSlash(programDir);
+    for (char& c : slashed)
+        if (c == '\\') c = '/';
+    const std::string ask = settings.loadDefaultYes
+        ? R"x(         (if (/= "No" (getkword (strcat "Load file " (substr s1 7 (- (strlen s1) 8)) " ? <Y>: "))))x"
+        : R"x(         (if (= "Yes" (getkword (strcat "Load file " (substr s1 7 (- (strlen s1) 8)) " ? <N>: "))))x";
+    return {
+        ";MIRN NOTE: Remove the semicolon below to reinitialize mouse driver after MIRN.",
+        settings.mouseReinit ? "(setq XMouse T)" : ";(setq XMouse T)",
+        "(SETQ MIRND \"" + slashed + "\") ;MIRN directory",
+        "(defun C:MIRN ()",
+        std::string(kBannerComment),
+        std::string(kVersionComment),
+        R"x(   (setvar "cmdecho" 0))x",
+        "   (if XMouse",
+        R"x(      (command ".script" (strcat MIRND "MIRNXM")))x",
+        R"x(      (progn (command "MIRN!") (C:MNLOAD))))x",
+        ")",
+        "(defun C:MNLOAD (/ fh1 s1)",
+        std::string(kLoaderComment),
+        std::string(kVersionComment),
+        R"x(   (setvar "cmdecho" 0))x",
+        "   (graphscr)",
+        R"x(   (if (setq fh1 (open (strcat MIRND "MIRN.SCR") "r")))x",
+        "      (progn",
+        "         (setq s1 (read-line fh1))",
+        "         (close fh1)",
+        R"x(         (initget "Yes No"))x",
+        ask,
+        R"x(            (command ".script" (strcat MIRND "MIRN"))))))x",
+        "   (princ)",
+        ")",
+    };
+}
+
+std::string XmScriptText(bool plotterDriver) {
+    std::string text = "MIRN!\r\nplot d\r\n\x03";
+    text += plotterDriver ? " MNLOAD" : "MNLOAD";
+    text += kCrLf;
+    return text;
+}
+
+std::string BatchText(std::string_view programDir) {
+    return "@echo off\r\n" + plat::addBackSlash(programDir) + "MIRNWB %1";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += kCrLf;
+    }
+    return out;
+}
+
+FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
+    const std::string base = plat::addBackSlash(dir);
+    const std::string old = base + "ACAD_PGP.OLD";
+
+    // The earlier backup moves to the first free numbered name.
+    const int oldPresent = Presence(old);
+    if (oldPresent == 0) {
+        std::string numbered;
+        for (int n = 0; n <= 998; ++n) {
+            std::string digits = plat::longToString(n);
+            numbered = base + "ACAD_PGP." + std::string(3 - digits.size(), '0') + digits;
+            if (Presence(numbered) != 0) break;
+        }
+        if (plat::renameFile(old, numbered) != dosError::Ok) return {2, {}};
+    } else if (oldPresent != dosError::FileNotFound) {
+        return {1, {}};
+    }
+
+    DosFile out;
+    const int pgpPresent = Presence(base + "ACAD.PGP");
+    if (pgpPresent == 0) {
+        const std::string target = base + Spelling(base, "ACAD.PGP");
+        if (plat::renameFile(target, old) != dosError::Ok) return {6, {}};
+        DosFile in;
+        if (in.open(old, DosFile::Mode::Read) != dosError::Ok) {
+            RestoreFromBackup(out, target, old);
+            return {7, {}};
+        }
+        if (out.open(target, DosFile::Mode::Write) != dosError::Ok) {
+            RestoreFromBackup(out, target, old);
+            return {9, {}};
+        }
+        plat::LineReader reader(in);
+        std::string line;
+        for (;;) {
+            const plat::LineReader::Status status = reader.next(line);
+            if (status == plat::LineReader::Status::End) break;
+            if (status == plat::LineReader::Status::Error) {
+                RestoreFromBackup(out, target, old);
+                return {10, {}};
+            }
+            if (line.empty()) continue;
+            if (plat::upCase(plat::trimLeading(line).substr(0, 5)) == "MIRN!") continue;
+            if (WriteLine(out, line) != dosError::Ok) {
+                RestoreFromBackup(out, target, old);
+                return {11, {}};
+            }
+        }
+        if (in.close() != dosError::Ok) {
+            RestoreFromBackup(out, target, old);
+            return {12, {}};
+        }
+        if (WriteLine(out, entryLine) != dosError::Ok) {
+            RestoreFromBackup(out, target, old);
+            return {16, {}};
+        }
+        plat::copyAccessMode(old, out);
+        if (out.flush() != dosError::Ok || out.close() != dosError::Ok) {
+            RestoreFromBackup(out, target, old);
+            return {18, {}};
+        }
+        return {};
+    }
+    if (pgpPresent != dosError::FileNotFound) return {5, {}};
+
+    const std::string target = base + "ACAD.PGP";
+    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return {20, {}};
+    if (WriteLine(out, entryLine) != dosError::Ok) {
+        out.close();
+        plat::eraseFile(target);
+        return {16, {}};
+    }
+    if (out.flush() != dosError::Ok || out.close() != dosError::Ok) {
+        plat::eraseFile(target);
+        return {18, {}};
+    }
+    return {};
+}
+
+int TestProtected(std::string_view dir, bool& isProtected) {
+    isProtected = false;
+    DosFile in;
+    if (in.open(plat::addBackSlash(dir) + "ACAD.LSP", DosFile::Mode::Read) != dosError::Ok)
+        return 24;
+    plat::LineReader reader(in);
+    std::string line;
+    const plat::LineReader::Status status = reader.next(line);
+    if (status == plat::LineReader::Status::Error) return 99;
+    if (status != plat::LineReader::Status::End)
+        isProtected = plat::upCase(line.substr(0, 27)) == "AUTOCAD PROTECTED LISP FILE";
+    if (in.close() != dosError::Ok) return 24;
+    return 0;
+}
+
+FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& block,
+                        bool removeOld) {
+    const std::string base = plat::addBackSlash(dir);
+    const std::string old = base + "ACAD_LSP.OLD";
+    const int oldPresent = Presence(old);
+    if (oldPresent == 0) {
+        if (plat::eraseFile(old) != dosError::Ok) return {4, {}};
+    } else if (oldPresent != dosError::FileNotFound) {
+        return {3, {}};
+    }
+    if (Presence(base + "ACAD.LSP") != 0) return {22, {}};
+    const std::string target = base + Spelling(base, "ACAD.LSP");
+    if (plat::renameFile(target, old) != dosError::Ok) return {23, {}};
+
+    DosFile in, out;
+    const auto fail = [&](int step, std::string routine = {}) {
+        if (in.isOpen()) in.close();
+        RestoreFromBackup(out, target, old);
+        return FileOutcome{step, std::move(routine)};
+    };
+    if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(24);
+    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return fail(26);
+
+    plat::LineReader reader(in);
+    std::string line;
+    bool anyCopied = false;
+    bool lastEmpty = false;
+    for (;;) {
+        plat::LineReader::Status status = reader.next(line);
+        if (status == plat::LineReader::Status::End) break;
+        if (status == plat::LineReader::Status::Error) return fail(27);
+        if (removeOld) {
+            const std::string u = plat::upCase(plat::trimLeading(line));
+            const char* routine = Contains(u, "(DEFUN C:MIRN (")     ? "C:MIRN"
+                                  : Contains(u, "(DEFUN C:MNLOAD (") ? "C:MNLOAD"
+                                                                     : nullptr;
+            if (routine) {
+                // Every line up to the one that closes the DEFUN is dropped.
+                int balance = 0;
+                for (;;) {
+                    balance += CountParens(line);
+                    if (!line.empty()) {
+                        if (balance == 0) break;
+                        if (balance < 0) return fail(0, routine);
+                    }
+                    status = reader.next(line);
+                    if (status == plat::LineReader::Status::End) break;
+                    if (status == plat::LineReader::Status::Error) return fail(29);
+                }
+                if (status == plat::LineReader::Status::End) break;
+                continue;
+            }
+            if (Contains(u, ";MIRN ") || Contains(u, "(SETQ XMOUSE ") ||
+                Contains(u, "(SETQ MIRND "))
+                continue;
+        }
+        if (WriteLine(out, line) != dosError::Ok) return fail(30);
+        anyCopied = true;
+        lastEmpty = line.empty();
+    }
+    if (in.close() != dosError::Ok) return fail(31);
+    if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return fail(35);
+    if (int step = WriteBlock(out, block)) return fail(step);
+    plat::copyAccessMode(old, out);
+    if (out.close() != dosError::Ok) return fail(37);
+    return {};
+}
+
+FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block) {
+    const std::string target = plat::addBackSlash(dir) + "ACAD.LSP";
+    if (Presence(target) != dosError::FileNotFound) return {38, {}};
+    DosFile out;
+    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return {39, {}};
+    const int step = WriteBlock(out, block);
+    if (step != 0 || out.flush() != dosError::Ok || out.close() != dosError::Ok) {
+        if (out.isOpen()) out.close();
+        plat::eraseFile(target);
+        return {step != 0 ? step : 40, {}};
+    }
+    return {};
+}
+
+int WriteGeneratedFile(std::string_view path, std::string_view bytes) {
+    DosFile out;
+    if (out.open(path, DosFile::Mode::Write) != dosError::Ok) return 26;
+    if (out.write(bytes) != dosError::Ok) return 35;
+    if (out.close() != dosError::Ok) return 37;
+    return 0;
+}
+
+}  // namespace mirnin

@@ -1,0 +1,60 @@
+// The files the installer writes into the CAD installation and the program directory: the
+// ACAD.PGP entry, the AutoLISP block in ACAD.LSP and MIRN.LSP, MIRNXM.SCR and MIRN.BAT.
+// Every operation reports the failing step number (0 on success); the dialogue shows it.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirnin {
+
+struct IntegrationSettings {
+    long long memoryReserve = 280000;
+    bool mouseReinit = false;
+    bool plotterDriver = true;
+    bool loadDefaultYes = true;
+    bool removeOld = false;
+};
+
+inline constexpr std::string_view kBeginMarker = ";MIRN Version 2.11 Installation begins.";
+inline constexpr std::string_view kEndMarker = ";MIRN Version 2.11 Installation ends.";
+
+// "MIRN!,C:\MIRN\MIRNWB,280000,,0" (without its line end).
+std::string PgpEntryLine(std::string_view programDir, long long memoryReserve);
+// The 25 lines of the AutoLISP block.
+std::vector<std::string> BlockLines(const IntegrationSettings& settings,
+                                    std::string_view programDir);
+// MIRNXM.SCR and MIRN.BAT, byte for byte.
+std::string XmScriptText(bool plotterDriver);
+std::string BatchText(std::string_view programDir);
+// Lines joined, each ended by CR LF.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+struct FileOutcome {
+    int step = 0;              // file error step; 0 when done
+    std::string routine;       // a routine with a parenthesis error ("C:MIRN"), else ""
+    bool ok() const { return step == 0 && routine.empty(); }
+};
+
+// Puts the entry line into dir\ACAD.PGP: ACAD_PGP.OLD moves to the first free ACAD_PGP.nnn,
+// ACAD.PGP becomes ACAD_PGP.OLD, and the new ACAD.PGP gets its lines without empty lines
+// and without earlier MIRN! entries, then the entry. Should the edit fail half-way, ACAD.PGP
+// gets its content back from the backup.
+FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine);
+
+// Whether dir\ACAD.LSP begins with "AUTOCAD PROTECTED LISP FILE" (any case). Returns the
+// step number of a failure, else 0.
+int TestProtected(std::string_view dir, bool& isProtected);
+
+// Edits an existing dir\ACAD.LSP (backup in ACAD_LSP.OLD): its lines, without the old
+// installation when removeOld is set, an empty line, and the block between its markers.
+// A failure or a parenthesis error gives ACAD.LSP its content back from the backup.
+FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& block,
+                        bool removeOld);
+// Creates dir\ACAD.LSP holding only the markers and the block.
+FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block);
+
+// Writes a generated file (MIRN.LSP, MIRNXM.SCR, MIRN.BAT) in place of any old one.
+int WriteGeneratedFile(std::string_view path, std::string_view bytes);
+
+}  // namespace mirnin

@@ -1,0 +1,27 @@
+// The drive search for ACAD.PGP, ACAD.LSP and an installed MIRNWB.EXE.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "installer/session.h"
+
+namespace mirnin {
+
+struct SearchResult {
+    std::vector<std::string> pgpDirs;   // directories holding ACAD.PGP, in the order found
+    std::vector<std::string> lspDirs;   // directories holding ACAD.LSP
+    std::string programDir;             // first directory holding MIRNWB.EXE ("" when none)
+};
+
+// Walks one drive from its root, depth first in the order the directory lists its entries,
+// with an explicit stack. Folders already seen (by device and inode), folders on virtual or
+// network file systems below the root, links, hidden and unreadable folders are not entered.
+// `entering` gets every subdirectory (full path, trailing backslash) before it is entered.
+void WalkDrive(char drive, SearchResult& result,
+               const std::function<void(const std::string&)>& entering);
+
+// The dialogue around the walk: drives C to Z, floppies skipped, other kinds after a question.
+void SearchDrives(Session& session, SearchResult& result);
+
+}  // namespace mirnin

@@ -1,0 +1,207 @@
+#include "installer/steps.h"
+
+#include "installer/dirprompt.h"
+#include "installer/input.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+
+namespace mirnin {
+
+namespace {
+
+void Explain(Session& session, std::initializer_list<const char*> lines) {
+    session.ClearDialog();
+    for (const char* line : lines) session.Say(line);
+}
+
+bool Yes(Session& session, int row, const std::string& question, char defaultLetter) {
+    return AnswerPrompt(session, row, question, "YN", defaultLetter) == 'Y';
+}
+
+// A file operation failed: the installer ends with the step number.
+void Check(Session& session, const FileOutcome& outcome) {
+    if (outcome.step != 0) session.FileError(outcome.step);
+}
+
+void WriteGenerated(Session& session, const std::string& programDir, const char* name,
+                    const std::string& bytes) {
+    if (int step = WriteGeneratedFile(plat::addBackSlash(programDir) + name, bytes))
+        session.FileError(step);
+    session.Log(std::string(" ") + name + " created in " + programDir + ".");
+}
+
+}  // namespace
+
+void MemoryReserveStep(Session& session, IntegrationSettings& settings) {
+    Explain(session,
+            {" You can specify the amount of memory released to MIRN when run from non-386",
+             " versions of AutoCAD by setting the memory reserve field of the MIRN! command",
+             " in the ACAD.PGP file.  This field is of no importance to AutoCAD 386, which",
+             " ignores the value and gives maximum memory.  We recommend an initial setting",
+             " of 280000 bytes for non-386 versions.  If you analyze large AutoLISP files",
+             " you can increase it as much as 450000 bytes.  The minimum is 240000 bytes."});
+    settings.memoryReserve =
+        NumberPrompt(session, 9, "MIRN memory reserve:", 6, settings.memoryReserve, 240000, 640000);
+    session.Log(" Memory reserve set to " + plat::longToString(settings.memoryReserve) + " bytes.");
+}
+
+void MouseStep(Session& session, IntegrationSettings& settings) {
+    Explain(session,
+            {" With certain digitizer mouse drivers it is necessary to reinitialize the",
+             " driver after running mouse driven programs such as MIRN from within AutoCAD.",
+             " If your AutoCAD cursor crosshairs disappear after running MIRN, you need",
+             " to answer YES to this option."});
+    settings.mouseReinit =
+        Yes(session, 8, "Do you want to reinitialize the driver after running MIRN? [y/N]", 'N');
+    if (!settings.mouseReinit) {
+        session.Log(" No reinitialization of digitizer/mouse driver.");
+        return;
+    }
+    session.Log(" Digitizer/mouse driver to be reinitialized after MIRN use.");
+    Explain(session,
+            {" Our digitizer/mouse reinitialization involves starting and canceling a plot.",
+             " For this method to work, we need to know if you have AutoCAD configured with",
+             " a plotter driver.  Although AutoCAD's default plotter driver is \"None\", you",
+             " may have a plotter driver configured even if you have no plotter attached."});
+    settings.plotterDriver =
+        Yes(session, 8, "Do you have AutoCAD configured with a plotter driver? [Y/n]", 'Y');
+}
+
+void LoadPromptStep(Session& session, IntegrationSettings& settings) {
+    Explain(session,
+            {" MIRN features automatic AutoLISP file loading when run from AutoCAD.  When",
+             " you exit MIRN back into AutoCAD, a prompt will ask if you want to load the",
+             " file which was last analyzed.  You can configure this prompt to default to",
+             " either \"Yes\" or \"No\"."});
+    settings.loadDefaultYes =
+        Yes(session, 8, "Load prompt defaults to \"Yes\" or \"No\"? [Y/n]", 'Y');
+    session.Log(settings.loadDefaultYes ? " Load prompt defaults to \"Yes\"."
+                                        : " Load prompt defaults to \"No\".");
+}
+
+std::string PgpStep(Session& session, std::vector<std::string> dirs,
+                    const std::string& programDir, const IntegrationSettings& settings) {
+    Explain(session,
+            {" Your ACAD.PGP file(s) will now be automatically edited to add the required",
+             " MIRN command line, unless you choose to manually install MIRN per the",
+             " instructions in the MIRN User's Manual.  We recommend that you allow the",
+             " automatic installation to continue.  If you continue, you will be asked for",
+             " confirmation for each ACAD.PGP file found on your system.  MIRN will save a",
+             " backup of each original, named ACAD_PGP.OLD."});
+    bool installed = false;
+    std::string last;
+    if (Yes(session, 9, "Continue with automatic ACAD.PGP installation? [Y/n]", 'Y')) {
+        if (dirs.empty()) {
+            Explain(session,
+                    {" An ACAD.PGP file was not found on your system.  Enter a drive/directory where",
+                     " one can be created (preferably your AutoCAD system directory)."});
+            dirs.push_back(DirectoryPrompt(session, {"ACAD.PGP", programDir, "", false, false}));
+        }
+        const std::string entry = PgpEntryLine(programDir, settings.memoryReserve);
+        const std::string count = plat::longToString(static_cast<long long>(dirs.size()));
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.PGP";
+            last = dirs[i];
+            if (plat::fileExists(file)) {
+                Explain(session, {});
+                session.Say(" File (" + plat::longToString(static_cast<long long>(i + 1)) +
+                            ") of (" + count + ") ACAD.PGP files found.");
+                if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) continue;
+            }
+            Explain(session, {});
+            session.Say(" Installing MIRN in " + file + "...");
+            session.terminal().update();
+            Check(session, InstallInPgp(dirs[i], entry));
+            installed = true;
+        }
+    }
+    session.Log(installed ? " MIRN installed in ACAD.PGP file(s)."
+                          : " MIRN not installed in ACAD.PGP file(s).");
+    return last;
+}
+
+void LspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
+             const std::string& programDir, IntegrationSettings& settings) {
+    Explain(session,
+            {" Your ACAD.LSP file(s) will now be automatically edited to add the small MIRN",
+             " interface routine, unless you choose to manually install MIRN per instructions",
+             " in the MIRN User's Manual, or choose to manually load MIRN each time it is",
+             " used.  We recommend that you allow the automatic installation to continue. If",
+             " you continue, you will be asked for confirmation for each ACAD.LSP file found",
+             " on your system.  MIRN saves a backup of each original, named ACAD_LSP.OLD."});
+    bool installed = false;
+    if (Yes(session, 9, "Continue with automatic ACAD.LSP installation? [Y/n]", 'Y')) {
+        Explain(session,
+                {" When editing your ACAD.LSP files, this installation program can automatically",
+                 " remove older MIRN installations and (perhaps) other conflicting routines with",
+                 " names identical to those MIRN uses (CE, CC, Kbr???, etc).  If you prefer, you",
+                 " can disable this feature and manually edit your files to check for and remove",
+                 " any conflicting routines.  Regardless, MIRN saves a backup of each original",
+                 " as ACAD_LSP.OLD."});
+        settings.removeOld =
+            Yes(session, 9, "Do you want MIRN to remove the old functions? [Y/n]", 'Y');
+        if (dirs.empty()) {
+            Explain(session,
+                    {" An ACAD.LSP file was not found on your system.  Enter a drive/directory where",
+                     " one can be created (preferably your AutoCAD system directory)."});
+            dirs.push_back(DirectoryPrompt(session, {"ACAD.LSP", lastPgpDir, "", false, false}));
+        }
+        const std::vector<std::string> block = BlockLines(settings, programDir);
+        const std::string count = plat::longToString(static_cast<long long>(dirs.size()));
+        for (size_t i = 0; i < dirs.size(); ++i) {
+            const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.LSP";
+            const bool exists = plat::fileExists(file);
+            if (exists) {
+                Explain(session, {});
+                session.Say(" File (" + plat::longToString(static_cast<long long>(i + 1)) +
+                            ") of (" + count + ") ACAD.LSP files found.");
+                if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) continue;
+            }
+            Explain(session, {});
+            session.Say(" Installing MIRN in " + file + "...");
+            session.terminal().update();
+            if (!exists) {
+                Check(session, CreateAcadLsp(dirs[i], block));
+                installed = true;
+                continue;
+            }
+            bool isProtected = false;
+            if (int step = TestProtected(dirs[i], isProtected)) session.FileError(step);
+            if (isProtected) {
+                session.ClearDialog();
+                session.Say(" " + file + " is a protected file.");
+                session.Say(" The demand loading routines for MIRN's lisp interface cannot be installed");
+                session.Say(" in this file.  You can still manually load MIRN by typing (LOAD\"MIRN\") at");
+                session.Say(" the AutoCAD command prompt.");
+                session.Say("");
+                session.Say(" Press any key to continue.");
+                session.ReadKey();
+                continue;
+            }
+            const FileOutcome outcome = EditAcadLsp(dirs[i], block, settings.removeOld);
+            if (!outcome.routine.empty()) {
+                session.ClearDialog();
+                session.Say("");
+                session.Say(" Found parentheses error in existing " + outcome.routine +
+                            " routine in your ACAD.LSP file.");
+                session.Say(" Manually remove " + outcome.routine +
+                            " from your ACAD.LSP file and run MIRNIN again.");
+                session.EndAtRow(23);
+            }
+            Check(session, outcome);
+            installed = true;
+        }
+    }
+    session.Log(installed ? " MIRN installed in ACAD.LSP file(s)."
+                          : " MIRN not installed in ACAD.LSP file(s).");
+}
+
+void GeneratedFilesStep(Session& session, const std::string& programDir,
+                        const IntegrationSettings& settings) {
+    WriteGenerated(session, programDir, "MIRN.LSP",
+                   JoinLines(BlockLines(settings, programDir)));
+    WriteGenerated(session, programDir, "MIRNXM.SCR", XmScriptText(settings.plotterDriver));
+    WriteGenerated(session, programDir, "MIRN.BAT", BatchText(programDir));
+}
+
+}  // namespace mirnin

@@ -1,0 +1,24 @@
+// The second half of the dialogue: the settings, the ACAD.PGP and ACAD.LSP steps and the
+// generated files. Each step clears the dialogue area, explains, asks and logs one line.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "installer/acadfiles.h"
+#include "installer/session.h"
+
+namespace mirnin {
+
+void MemoryReserveStep(Session& session, IntegrationSettings& settings);
+void MouseStep(Session& session, IntegrationSettings& settings);
+void LoadPromptStep(Session& session, IntegrationSettings& settings);
+// Returns the directory of the last ACAD.PGP entry handled ("" when the step was declined).
+std::string PgpStep(Session& session, std::vector<std::string> dirs,
+                    const std::string& programDir, const IntegrationSettings& settings);
+void LspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
+             const std::string& programDir, IntegrationSettings& settings);
+// MIRN.LSP, MIRNXM.SCR and MIRN.BAT in the program directory.
+void GeneratedFilesStep(Session& session, const std::string& programDir,
+                        const IntegrationSettings& settings);
+
+}  // namespace mirnin
