@@ -22,11 +22,6 @@ bool LineReader::fill() {
         eof_ = true;
         return false;
     }
-    // A Ctrl-Z ends the file: nothing after it is ever read.
-    if (const void* z = std::memchr(buffer_.data(), 0x1A, got)) {
-        got = size_t(static_cast<const char*>(z) - buffer_.data());
-        eof_ = true;
-    }
     len_ = got;
     if (onRefill) onRefill();
     return len_ > 0;
@@ -44,6 +39,15 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
         }
         pendingLF_ = false;
     }
+    // A Ctrl-Z at the very start of a line ends the file there; inside a line it is an
+    // ordinary control character.
+    if (ctrlZEnd_) return Status::End;
+    if (pos_ == len_) fill();
+    if (error_) return Status::Error;
+    if (pos_ < len_ && buffer_[pos_] == 0x1A) {
+        ctrlZEnd_ = true;
+        return Status::End;
+    }
     // One character more than the limit is kept, so a too-long line is recognised even when
     // the last character turns out to be the CR of a Unix line end.
     const size_t keep = maxLength == SIZE_MAX ? SIZE_MAX : maxLength + 1;
@@ -53,7 +57,14 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
         if (pos_ == len_ && !fill()) {
             if (error_) return Status::Error;
             if (total == 0) return Status::End;
-            break;   // a last line without a line end
+            // A last line without a line end: Ctrl-Z bytes at its very end are not part of it.
+            while (total > 0 && last == 0x1A && line.size() == total) {
+                line.pop_back();
+                --total;
+                last = line.empty() ? 0 : line.back();
+            }
+            if (total == 0) return Status::End;
+            break;
         }
         const char* start = buffer_.data() + pos_;
         size_t avail = len_ - pos_;

@@ -4,7 +4,9 @@
 // line feed) makes a DOS text file, in which a carriage return ends a line and a lone line
 // feed is an ordinary (control) character of the line; a lone line feed first makes a Unix
 // text file, in which every line feed ends a line and a carriage return just before it
-// belongs to the line end. A Ctrl-Z ends the file.
+// belongs to the line end. A Ctrl-Z at the start of a line ends the file; inside a line it is an
+// ordinary character, and Ctrl-Z bytes at the very end of a last line without a line end are
+// dropped.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,6 +46,7 @@ private:
     int64_t charsRead_ = 0, lineNumber_ = 0;
     int error_ = 0;
     bool pendingLF_ = false;   // a DOS line ended in CR at the end of the buffer
+    bool ctrlZEnd_ = false;    // a Ctrl-Z opened a line: the file has ended
     bool fill();
 };
 

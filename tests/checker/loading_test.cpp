@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1:(a)|1,1|-|0", "2:(b c|2,1|-|0"}},
         FileCase{"CtrlZStartsLineEndsFile", "(a)\r\n\x1A(b)\r\n", OptionString(),
                  LoadFailure::None, {"1:(a)|1,1|-|0"}},
+        FileCase{"CtrlZInsideLineShowsAsCaret", "(a\x1A" "b)\r\n(c)\r\n", OptionString(),
+                 LoadFailure::None, {"1:(a^Zb)|1,1|-|0", "2:(c)|2,2|-|0"}},
         FileCase{"ControlCharacterShowsAsCaret", "(a\x01" "b\x1B)\r\n", OptionString(),
                  LoadFailure::None, {"1:(a^Ab^[)|1,1|-|0"}},
         // The first line end makes the file a DOS file; a later lone LF is a character.

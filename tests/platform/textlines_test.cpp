@@ -57,7 +57,11 @@ TEST_F(LineReaderTest, LineEndsAtEveryBufferBoundary) {
         {"CR alone", "A\rBC\r\rD", {"A", "BC", "", "D"}, false},
         {"lone LF in a DOS file", "A\r\nB\nC\r\nD\n\r\n", {"A", "B\nC", "D\n"}, false},
         {"Unix", "A\nB\r\nC\rD\n\n", {"A", "B", "C\rD", ""}, true},
-        {"Ctrl-Z ends the file", "A\r\nB\x1A" "C\r\nD\r\n", {"A", "B"}, false},
+        {"Ctrl-Z inside a line is a character", "A\r\nB\x1A" "C\r\nD\r\n",
+         {"A", "B\x1A" "C", "D"}, false},
+        {"Ctrl-Z opening a line ends the file", "A\r\n\x1A" "B\r\nC\r\n", {"A"}, false},
+        {"trailing Ctrl-Z of a last line dropped", "A\r\nB\x1A\x1A", {"A", "B"}, false},
+        {"Unix file ended by Ctrl-Z", "A\nB\n\x1A", {"A", "B"}, true},
         {"Ctrl-Z after a line end", "A\r\n\x1A\r\n", {"A"}, false},
         {"Ctrl-Z first", "\x1A" "A\r\n", {}, false},
         {"last line without end", "A\r\nlast", {"A", "last"}, false},
@@ -80,7 +84,7 @@ TEST_F(LineReaderTest, LineEndsAtEveryBufferBoundary) {
 TEST_F(LineReaderTest, CountsCharactersWithLineEnds) {
     EXPECT_EQ(readAll("AB\r\nCD\r\n", 3).chars, 8);
     EXPECT_EQ(readAll("AB\nCD", 2).chars, 5);
-    EXPECT_EQ(readAll("AB\r\nCD\x1A" "EF", 4).chars, 6);
+    EXPECT_EQ(readAll("AB\r\nCD\r\n\x1A" "EF", 4).chars, 8);
 }
 
 TEST_F(LineReaderTest, TooLongLineIsConsumedToItsEnd) {
