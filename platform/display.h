@@ -5,18 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/keydecode.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 
 namespace plat {
-
-// A key word with the pointer position for mouse buttons.
-struct InputEvent {
-    KeyWord key;
-    bool mouse = false;
-    int col = 0, row = 0;   // mouse position from 1
-};
 
 class Display {
 public:

@@ -1,10 +1,389 @@
+// The terminal display: the screen buffer shown through ncursesw, keys read from standard
+// input as bytes and decoded by KeyDecoder, the mouse through xterm mouse reporting.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+#include <term.h>
+
+#include "platform/cp437.h"
 #include "platform/display.h"
 
 namespace plat {
 
+namespace {
+
+volatile sig_atomic_t gResized = 0;
+int gResizePipe[2] = {-1, -1};
+
+void onResize(int) {
+    gResized = 1;
+    if (gResizePipe[1] >= 0) {
+        int saved = errno;
+        char c = 1;
+        [[maybe_unused]] ssize_t n = ::write(gResizePipe[1], &c, 1);
+        errno = saved;
+    }
+}
+
+long long monotonicMs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void drainFd(int fd) {
+    char buf[64];
+    while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {}
+}
+
+// PC colour index 0..7 to the ANSI colour of the same look (PC blue 1 is ANSI blue 4).
+constexpr short kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+const char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+const char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+class CursesDisplay : public Display {
+public:
+    bool open(std::string& message) {
+        if (!::isatty(0) || !::isatty(1)) {
+            message = "MIRN: standard input and output must be a terminal "
+                      "(MIRN_DISPLAY=headless runs without one)";
+            return false;
+        }
+        std::setlocale(LC_CTYPE, "");
+        const char* cs = nl_langinfo(CODESET);
+        utf8_ = cs && std::strcmp(cs, "UTF-8") == 0;
+        decoder_ = KeyDecoder(utf8_);
+
+        if (::pipe2(gResizePipe, O_CLOEXEC | O_NONBLOCK) != 0) gResizePipe[0] = gResizePipe[1] = -1;
+        // Our own handler first, so that ncurses leaves SIGWINCH to us (we never call getch).
+        struct sigaction sa {};
+        sa.sa_handler = onResize;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGWINCH, &sa, nullptr);
+
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (!screen_) {
+            const char* term = std::getenv("TERM");
+            message = std::string("MIRN: cannot use the terminal type '") + (term ? term : "") +
+                      "' (MIRN_DISPLAY=headless runs without one)";
+            return false;
+        }
+        set_term(screen_);
+        raw();
+        noecho();
+        nonl();
+        intrflush(stdscr, FALSE);
+        keypad(stdscr, FALSE);
+        meta(stdscr, TRUE);
+        leaveok(stdscr, FALSE);
+        scrollok(stdscr, FALSE);
+
+        const char* noColor = std::getenv("NO_COLOR");
+        const char* mono = std::getenv("MIRN_MONO");
+        color_ = has_colors() && !(noColor && *noColor) && !(mono && std::strcmp(mono, "1") == 0);
+        if (color_ && start_color() != OK) color_ = false;
+        if (color_) {
+            colors16_ = COLORS >= 16;
+            pairsMax_ = COLOR_PAIRS;
+            pairMade_.assign(static_cast<size_t>(pairsMax_ > 0 ? pairsMax_ : 1), false);
+        }
+        fullRedraw_ = true;
+        return true;
+    }
+
+    ~CursesDisplay() override {
+        if (screen_ && !closed_) leave();
+    }
+
+    int videoMode() const override { return color_ ? 3 : 7; }
+    int lineModeRows() const override { return LINES >= 50 ? 50 : LINES >= 43 ? 43 : 0; }
+
+    void show(const Screen& s) override {
+        if (closed_ || suspended_) return;
+        if (fullRedraw_ || s.rows() != shownRows_ || s.cols() != shownCols_) {
+            erase();
+            shown_.assign(static_cast<size_t>(s.rows() * s.cols()), Cell{0, 0xFF});
+            shownRows_ = s.rows();
+            shownCols_ = s.cols();
+            fullRedraw_ = false;
+        }
+        int rows = std::min(s.rows(), LINES), cols = std::min(s.cols(), COLS);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const Cell& cell = s.at(r, c);
+                Cell& old = shown_[static_cast<size_t>((r - 1) * s.cols() + (c - 1))];
+                if (old == cell) continue;
+                old = cell;
+                drawCell(r - 1, c - 1, cell);
+            }
+        CursorShape shape = s.cursorShape();
+        int cr = s.cursorRow(), cc = s.cursorCol();
+        bool visible = !shape.hidden && cr >= 1 && cc >= 1 && cr <= rows && cc <= cols;
+        int want = !visible ? 0 : (shape.end > shape.start + 2 ? 2 : 1);
+        if (want != cursorState_) {
+            curs_set(want);
+            cursorState_ = want;
+        }
+        if (visible) move(cr - 1, cc - 1);
+        refresh();
+    }
+
+    std::optional<InputEvent> read(const Screen& s, int timeoutMs) override {
+        long long deadline = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
+        for (;;) {
+            if (!queue_.empty()) {
+                InputEvent ev = queue_.front();
+                queue_.pop_front();
+                return ev;
+            }
+            long long now = monotonicMs();
+            if (auto ev = decoder_.next(now)) return ev;
+            if (pendingSignal()) return std::nullopt;
+            if (gResized) {
+                handleResize(s);
+                continue;
+            }
+            // Wait for input, the deadline, or the moment held-back bytes resolve (a key
+            // half arrived at the deadline still completes).
+            int wait = -1;
+            long long left = deadline >= 0 ? deadline - now : 0;
+            if (deadline >= 0) {
+                if (left <= 0 && !decoder_.pending()) return std::nullopt;
+                wait = static_cast<int>(std::max(left, 0LL));
+            }
+            int resolve = decoder_.msUntilResolved(now);
+            if (resolve >= 0 && (wait < 0 || resolve < wait || left <= 0)) wait = resolve;
+            pollInput(wait);
+        }
+    }
+
+    bool waiting() override {
+        pollInput(0);
+        long long now = monotonicMs();
+        while (auto ev = decoder_.next(now)) queue_.push_back(*ev);
+        if (queue_.empty() && decoder_.pending()) {
+            // The rest of a sequence is on its way, or an Esc resolves within the delay.
+            long long until = now + kEscDelayMs;
+            while (queue_.empty() && decoder_.pending() && monotonicMs() < until) {
+                pollInput(decoder_.msUntilResolved(monotonicMs()));
+                while (auto ev = decoder_.next(monotonicMs())) queue_.push_back(*ev);
+                if (pendingSignal()) break;
+            }
+        }
+        return !queue_.empty();
+    }
+
+    void discard() override {
+        pollInput(0);
+        decoder_.clear();
+        queue_.clear();
+    }
+
+    bool mouseInit() override {
+        const char* kmous = tigetstr(const_cast<char*>("kmous"));
+        if (!kmous || kmous == reinterpret_cast<char*>(-1)) return false;
+        mouseOn_ = true;
+        writeRaw(kMouseOn);
+        return true;
+    }
+
+    void delay(int ms) override {
+        long long until = monotonicMs() + std::max(ms, 0);
+        for (;;) {
+            long long left = until - monotonicMs();
+            if (left <= 0 || pendingSignal()) return;
+            pollfd p{signalWakeFd(), POLLIN, 0};
+            ::poll(&p, p.fd >= 0 ? 1 : 0, static_cast<int>(left));
+        }
+    }
+
+    DateTime now() override {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        std::tm tm{};
+        localtime_r(&ts.tv_sec, &tm);
+        DateTime d;
+        d.year = tm.tm_year + 1900;
+        d.month = tm.tm_mon + 1;
+        d.day = tm.tm_mday;
+        d.dayOfWeek = tm.tm_wday;
+        d.hour = tm.tm_hour;
+        d.minute = tm.tm_min;
+        d.second = tm.tm_sec;
+        d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+        return d;
+    }
+
+    void beep() override { ::beep(); }
+
+    void suspend() override {
+        if (closed_ || suspended_) return;
+        if (mouseOn_) writeRaw(kMouseOff);
+        curs_set(1);
+        cursorState_ = -1;
+        endwin();
+        std::fflush(stdout);
+        suspended_ = true;
+    }
+
+    void resume(const Screen& s) override {
+        if (closed_ || !suspended_) return;
+        suspended_ = false;
+        // The child may have left the terminal in any mode: put ours back.
+        reset_prog_mode();
+        raw();
+        noecho();
+        nonl();
+        refreshSize();
+        clearok(curscr, TRUE);
+        if (mouseOn_) writeRaw(kMouseOn);
+        decoder_.clear();
+        queue_.clear();
+        fullRedraw_ = true;
+        show(s);
+    }
+
+    void close(const Screen&) override { leave(); }
+
+private:
+    SCREEN* screen_ = nullptr;
+    bool utf8_ = false, color_ = false, colors16_ = false;
+    int pairsMax_ = 0;
+    std::vector<bool> pairMade_;
+    bool closed_ = false, suspended_ = false, mouseOn_ = false, fullRedraw_ = true;
+    int cursorState_ = -1;
+    std::vector<Cell> shown_;
+    int shownRows_ = 0, shownCols_ = 0;
+    KeyDecoder decoder_;
+    std::deque<InputEvent> queue_;
+
+    void leave() {
+        if (closed_ || !screen_) return;
+        closed_ = true;
+        if (!suspended_) {
+            if (mouseOn_) writeRaw(kMouseOff);
+            curs_set(1);
+            endwin();
+        }
+        std::fflush(stdout);
+    }
+
+    void writeRaw(const char* bytes) {
+        std::fflush(stdout);
+        [[maybe_unused]] ssize_t n = ::write(1, bytes, std::strlen(bytes));
+    }
+
+    void refreshSize() {
+        winsize ws{};
+        if (::ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+            (ws.ws_row != LINES || ws.ws_col != COLS))
+            resize_term(ws.ws_row, ws.ws_col);
+    }
+
+    void handleResize(const Screen& s) {
+        gResized = 0;
+        drainFd(gResizePipe[0]);
+        refreshSize();
+        clearok(curscr, TRUE);
+        fullRedraw_ = true;
+        show(s);
+    }
+
+    // Reads what standard input holds, waiting at most ms (-1: without limit).
+    void pollInput(int ms) {
+        pollfd fds[3] = {{0, POLLIN, 0}, {signalWakeFd(), POLLIN, 0}, {gResizePipe[0], POLLIN, 0}};
+        int n = ::poll(fds, 3, ms);
+        if (n <= 0) return;
+        if (fds[0].revents & POLLIN) {
+            char buf[512];
+            ssize_t got = ::read(0, buf, sizeof buf);
+            if (got > 0) {
+                decoder_.feed(std::string_view(buf, static_cast<size_t>(got)), monotonicMs());
+                return;
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+            exitProgram(128 + SIGHUP);   // the terminal is gone
+        }
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) exitProgram(128 + SIGHUP);
+    }
+
+    short pairFor(uint8_t fg, uint8_t bg) {
+        short f = kPcToAnsi[fg & 7], b = kPcToAnsi[bg & 7];
+        if (colors16_ && (fg & 8)) f = static_cast<short>(f + 8);
+        int ncolorsFg = colors16_ ? 16 : 8;
+        int fgIndex = colors16_ ? fg : (fg & 7);
+        int pair;
+        if (pairsMax_ > 8 * ncolorsFg) {
+            pair = 1 + bg * ncolorsFg + fgIndex;
+        } else {
+            // Few pairs: light grey on black is pair 0, the terminal's own default.
+            if (colors16_ && pairsMax_ < 129) fgIndex &= 7;
+            pair = bg * 8 + ((fgIndex & 7) ^ 7);
+            if (pair == 0) return 0;
+            if (pair >= pairsMax_) return 0;
+        }
+        if (pair < static_cast<int>(pairMade_.size()) && !pairMade_[static_cast<size_t>(pair)]) {
+            init_pair(static_cast<short>(pair), f, b);
+            pairMade_[static_cast<size_t>(pair)] = true;
+        }
+        return static_cast<short>(pair);
+    }
+
+    void drawCell(int y, int x, const Cell& cell) {
+        uint8_t a = cell.attr, ch = cell.ch;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        uint8_t fg = a & 15, bg = (a >> 4) & 7;
+        if (color_) {
+            pair = pairFor(fg, bg);
+            if ((fg & 8) && !colors16_) attrs |= A_BOLD;
+        } else {
+            // Monochrome: the attributes of the PC's monochrome adapter.
+            if ((a & 0x77) == 0) ch = ' ';           // invisible
+            else if (bg != 0) attrs |= A_REVERSE;
+            else if ((fg & 7) == 1) attrs |= A_UNDERLINE;
+            if (fg & 8) attrs |= A_BOLD;
+        }
+        if (a & 0x80) attrs |= A_BLINK;
+        if (utf8_) {
+            wchar_t wc[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), 0};
+            cchar_t cc;
+            setcchar(&cc, wc, attrs, pair, nullptr);
+            mvadd_wch(y, x, &cc);
+        } else {
+            mvaddch(y, x, static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch))) | attrs |
+                              COLOR_PAIR(pair));
+        }
+    }
+};
+
+}  // namespace
+
 std::unique_ptr<Display> openCursesDisplay(std::string& message) {
-    message = "the terminal display is not built yet; set MIRN_DISPLAY=headless";
-    return nullptr;
+    auto d = std::make_unique<CursesDisplay>();
+    if (!d->open(message)) return nullptr;
+    return d;
 }
 
 }  // namespace plat

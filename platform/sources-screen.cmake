@@ -1,4 +1,10 @@
-# Screen buffer, CP437, keys, the key script, and the terminal and headless displays.
+# Screen buffer, CP437, keys, the key script, key decoding, and the terminal and headless
+# displays.
 target_sources(platform PRIVATE
-  screen.cpp cp437.cpp keys.cpp keyscript.cpp terminal.cpp
+  screen.cpp cp437.cpp keys.cpp keyscript.cpp keydecode.cpp terminal.cpp
   display_headless.cpp display_curses.cpp)
+set(CURSES_NEED_NCURSES TRUE)
+set(CURSES_NEED_WIDE TRUE)
+find_package(Curses REQUIRED)
+target_include_directories(platform PRIVATE ${CURSES_INCLUDE_DIRS})
+target_link_libraries(platform PRIVATE ${CURSES_LIBRARIES})

@@ -1,0 +1,175 @@
+// The real terminal path: the probe program runs through the ncurses display inside a tmux
+// session; keys go in with send-keys and the screen comes back with capture-pane.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+const std::string kProbe = SCREEN_PROBE;
+
+class TmuxSession {
+public:
+    // Runs command in a detached session of its own server, width x height cells.
+    TmuxSession(const std::string& command, int width, int height) {
+        static int counter = 0;
+        socket_ = "mirn-pscreen-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        auto r = tmux({"new-session", "-d", "-x", std::to_string(width), "-y", std::to_string(height),
+                       command + "; echo EXIT=$?; sleep 60"});
+        started_ = r.exitCode == 0;
+    }
+    ~TmuxSession() { tmux({"kill-server"}); }
+    bool started() const { return started_; }
+
+    mirntest::RunResult tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-L", socket_, "-f", "/dev/null"});
+        return mirntest::runProgram("/usr/bin/tmux", args, {}, "", 20);
+    }
+    std::string capture(bool escapes = false) {
+        std::vector<std::string> args{"capture-pane", "-p"};
+        if (escapes) args.push_back("-e");
+        return tmux(args).out;
+    }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args{"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+    void literal(const std::string& text) { tmux({"send-keys", "-l", text}); }
+    // Waits up to 10 s for text to appear on the screen.
+    bool waitFor(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (capture().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Waits up to 10 s for a screen line that is exactly text (capture-pane drops the
+    // trailing blanks).
+    bool waitForLine(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            std::string screen = "\n" + capture();
+            if (screen.find("\n" + text + "\n") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The process the pane's shell runs (the probe), or 0.
+    pid_t childOfPane() {
+        std::string pid = tmux({"list-panes", "-F", "#{pane_pid}"}).out;
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        std::string kids = mirntest::readFile("/proc/" + pid + "/task/" + pid + "/children");
+        return kids.empty() ? 0 : static_cast<pid_t>(std::stol(kids));
+    }
+
+private:
+    std::string socket_;
+    bool started_ = false;
+};
+
+std::string env(const std::string& term, const std::string& lang) {
+    return "env TERM=" + term + " LANG=" + lang + " LC_ALL= NO_COLOR= " + kProbe;
+}
+
+TEST(TmuxScreen, KeysScreenAndColoursOnARealTerminal) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find(" Probe \u2550\u2550 \u2591\u2592\u2593\u2588 \u263A\u263B\u2665 done"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("\u2552\u2550\u2550"), std::string::npos);
+    // White on blue (0x17/0x1F) is ANSI blue 4; the blink bit shows as blink.
+    std::string colours = t.capture(true);
+    EXPECT_NE(colours.find("44m"), std::string::npos);
+    EXPECT_NE(colours.find("\x1b[5m"), std::string::npos) << colours;
+
+    struct Case {
+        std::vector<std::string> keys;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {{"F1"}, "Last: key 0 59"},      {{"F10"}, "Last: key 0 68"},
+        {{"C-F1"}, "Last: key 0 94"},    {{"C-F8"}, "Last: key 0 101"},
+        {{"Home"}, "Last: key 0 71"},    {{"End"}, "Last: key 0 79"},
+        {{"PPage"}, "Last: key 0 73"},   {{"NPage"}, "Last: key 0 81"},
+        {{"Up"}, "Last: key 0 72"},      {{"Down"}, "Last: key 0 80"},
+        {{"Left"}, "Last: key 0 75"},    {{"Right"}, "Last: key 0 77"},
+        {{"IC"}, "Last: key 0 82"},      {{"DC"}, "Last: key 0 83"},
+        {{"C-Left"}, "Last: key 0 115"}, {{"C-Right"}, "Last: key 0 116"},
+        {{"C-Home"}, "Last: key 0 119"}, {{"C-End"}, "Last: key 0 117"},
+        {{"BTab"}, "Last: key 0 15"},    {{"M-x"}, "Last: key 0 45"},
+        {{"C-c"}, "Last: key 3 46"},     {{"Enter"}, "Last: key 13 28"},
+        {{"BSpace"}, "Last: key 8 14"},  {{"z"}, "Last: key 122 44"},
+    };
+    for (const auto& c : cases) {
+        t.keys(c.keys);
+        EXPECT_TRUE(t.waitForLine(c.shows)) << c.keys[0] << "\n" << t.capture();
+    }
+    // A mouse report as the terminal sends it (SGR form): left button at column 5, row 6.
+    t.literal("\x1b[<0;5;6M\x1b[<0;5;6m");
+    EXPECT_TRUE(t.waitFor("Last: key 0 239 at 5,6")) << t.capture();
+
+    // Hand the terminal to a child and take it back: the screen is drawn again.
+    t.keys({"s"});
+    EXPECT_TRUE(t.waitForLine("Last: key 115 31")) << t.capture();
+    screen = t.capture();
+    EXPECT_EQ(screen.find("child ran"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Probe "), std::string::npos) << screen;
+    t.keys({"F2"});
+    EXPECT_TRUE(t.waitFor("Last: key 0 60")) << "keys still decoded after the child";
+
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
+TEST(TmuxScreen, SmallTerminalShowsTheTopLeftPart) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 40, 10);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    t.keys({"F3"});
+    EXPECT_TRUE(t.waitForLine("Last: key 0 61")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find(" Probe \u2550\u2550"), std::string::npos) << screen;
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
+TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
+    TmuxSession t(env("vt100", "C") + " video interactive", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    std::string screen = t.capture();
+    EXPECT_NE(screen.find(" Probe == #### oo* done"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("+========"), std::string::npos) << screen;
+    std::string colours = t.capture(true);
+    EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours on this terminal";
+    t.keys({"F1"});
+    EXPECT_TRUE(t.waitForLine("Last: key 0 59")) << t.capture();
+    t.keys({"Up"});
+    EXPECT_TRUE(t.waitForLine("Last: key 0 72")) << t.capture();
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
+TEST(TmuxScreen, SigtermRunsTheCleanUpAndRestoresTheTerminal) {
+    mirntest::TempDir dir;
+    std::string mark = dir.file("cleaned");
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " onexit:" + mark + " interactive", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    pid_t pid = t.childOfPane();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGTERM);
+    EXPECT_TRUE(t.waitFor("EXIT=143")) << t.capture();
+    EXPECT_TRUE(mirntest::fileExists(mark));
+    EXPECT_EQ(t.capture().find("Press keys"), std::string::npos) << "the terminal screen was restored";
+}
+
+}  // namespace
