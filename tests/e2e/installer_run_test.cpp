@@ -1,0 +1,229 @@
+// MIRNIN as a whole program, headless, on a sandbox drive C: with a fake CAD folder.
+#include <sys/stat.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/installer/sandbox.h"
+
+namespace {
+
+using insttest::InstallBox;
+using insttest::screenText;
+
+// A screen row without its trailing blanks.
+std::string row(const mirntest::HeadlessRun& run, size_t index) {
+    std::string r = run.text.at(index);
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    return r;
+}
+
+size_t count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+std::string dumpOf(const mirntest::HeadlessRun& run) {
+    std::string out;
+    for (const std::string& row : run.text) out += row + "\n";
+    out += "\n";
+    for (const std::string& row : run.attrs) out += row + "\n";
+    return out;
+}
+
+TEST(InstallerRun, FullInstallationWithDefaultAnswers) {
+    InstallBox box;
+    const auto run = box.run(insttest::kInstallKeys);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/screen.txt", dumpOf(run)), "");
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/ACAD.PGP", box.read("ACAD/ACAD.PGP")), "");
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/ACAD.LSP", box.read("ACAD/ACAD.LSP")), "");
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/MIRN.LSP", box.read("MIRN/MIRN.LSP")), "");
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/MIRNXM.SCR", box.read("MIRN/MIRNXM.SCR")), "");
+    EXPECT_EQ(mirntest::compareGolden("installer/golden/full/MIRN.BAT", box.read("MIRN/MIRN.BAT")), "");
+    // The originals are kept byte for byte as backups.
+    EXPECT_EQ(box.read("ACAD/ACAD_PGP.OLD"), insttest::fixture("ACAD.PGP"));
+    EXPECT_EQ(box.read("ACAD/ACAD_LSP.OLD"), insttest::fixture("ACAD.LSP"));
+    // Every distribution file is copied whole; the programs stay runnable.
+    for (const char* name : {"MIRNAN", "MIRNCK", "MIRNIN", "MIRNSU", "MIRNWB", "MIRNWB.PIF",
+                             "EXTERNAL.SYM"}) {
+        EXPECT_EQ(box.read(std::string("MIRN/") + name), box.read(std::string("DIST/") + name))
+            << name;
+    }
+    struct stat st{};
+    ASSERT_EQ(::stat(box.path("MIRN/MIRNWB").c_str(), &st), 0);
+    EXPECT_TRUE(st.st_mode & S_IXUSR);
+    // The record of the run stays on standard output after the display closes.
+    EXPECT_NE(run.result.out.find("Installation is complete."), std::string::npos);
+}
+
+struct SecondRunCase {
+    const char* name;
+    bool removeOld;
+    size_t blocks;
+};
+
+class InstallerSecondRun : public ::testing::TestWithParam<SecondRunCase> {};
+
+TEST_P(InstallerSecondRun, KeepsOneEntryAndTheBackupsInOrder) {
+    InstallBox box;
+    ASSERT_EQ(box.run(insttest::kInstallKeys).result.exitCode, 0);
+    const std::string firstPgp = box.read("ACAD/ACAD.PGP");
+    const std::string firstLsp = box.read("ACAD/ACAD.LSP");
+
+    const auto run = box.run(insttest::configKeys(GetParam().removeOld));
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_NE(screenText(run).find("CHANGING CONFIGURATION  01/01/24"), std::string::npos);
+    const std::string pgp = box.read("ACAD/ACAD.PGP");
+    EXPECT_EQ(count(pgp, "MIRN!"), 1u) << pgp;
+    EXPECT_EQ(pgp, firstPgp);   // the entry is dropped and appended again
+    EXPECT_EQ(box.read("ACAD/ACAD_PGP.000"), insttest::fixture("ACAD.PGP"));
+    EXPECT_EQ(box.read("ACAD/ACAD_PGP.OLD"), firstPgp);
+    EXPECT_EQ(box.read("ACAD/ACAD_LSP.OLD"), firstLsp);
+
+    const std::string lsp = box.read("ACAD/ACAD.LSP");
+    EXPECT_EQ(count(lsp, ";MIRN Version 2.11 Installation begins."), GetParam().blocks) << lsp;
+    EXPECT_EQ(count(lsp, "(defun C:MNLOAD (/ fh1 s1)"), GetParam().blocks) << lsp;
+    if (GetParam().removeOld) EXPECT_EQ(lsp, firstLsp);
+    else EXPECT_EQ(lsp.substr(0, firstLsp.size()), firstLsp);
+}
+
+INSTANTIATE_TEST_SUITE_P(RemoveOld, InstallerSecondRun,
+                         ::testing::Values(SecondRunCase{"On", true, 1},
+                                           SecondRunCase{"Off", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InstallerRun, ProtectedAcadLspIsLeftUntouched) {
+    InstallBox box;
+    const std::string protectedText = "AutoCAD Protected Lisp File\r\n\x01\x02\xfe binary\r\n";
+    box.write("ACAD/ACAD.LSP", protectedText);
+    const auto run = box.run(std::string(insttest::kInstallKeys));
+    // The script ends at the "Press any key" of the protected-file message.
+    EXPECT_EQ(run.result.exitCode, 99);
+    const std::string screen = screenText(run);
+    EXPECT_NE(screen.find(" C:\\ACAD\\ACAD.LSP is a protected file."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" Press any key to continue."), std::string::npos) << screen;
+
+    InstallBox again;
+    again.write("ACAD/ACAD.LSP", protectedText);
+    const auto done = again.run(insttest::kInstallKeys + " Space");
+    ASSERT_EQ(done.result.exitCode, 0) << done.result.err;
+    EXPECT_EQ(again.read("ACAD/ACAD.LSP"), protectedText);
+    EXPECT_FALSE(again.exists("ACAD/ACAD_LSP.OLD"));
+    EXPECT_NE(screenText(done).find(" MIRN not installed in ACAD.LSP file(s)."), std::string::npos);
+    EXPECT_TRUE(again.exists("MIRN/MIRN.LSP"));
+}
+
+TEST(InstallerRun, ConfigurationAsksAgainForAFolderWithoutTheWorkbench) {
+    InstallBox box;
+    const auto run = box.run(R"(c Enter "C:\ACAD" Enter)");
+    EXPECT_EQ(run.result.exitCode, 99);
+    const std::string screen = screenText(run);
+    EXPECT_NE(screen.find(" MIRNWB.EXE not found in C:\\ACAD.  Retry or Quit? [R/q]"),
+              std::string::npos)
+        << screen;
+
+    // Retry asks the whole question again; Quit ends the installer.
+    const auto retry = box.run(R"(c Enter "C:\ACAD" Enter Enter)");
+    EXPECT_NE(screenText(retry).find(" MIRN Directory: C:\\DIST"), std::string::npos)
+        << screenText(retry);
+    const auto quit = box.run(R"(c Enter "C:\ACAD" Enter q Enter)");
+    EXPECT_EQ(quit.result.exitCode, 0);
+    EXPECT_EQ(row(quit, 0), " MIRN Installation aborted.");
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+}
+
+TEST(InstallerRun, InstallingIntoTheStartDirectoryCopiesNothing) {
+    InstallBox box;
+    // The drive search offers C:\DIST, where MIRNWB.EXE lies: Enter takes it.
+    const auto run = box.run("Enter Enter Enter Enter Enter Enter Enter Enter Enter Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const std::string row11 = run.text.at(10);
+    EXPECT_EQ(row11.substr(0, 32), std::string(24, ' ') + "CHANGING");
+    EXPECT_NE(row11.find("CHANGING CONFIGURATION  01/01/24"), std::string::npos) << row11;
+    const std::string screen = screenText(run);
+    EXPECT_EQ(screen.find("Copied files"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("MIRN files installed"), std::string::npos) << screen;
+    EXPECT_TRUE(box.exists("DIST/MIRN.BAT"));
+    EXPECT_EQ(box.read("DIST/MIRNWB"), "#!/bin/sh\n# stand-in for MIRNWB\n");
+}
+
+TEST(InstallerRun, MissingPifStopsWithCopyErrorOne) {
+    InstallBox box;
+    std::filesystem::remove(box.path("DIST/MIRNWB.PIF"));
+    const auto run = box.run(insttest::kInstallKeys);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(row(run, 0), " Error #1 copying C:\\DIST\\MIRNWB.PIF to path C:\\MIRN.");
+    EXPECT_EQ(row(run, 1), " Installation halted.  Correct the problem and run MIRNIN again or manually");
+    EXPECT_EQ(row(run, 2), " install MIRN.");
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+    EXPECT_TRUE(box.exists("MIRN/MIRNWB"));   // the files before it were copied
+}
+
+TEST(InstallerRun, MissingProgramFileAbortsTheInstallation) {
+    InstallBox box;
+    std::filesystem::remove(box.path("DIST/MIRNCK"));
+    const auto run = box.run("Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(row(run, 5), " One or more is missing - INSTALLATION ABORTED.");
+}
+
+TEST(InstallerRun, MemoryReserveRange) {
+    const std::string head = R"(Enter "C:\MIRN" Enter C Enter )";
+    for (const char* refused : {"239999", "640001"}) {
+        InstallBox box;
+        const auto run = box.run(head + "\"" + refused + "\" Enter");
+        EXPECT_EQ(run.result.exitCode, 99);
+        EXPECT_EQ(row(run, 9), " Please enter value within range.") << refused;
+        EXPECT_EQ(row(run, 8), " MIRN memory reserve:") << refused;
+    }
+    InstallBox box;
+    const auto run = box.run(head + R"("450001" Enter Enter Enter Enter Enter Enter Enter Enter)");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_NE(screenText(run).find(" Memory reserve set to 450001 bytes."), std::string::npos);
+    EXPECT_NE(box.read("ACAD/ACAD.PGP").find("MIRN!,C:\\MIRN\\MIRNWB,450001,,0\r\n"),
+              std::string::npos);
+}
+
+TEST(InstallerRun, CtrlCTypedAheadEndsAtOnce) {
+    InstallBox box;
+    const auto run = box.run("ahead:C-C Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(row(run, 0), "^C");
+    EXPECT_EQ(row(run, 1), "MIRN installation aborted.");
+    EXPECT_FALSE(box.exists("ACAD/ACAD_PGP.OLD"));
+    // And at any question later on.
+    const auto later = box.run(R"(Enter "C:\MIRN" Enter C Enter C-C)");
+    EXPECT_EQ(later.result.exitCode, 0);
+    EXPECT_EQ(row(later, 1), "MIRN installation aborted.");
+}
+
+TEST(InstallerRun, ParenthesisErrorInOldRoutineRestoresAcadLsp) {
+    InstallBox box;
+    const std::string broken = "(setq a 1)\r\n(defun C:MIRN ()\r\n  (princ)))\r\n(setq b 2)\r\n";
+    box.write("ACAD/ACAD.LSP", broken);
+    const auto run = box.run(insttest::kInstallKeys);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(row(run, 3), " Found parentheses error in existing C:MIRN routine in your ACAD.LSP file.");
+    EXPECT_EQ(row(run, 4), " Manually remove C:MIRN from your ACAD.LSP file and run MIRNIN again.");
+    EXPECT_EQ(box.read("ACAD/ACAD.LSP"), broken);
+    EXPECT_EQ(box.read("ACAD/ACAD_LSP.OLD"), broken);
+}
+
+TEST(InstallerRun, NoAcadFilesAsksWhereToCreateThem) {
+    InstallBox box;
+    std::filesystem::remove(box.path("ACAD/ACAD.PGP"));
+    std::filesystem::remove(box.path("ACAD/ACAD.LSP"));
+    // ACAD.PGP: the program directory is offered; ACAD.LSP: the ACAD.PGP folder is offered.
+    const auto run = box.run(
+        R"(Enter "C:\MIRN" Enter C Enter Enter Enter Enter Enter "C:\ACAD" Enter Enter Enter Enter)");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), "MIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n");
+    const std::string lsp = box.read("ACAD/ACAD.LSP");
+    EXPECT_EQ(lsp.substr(0, 41), ";MIRN Version 2.11 Installation begins.\r\n");
+    EXPECT_EQ(lsp.substr(41), box.read("MIRN/MIRN.LSP") + ";MIRN Version 2.11 Installation ends.\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,2 @@
+@echo off
+C:\MIRN\MIRNWB %1
