@@ -1,6 +1,7 @@
 // The two displays behind plat::Terminal: the ncursesw terminal and the headless one.
 // Internal to platform/.
 #pragma once
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // A problem found while opening (bad script, unreadable key file): "" when none.
     virtual std::string startError() const { return {}; }
 };
+
+// A broken-down time as the DOS date and time.
+DateTime dateTimeFromTm(const std::tm& tm, int hundredths);
 
 // Opens the headless display from the platform variables; on a bad script or key file it
 // reports on stderr and ends the program with exit code 99.

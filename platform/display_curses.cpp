@@ -223,16 +223,7 @@ public:
         clock_gettime(CLOCK_REALTIME, &ts);
         std::tm tm{};
         localtime_r(&ts.tv_sec, &tm);
-        DateTime d;
-        d.year = tm.tm_year + 1900;
-        d.month = tm.tm_mon + 1;
-        d.day = tm.tm_mday;
-        d.dayOfWeek = tm.tm_wday;
-        d.hour = tm.tm_hour;
-        d.minute = tm.tm_min;
-        d.second = tm.tm_sec;
-        d.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
-        return d;
+        return dateTimeFromTm(tm, static_cast<int>(ts.tv_nsec / 10000000));
     }
 
     void beep() override { ::beep(); }

@@ -123,16 +123,7 @@ public:
         time_t t = timegm(&base) + static_cast<time_t>(ms / 1000);
         std::tm tm{};
         gmtime_r(&t, &tm);
-        DateTime d;
-        d.year = tm.tm_year + 1900;
-        d.month = tm.tm_mon + 1;
-        d.day = tm.tm_mday;
-        d.dayOfWeek = tm.tm_wday;
-        d.hour = tm.tm_hour;
-        d.minute = tm.tm_min;
-        d.second = tm.tm_sec;
-        d.hundredths = static_cast<int>(ms % 1000 / 10);
-        return d;
+        return dateTimeFromTm(tm, static_cast<int>(ms % 1000 / 10));
     }
 
     void beep() override {}

@@ -120,6 +120,19 @@ void openDisplay() {
 
 }  // namespace
 
+DateTime dateTimeFromTm(const std::tm& tm, int hundredths) {
+    DateTime d;
+    d.year = tm.tm_year + 1900;
+    d.month = tm.tm_mon + 1;
+    d.day = tm.tm_mday;
+    d.dayOfWeek = tm.tm_wday;
+    d.hour = tm.tm_hour;
+    d.minute = tm.tm_min;
+    d.second = tm.tm_sec;
+    d.hundredths = hundredths;
+    return d;
+}
+
 int pendingSignal() { return gSignal; }
 int signalWakeFd() { return gWakePipe[0]; }
 bool mouseActiveNow() { return state().mouseActive; }

@@ -47,6 +47,8 @@ void interactive() {
     plat::Screen& s = term->screen();
     drawSample(s);
     term->mouseInit();
+    s.writeText(2, 1, "Video " + std::to_string(term->videoMode()) + ", line mode " +
+                          std::to_string(term->lineModeRows()) + " rows", 0x17);
     s.writeText(3, 1, "Press keys; Esc ends.", 0x1E);
     for (;;) {
         plat::KeyWord k = term->readKey();

@@ -85,6 +85,7 @@ TEST(TmuxScreen, KeysScreenAndColoursOnARealTerminal) {
               std::string::npos)
         << screen;
     EXPECT_NE(screen.find("\u2552\u2550\u2550"), std::string::npos);
+    EXPECT_NE(screen.find("Video 3, line mode 0 rows"), std::string::npos) << screen;
     // White on blue (0x17/0x1F) is ANSI blue 4; the blink bit shows as blink.
     std::string colours = t.capture(true);
     EXPECT_NE(colours.find("44m"), std::string::npos);
@@ -147,6 +148,7 @@ TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
     std::string screen = t.capture();
     EXPECT_NE(screen.find(" Probe == #### oo* done"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Video 7, line mode 0 rows"), std::string::npos) << screen;
     EXPECT_NE(screen.find("+========"), std::string::npos) << screen;
     std::string colours = t.capture(true);
     EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours on this terminal";
@@ -156,6 +158,20 @@ TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     EXPECT_TRUE(t.waitForLine("Last: key 0 72")) << t.capture();
     t.keys({"Escape"});
     EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
+TEST(TmuxScreen, TallTerminalOffersTheLineMode) {
+    struct Case {
+        int rows;
+        const char* shows;
+    };
+    for (const Case& c : {Case{43, "Video 3, line mode 43 rows"}, Case{60, "Video 3, line mode 50 rows"}}) {
+        TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, c.rows);
+        ASSERT_TRUE(t.started());
+        EXPECT_TRUE(t.waitFor(c.shows)) << t.capture();
+        t.keys({"Escape"});
+        EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+    }
 }
 
 TEST(TmuxScreen, SigtermRunsTheCleanUpAndRestoresTheTerminal) {
