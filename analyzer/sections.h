@@ -51,6 +51,9 @@ SectionResult writeReservedXref(ReportWriter& out, const AnalyzerSettings& setti
 
 struct FunctionRecord;
 
+// A section's title between two rules as long as the title, each line after the margin.
+void writeTitleBlock(ReportWriter& out, const std::string& title);
+
 // Line numbers after a heading or a place: "14,15,22". Before each number (its width is its
 // digits and the comma) the line is ended when it would pass pageWidth, and the next line
 // starts continuationColumn blanks in. column is where the output stands and moves on.

@@ -7,6 +7,17 @@
 
 namespace analyzer {
 
+void writeTitleBlock(ReportWriter& out, const std::string& title) {
+    const std::string rule(title.size(), out.lineChars().horizontal);
+    const std::string& marginText = out.leftMarginText();
+    out.writeText(marginText + rule);
+    out.endLine();
+    out.writeText(marginText + title);
+    out.endLine();
+    out.writeText(marginText + rule);
+    out.endLine();
+}
+
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn) {
     const std::string indent(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');

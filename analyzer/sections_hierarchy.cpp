@@ -4,25 +4,10 @@
 
 namespace analyzer {
 
-namespace {
-
-void writeTitle(ReportWriter& out, const char* title) {
-    const std::string rule(41, out.lineChars().horizontal);
-    const std::string& marginText = out.leftMarginText();
-    out.writeText(marginText + rule);
-    out.endLine();
-    out.writeText(marginText + title);
-    out.endLine();
-    out.writeText(marginText + rule);
-    out.endLine();
-}
-
-}  // namespace
-
 SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
                                  const AnalysisTables& tables) {
     const ReportWriter::LineChars chars = out.lineChars();
-    writeTitle(out, " FILE HIERARCHY - USER DEFINED FUNCTIONS ");
+    writeTitleBlock(out, " FILE HIERARCHY - USER DEFINED FUNCTIONS ");
 
     std::vector<std::string> lines;
     lines.reserve(tables.definedList.size());
@@ -49,7 +34,7 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
 SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
                                  const AnalysisTables& tables) {
     const ReportWriter::LineChars chars = out.lineChars();
-    writeTitle(out, " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE ");
+    writeTitleBlock(out, " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE ");
     out.writeText(out.leftMarginText() + " global");
     out.endLine();
 

@@ -50,16 +50,8 @@ SectionResult writeWarnings(ReportWriter& out, const AnalyzerSettings&,
     for (const SourceFileEntry& file : tables.fileList) {
         for (const WarningList& list : file.warnings) count += static_cast<int32_t>(list.size());
     }
-    const std::string number = plat::longToString(count);
-    const std::string rule(number.size() + 20, out.lineChars().horizontal);
+    writeTitleBlock(out, " " + plat::longToString(count) + " WARNINGS REPORTED ");
     const std::string& marginText = out.leftMarginText();
-
-    out.writeText(marginText + rule);
-    out.endLine();
-    out.writeText(marginText + " " + number + " WARNINGS REPORTED ");
-    out.endLine();
-    out.writeText(marginText + rule);
-    out.endLine();
     if (count == 0) {
         out.writeText(marginText + " No problems found.");
         out.endLine();

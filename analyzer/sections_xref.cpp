@@ -43,15 +43,8 @@ int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section)
     const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
                         : section == Xref::Symbols ? " USER DEFINED SYMBOLS "
                                                    : " RESERVED LISP SUBRS AND SYMBOLS ";
-    const std::string middle = " CROSS-REFERENCE OF " + plat::longToString(count) + title;
-    const std::string rule(middle.size(), out.lineChars().horizontal);
+    writeTitleBlock(out, " CROSS-REFERENCE OF " + plat::longToString(count) + title);
     const std::string& marginText = out.leftMarginText();
-    out.writeText(marginText + rule);
-    out.endLine();
-    out.writeText(marginText + middle);
-    out.endLine();
-    out.writeText(marginText + rule);
-    out.endLine();
     static const char* const functionLegend[] = {
         " dec=declared(local scope)  cal=called  def=defined",
         " ref=referenced  set=set  decs=declares  uses=uses", nullptr};

@@ -57,6 +57,9 @@ const ReportCase cases[] = {
     // The cnt example on short, narrow pages: breaks inside sections, pages filled with
     // empty lines, only the listing on a new page.
     {"BOX.RPT", {"BOX.LSP"}, 60, 30, 0, 1 * 256 + 1, "01100" "00L284" "00" "1111" "000"},
+    // Narrow page between a left margin of 4 and a right margin of 6: line numbers, declared
+    // and used names wrap; no page breaks between the parts.
+    {"WIDE.RPT", {"WIDE.LSP"}, 60, 66, 4 * 256 + 6, 0, "01100" "00N284" "00" "1111" "000"},
     // Two files: place names with file names, a page break inside the second listing.
     {"TWO.RPT", {"TWO.LSP", "UTIL.LSP"}, 80, 40, 0, 0, "11100" "00Y284" "00" "1111" "000"},
 };

@@ -473,6 +473,17 @@ TEST(FunctionXref, ExternalAndUndefinedFunctions) {
               std::string::npos) << t;
 }
 
+TEST(FunctionXref, LambdaPseudoFunctionsShowNoScopeHoweverLambdaIsWritten) {
+    auto a = analyze({{"L.LSP", {"(defun f (lst)", "  (mapcar '(lambda (x) x) lst)",
+                                 "  (mapcar '(LAMBDA (y) y) lst))"}}});
+    StringWriter out;
+    writeFunctionXref(out, a->settings, a->tables);
+    EXPECT_NE(out.text.find("\n lambda#01\n   def in f 2\n   decs x\n"), std::string::npos)
+        << out.text;
+    EXPECT_NE(out.text.find("\n LAMBDA#02\n   def in f 3\n   decs y\n"), std::string::npos)
+        << out.text;
+}
+
 TEST(FunctionXref, DeclaredNamesWrapAtThePageWidthBehindTheMargin) {
     auto a = analyze({{"W.LSP", {"(defun wide (alpha beta gamma / delta epsilon)",
                                  "  (setq delta alpha epsilon (list beta gamma)))"}}});
