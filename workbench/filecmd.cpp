@@ -1,15 +1,79 @@
 #include "workbench/filecmd.h"
 
 #include "common/furniture.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/terminal.h"
 #include "workbench/dialog.h"
+#include "workbench/pickwin.h"
 
 namespace wb {
 
+namespace {
+
+void readingDirectory() {
+    plat::Screen& scr = plat::Terminal::get().screen();
+    const uint8_t normal = common::Colours().normalAttr;
+    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', normal);
+    scr.writeText(common::PromptRow, 3, "Reading directory...", normal);
+    plat::Terminal::get().update();
+}
+
+bool keepsPendingCommand(int code) {
+    return code == command::Check || code == command::Analyze || code == command::Browse ||
+           code == command::Edit || IsUserProgramCommand(code);
+}
+
+}  // namespace
+
 void RunFileCommand(Session& session) {
-    common::ShowPrompt("File list not available.  Press any key.", true,
-                       common::Colours().windowAttr);
-    session.st.pendingCommand = command::None;
+    WorkbenchState& st = session.st;
+    plat::Screen& scr = plat::Terminal::get().screen();
+    const common::ColourSet& c = common::Colours();
+    st.pendingCommand = command::None;
+    if (!st.sourceDirError.empty()) {
+        common::ShowPrompt("Invalid file directory path.  Press any key.", true, c.windowAttr);
+        st.currentField = DialogField::SourceDirField;
+        return;
+    }
+    common::SetMenuBarVariant(common::MenuBarVariant::Peek);
+    common::DrawMenuBar(false, session.cfg);
+
+    std::string directory = session.cfg.sourceDirectory;
+    int endKey = common::cmd::Esc;
+    for (;;) {
+        scr.fill(3, 1, 21, 80, 177, c.backgroundAttr);
+        scr.fill(22, 1, 24, 80, ' ', c.normalAttr);
+        readingDirectory();
+        std::string result;
+        if (!PickFile(session, directory, result, endKey)) break;
+        if (!result.empty() && result.back() == '\\') {
+            // Another directory to list: the parent, a subdirectory, or a drive's current
+            // directory, as the system reads it back.
+            readingDirectory();
+            std::string path = result.substr(0, result.size() - 1);
+            const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : 0;
+            std::string back;
+            if (plat::changeDir(path) == 0 && plat::getDir(drive, back) == 0) {
+                back = plat::addBackSlash(back);
+                if (back.size() <= common::kPathLength)
+                    directory = back;
+                else
+                    common::ShowPrompt("Path string too long.  Press any key to continue.", true,
+                                       c.windowAttr);
+            }
+            plat::selectDrive(st.startDrive);
+            plat::changeDir(st.startDirectory);
+            continue;
+        }
+        CommitField(session, DialogField::SourceDirField, directory, false, false);
+        CommitField(session, DialogField::FileField, result, true, false);
+        break;
+    }
+
+    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
     RedrawScreen(session);
+    st.pendingCommand = keepsPendingCommand(endKey) ? endKey : command::None;
 }
 
 }  // namespace wb
