@@ -163,6 +163,7 @@ private:
         setFirstChild(target, s->firstChild);
         FunctionRecord* sf = s->function;
         FunctionRecord* tf = target->function;
+        if (sf == tf) return;   // one record: its callers are already shared
         const std::vector<FunctionRecord*> sCallers = sf->callers;
         for (FunctionRecord* c : sCallers) t_.addCaller(*tf, c);
         const std::vector<FunctionRecord*> tCallers = tf->callers;
@@ -251,14 +252,15 @@ private:
             // The search starts at the root's children: no node on the way down may be s,
             // and no function may repeat.
             bool ok = true;
-            std::vector<const FunctionRecord*> seenFunctions;
-            std::unordered_set<const FunctionRecord*> onWay;
-            for (auto it = ancestors.rbegin(); it != ancestors.rend() && ok; ++it) {
-                CallNode* a = *it;
+            size_t counted = 0;
+            for (; counted < ancestors.size() && ok; ++counted) {
+                CallNode* a = ancestors[counted];
                 if (a == t_.callTreeRoot) continue;
-                if (a == s || !onWay.insert(a->function).second) ok = false;
+                if (onPath_[a->function->id]++ > 0 || a == s) ok = false;
             }
-            if (ok && onWay.count(c->function)) ok = false;
+            if (ok && onPath_[c->function->id] > 0) ok = false;
+            for (size_t i = 0; i < counted; ++i)
+                if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
             if (ok) ordered.emplace_back(positions, c);
         }
         if (!fast) {
