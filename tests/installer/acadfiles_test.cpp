@@ -1,0 +1,240 @@
+// ACAD.PGP and ACAD.LSP editing, the block, the generated files and the file copy, on a
+// sandbox drive C:.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "installer/acadfiles.h"
+#include "installer/copyfiles.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using mirnin::BlockLines;
+using mirnin::EditAcadLsp;
+using mirnin::InstallInPgp;
+using mirnin::IntegrationSettings;
+
+class AcadFiles : public ::testing::Test {
+protected:
+    mirntest::TempDir drive;
+    void SetUp() override {
+        setenv("MIRN_DRIVE_C", drive.path().c_str(), 1);
+        std::filesystem::create_directories(drive.file("ACAD"));
+    }
+    void TearDown() override { unsetenv("MIRN_DRIVE_C"); }
+    std::string read(const std::string& rel) { return mirntest::readFile(drive.file(rel)); }
+    void write(const std::string& rel, const std::string& bytes) {
+        mirntest::writeFile(drive.file(rel), bytes);
+    }
+    std::string block() { return mirnin::JoinLines(BlockLines(IntegrationSettings{}, "C:\\MIRN")); }
+    std::string marked() {
+        return std::string(mirnin::kBeginMarker) + "\r\n" + block() + std::string(mirnin::kEndMarker) +
+               "\r\n";
+    }
+};
+
+TEST_F(AcadFiles, PgpBackupsAreNumberedAndEntriesReplaced) {
+    const std::string entry = "MIRN!,C:\\MIRN\\MIRNWB,280000,,0";
+    const std::string original = "A,B,1,,0\r\n\r\n  \x01mIrN!,old,1,,0\r\nMIRNX,keep,1,,0\r\n";
+    write("ACAD/ACAD.PGP", original);
+    ::chmod(drive.file("ACAD/ACAD.PGP").c_str(), 0640);
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
+    const std::string first = "A,B,1,,0\r\nMIRNX,keep,1,,0\r\n" + entry + "\r\n";
+    EXPECT_EQ(read("ACAD/ACAD.PGP"), first);
+    EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), original);
+    struct stat st{};
+    ASSERT_EQ(::stat(drive.file("ACAD/ACAD.PGP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
+    EXPECT_EQ(read("ACAD/ACAD.PGP"), first);
+    EXPECT_EQ(read("ACAD/ACAD_PGP.000"), original);
+    EXPECT_EQ(read("ACAD/ACAD_PGP.001"), first);
+    EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), first);
+}
+
+TEST_F(AcadFiles, PgpWithEveryNumberTakenFailsBeforeTouchingAnything) {
+    write("ACAD/ACAD.PGP", "A,B,1,,0\r\n");
+    write("ACAD/ACAD_PGP.OLD", "old\r\n");
+    for (int n = 0; n <= 998; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ACAD/ACAD_PGP.%03d", n);
+        write(name, "x");
+    }
+    EXPECT_EQ(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").step, 2);
+    EXPECT_EQ(read("ACAD/ACAD.PGP"), "A,B,1,,0\r\n");
+    EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), "old\r\n");
+}
+
+TEST_F(AcadFiles, PgpKeepsItsHostSpellingAndLongLines) {
+    const std::string longLine = "LONG," + std::string(600, 'p') + ",1,,0";
+    write("ACAD/acad.pgp", longLine + "\r\n");
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
+    EXPECT_EQ(read("ACAD/acad.pgp"), longLine + "\r\nMIRN!,X,1,,0\r\n");
+    EXPECT_FALSE(mirntest::fileExists(drive.file("ACAD/ACAD.PGP")));
+}
+
+TEST_F(AcadFiles, NewPgpWhereThereWasNone) {
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
+    EXPECT_EQ(read("ACAD/ACAD.PGP"), "MIRN!,X,1,,0\r\n");
+    EXPECT_FALSE(mirntest::fileExists(drive.file("ACAD/ACAD_PGP.OLD")));
+}
+
+struct DropCase {
+    const char* name;
+    std::string before;   // ACAD.LSP content
+    bool removeOld;
+    std::string kept;     // what stays of it before the empty line and the block
+    std::string routine;  // parenthesis error in this routine, or ""
+};
+
+class LspEdit : public AcadFiles, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(LspEdit, DropsOldRoutinesOrStopsWithTheOriginalBack) {
+    const DropCase& c = GetParam();
+    write("ACAD/ACAD.LSP", c.before);
+    const mirnin::FileOutcome outcome =
+        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), c.removeOld);
+    EXPECT_EQ(outcome.routine, c.routine);
+    EXPECT_EQ(outcome.step, 0);
+    EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), c.before);
+    if (!c.routine.empty()) {
+        EXPECT_EQ(read("ACAD/ACAD.LSP"), c.before);   // no partial file is left
+        return;
+    }
+    const std::string separator = c.kept.empty() || c.kept.ends_with("\r\n\r\n") ? "" : "\r\n";
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + separator + marked());
+}
+
+const std::string kUser = "(setq a 1)\r\n";
+const std::string kMultiLine =
+    "(DEFUN C:MIRN (/ x)\r\n  (setq x \"(\")\r\n\r\n  ; a comment )\r\n  (princ x))\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LspEdit,
+    ::testing::Values(
+        DropCase{"RoutineClosingOnALaterLine", kUser + kMultiLine + "(setq b 2)\r\n", true,
+                 kUser + "(setq b 2)\r\n", ""},
+        DropCase{"RemoveOldOffKeepsEverything", kUser + kMultiLine, false, kUser + kMultiLine, ""},
+        DropCase{"ExtraClosingParenthesis", kUser + "(defun c:mirn ()\r\n  (princ)))\r\n", true,
+                 "", "C:MIRN"},
+        DropCase{"LoaderWithError", "   (defun C:MNLOAD (/ a))) \r\n", true, "", "C:MNLOAD"},
+        DropCase{"RoutineRunningToTheEnd", kUser + "(defun C:MNLOAD (/ a)\r\n(princ)\r\n", true,
+                 kUser, ""},
+        DropCase{"MarkerAndSettingLines",
+                 kUser + ";mirnote\r\n;MIRN old marker\r\n  (setq xmouse t)\r\n(Setq MirnD \"x\")\r\n",
+                 true, kUser + ";mirnote\r\n", ""},
+        DropCase{"EndsWithAnEmptyLine", kUser + "\r\n", true, kUser + "\r\n", ""},
+        DropCase{"EmptyFile", "", true, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AcadFiles, LongLinesAndStrayLineFeedsSurviveByteForByte) {
+    std::string longLine = "(setq s \"";
+    while (longLine.size() < 997) longLine += char('a' + longLine.size() % 26);
+    longLine += "\")";
+    ASSERT_EQ(longLine.size(), 999u);
+    longLine += "\x81";   // CP437 byte
+    ASSERT_EQ(longLine.size(), 1000u);
+    const std::string before = longLine + "\r\n(princ \"a\nb\")\r\n";
+    write("ACAD/ACAD.LSP", before);
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), before + "\r\n" + marked());
+}
+
+TEST_F(AcadFiles, TwoInstallationsGiveOneBlockWithRemoveOldAndTwoWithout) {
+    write("ACAD/ACAD.LSP", kUser);
+    const auto lines = BlockLines(IntegrationSettings{}, "C:\\MIRN");
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, true).ok());
+    const std::string once = read("ACAD/ACAD.LSP");
+    EXPECT_EQ(once, kUser + "\r\n" + marked());
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, true).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), once);
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, false).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), once + "\r\n" + marked());
+}
+
+TEST_F(AcadFiles, ProtectedHeaderInAnyCase) {
+    struct {
+        std::string text;
+        bool expected;
+    } cases[] = {{"AUTOCAD PROTECTED LISP FILE\r\n", true},
+                 {"autocad protected lisp file\x01\x02", true},
+                 {"AutoCAD Protected Lisp", false},
+                 {" AUTOCAD PROTECTED LISP FILE", false},
+                 {"", false}};
+    for (const auto& c : cases) {
+        write("ACAD/ACAD.LSP", c.text);
+        bool isProtected = !c.expected;
+        EXPECT_EQ(mirnin::TestProtected("C:\\ACAD", isProtected), 0);
+        EXPECT_EQ(isProtected, c.expected) << c.text;
+    }
+    bool isProtected = false;
+    EXPECT_EQ(mirnin::TestProtected("C:\\NOWHERE", isProtected), 24);
+}
+
+TEST_F(AcadFiles, NewAcadLspHoldsOnlyTheMarkedBlock) {
+    ASSERT_TRUE(mirnin::CreateAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN")).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), marked());
+}
+
+TEST(Block, LinesFollowTheSettings) {
+    IntegrationSettings s;
+    auto lines = BlockLines(s, "C:\\MIRN");
+    ASSERT_EQ(lines.size(), 25u);
+    EXPECT_EQ(lines[1], ";(setq XMouse T)");
+    EXPECT_EQ(lines[2], "(SETQ MIRND \"C:/MIRN/\") ;MIRN directory");
+    EXPECT_NE(lines[21].find("(/= \"No\""), std::string::npos);
+    EXPECT_NE(lines[21].find("\" ? <Y>: \")))"), std::string::npos);
+    s.mouseReinit = true;
+    s.loadDefaultYes = false;
+    lines = BlockLines(s, "D:\\TOOLS\\MIRN\\");
+    EXPECT_EQ(lines[1], "(setq XMouse T)");
+    EXPECT_EQ(lines[2], "(SETQ MIRND \"D:/TOOLS/MIRN/\") ;MIRN directory");
+    EXPECT_EQ(lines[21],
+              "         (if (= \"Yes\" (getkword (strcat \"Load file \" (substr s1 7 (- (strlen s1) 8)) \" ? <N>: \")))");
+    // The block is balanced and its comment lines hold no parentheses.
+    int balance = 0;
+    for (const std::string& line : lines) {
+        for (char c : line) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
+        if (line[0] == ';') {
+            EXPECT_EQ(line.find_first_of("()"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(balance, 0);
+}
+
+TEST(Generated, ScriptBatchAndEntryBytes) {
+    EXPECT_EQ(mirnin::XmScriptText(true), std::string("MIRN!\r\nplot d\r\n\x03 MNLOAD\r\n"));
+    EXPECT_EQ(mirnin::XmScriptText(false), std::string("MIRN!\r\nplot d\r\n\x03MNLOAD\r\n"));
+    EXPECT_EQ(mirnin::BatchText("C:\\MIRN"), "@echo off\r\nC:\\MIRN\\MIRNWB %1");
+    EXPECT_EQ(mirnin::BatchText("C:\\"), "@echo off\r\nC:\\MIRNWB %1");
+    EXPECT_EQ(mirnin::PgpEntryLine("C:\\MIRN", 450001), "MIRN!,C:\\MIRN\\MIRNWB,450001,,0");
+}
+
+TEST_F(AcadFiles, CopyErrorsAndWhatACopyKeeps) {
+    write("src.txt", "content");
+    ::chmod(drive.file("src.txt").c_str(), 0755);
+    ::utimensat(AT_FDCWD, drive.file("src.txt").c_str(),
+                std::array<timespec, 2>{timespec{1000000000, 0}, timespec{1000000000, 0}}.data(), 0);
+    EXPECT_EQ(mirnin::CopyOneFile("C:\\MISSING.TXT", "C:\\ACAD\\X.TXT"), mirnin::copyError::SourceOpen);
+    EXPECT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\NODIR\\X.TXT"), mirnin::copyError::TargetCreate);
+    EXPECT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\src.txt"), mirnin::copyError::TargetCreate);
+    EXPECT_EQ(read("src.txt"), "content");
+    ASSERT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\ACAD\\COPY.TXT"), 0);
+    EXPECT_EQ(read("ACAD/COPY.TXT"), "content");
+    struct stat st{};
+    ASSERT_EQ(::stat(drive.file("ACAD/COPY.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(st.st_mtime, 1000000000);
+}
+
+}  // namespace
