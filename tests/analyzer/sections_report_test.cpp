@@ -3,6 +3,7 @@
 // masked). The golden files are the contract of the report layout.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ struct ReportCase {
     int width, length, leftRight, topBottom;
     const char* options;                // the 20-character option string
 };
+
+// Test names and messages show the golden file, not the bytes of the record.
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.golden; }
 
 std::string runReport(const ReportCase& c, int& exitCode) {
     mirntest::TempDir sandbox;

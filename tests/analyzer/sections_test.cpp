@@ -369,6 +369,44 @@ TEST(CallHierarchySection, FollowsCallsAndMarksFunctionsAlreadyOnThePath) {
     EXPECT_EQ(bare.text.substr(bare.text.find(" global")), " global\n\n");
 }
 
+// The call hierarchy arrives with its connecting lines drawn line by line; drawn again from
+// bare corners by the backward pass over all lines, it must come out the same.
+TEST(CallHierarchySection, StreamedConnectingLinesEqualTheBackwardPass) {
+    std::mt19937 random(4321);
+    const ReportWriter::LineChars box{'\xC0', '\xC4', '\xC3', '\xB3'};
+    for (int round = 0; round < 12; ++round) {
+        const int functions = 8 + static_cast<int>(random() % 10);
+        std::vector<std::string> p;
+        for (int f = 0; f < functions; ++f) {
+            std::string line = "(defun f" + std::to_string(f) + " ()";
+            const int calls = static_cast<int>(random() % 3);
+            for (int c = 0; c < calls; ++c) {
+                line += " (f" + std::to_string(random() % functions) + ")";
+            }
+            if (random() % 4 == 0) line += " (defun inner" + std::to_string(f) + " () (f0))";
+            p.push_back(line + ")");
+        }
+        auto a = analyze({{"CALLS.LSP", p}});
+        CallHierarchyLines lines(a->tables, {box.corner, box.horizontal, box.tee, box.vertical});
+        std::vector<std::string> streamed = {" \xC0\xC4\xC4(global)"};
+        std::string text;
+        while (lines.next(text) && streamed.size() < 100000) streamed.push_back(text);
+        std::vector<std::string> redrawn = streamed;
+        for (std::string& line : redrawn) {
+            for (char& ch : line) {
+                if (ch == box.tee) ch = box.corner;
+                if (ch == box.vertical) ch = ' ';
+            }
+        }
+        connectHierarchyLines(redrawn, box);
+        // The root's line only anchors the walk; it is never printed.
+        streamed.erase(streamed.begin());
+        redrawn.erase(redrawn.begin());
+        ASSERT_GT(streamed.size(), 3u);
+        ASSERT_EQ(streamed, redrawn) << "round " << round;
+    }
+}
+
 // ---- Cross-references -------------------------------------------------------------------------
 
 std::vector<std::string> cntExample() {
