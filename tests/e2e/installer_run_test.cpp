@@ -226,4 +226,29 @@ TEST(InstallerRun, NoAcadFilesAsksWhereToCreateThem) {
     EXPECT_EQ(lsp.substr(41), box.read("MIRN/MIRN.LSP") + ";MIRN Version 2.11 Installation ends.\r\n");
 }
 
+TEST(InstallerRun, TypedDirectoryIsUpperCasedAndCutToDosNames) {
+    InstallBox box;
+    const auto run = box.run(R"(Enter "c:\mirnprogramfiles.longext" Enter c Enter C-C)");
+    EXPECT_TRUE(std::filesystem::is_directory(box.path("MIRNPROG.LON")));
+    // Ctrl+C at the memory reserve: the banner was set before it, nothing was edited.
+    EXPECT_EQ(row(run, 1), "MIRN installation aborted.");
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+    EXPECT_TRUE(box.exists("MIRNPROG.LON/MIRNWB"));
+}
+
+TEST(InstallerRun, FieldEditingKeys) {
+    InstallBox box;
+    // 280000 is replaced by the first key; Home, overwrite, End, Ins, Backspace edit the rest.
+    const auto run = box.run(
+        R"(Enter "C:\MIRN" Enter C Enter "45" Home "3" End "0000" Home Ins "4" End BkSp "1" Enter)"
+        " Enter Enter n Enter n Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const std::string screen = screenText(run);
+    EXPECT_NE(screen.find(" Memory reserve set to 435001 bytes."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" MIRN not installed in ACAD.PGP file(s)."), std::string::npos);
+    EXPECT_NE(screen.find(" MIRN not installed in ACAD.LSP file(s)."), std::string::npos);
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+    EXPECT_FALSE(box.exists("ACAD/ACAD_PGP.OLD"));
+}
+
 }  // namespace
