@@ -286,8 +286,10 @@ Command EditField(std::string& value, int column, int row, int displayWidth, int
             c.code = cmd::Blank;
             c.ch = ' ';
         }
-        c.ch = plat::upCase(c.ch);
-        if (c.code >= 'a' && c.code <= 'z') c.code = c.ch;
+        if (!o.keepCase || choice) {
+            c.ch = plat::upCase(c.ch);
+            if (c.code >= 'a' && c.code <= 'z') c.code = c.ch;
+        }
         if (isFKeyOrCtrlF(c.code)) c.code = 0;
         if (o.kind == FieldKind::NumberField) {
             // Refused keys are swallowed; the key read in their place is taken as it comes.

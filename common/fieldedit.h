@@ -37,6 +37,9 @@ struct FieldOptions {
     bool ignoreBarClicks = false;  // false: clicks on rows 1 and 2 become their commands
     // The user-program bar for row-2 clicks (barStart/barEnd); none: row-2 clicks stay clicks.
     const Configuration* programBar = nullptr;
+    // Typed letters keep their case (command lines for Linux programs, where case matters);
+    // otherwise they are upper-cased as DOS names are.
+    bool keepCase = false;
 };
 
 // Edits value in place at (column, row), showing displayWidth characters of at most

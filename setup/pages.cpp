@@ -324,8 +324,10 @@ void RunPage(SetupState& st, int page) {
             o.typeOver = item->kind == FieldKind::NumberField || item->kind == FieldKind::TextField;
             common::ShowHelpLine(item->help);
         } else {
+            // A command line for a Linux program: options and arguments keep their case.
             o.kind = FieldKind::TextField;
             o.typeOver = true;
+            o.keepCase = true;
         }
         s.setAttr(current, g.left, g.width, colours.selectedAttr);
         c = common::EditField(edit, g.valueColumn, current, g.displayWidth, g.maxLength, o);

@@ -328,3 +328,39 @@ TEST(FieldEditor, TextClickInQuestionModeIsIgnored) {
 }
 
 }  // namespace
+
+// Command lines for Linux programs keep the case the user typed; choice fields still take
+// their letters in either case.
+TEST(FieldEditor, KeepCaseFieldsKeepWhatIsTyped) {
+    ASSERT_TRUE(kHeadless);
+    const struct {
+        const char* name;
+        FieldKind kind;
+        std::string value;
+        std::string keys;
+        std::string expected;
+    } cases[] = {
+        {"a command with a lower-case option", kText, "", "\"less\" Space \"-R\" Space ] Enter",
+         "less -R ]"},
+        {"typeover keeps the case too", kText, "LESS ]", "\"vi\" Space ] Enter", "vi ]"},
+        {"insert in the middle", kText, "grep ]", "End Left Ins Space \"-i\" Enter",
+         "grep  -i]"},
+        {"a choice field answers a lower-case letter", FieldKind::SwapField, "DISK", "x Enter",
+         "XMS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        common::SetPageOpen(true);
+        Feeder feed(c.keys);
+        common::FieldOptions o;
+        o.kind = c.kind;
+        o.typeOver = c.kind == kText;
+        o.keepCase = true;
+        std::string value = c.value;
+        const common::Command got = common::EditField(value, kCol, kRow, 40, 254, o);
+        common::SetPageOpen(false);
+        EXPECT_TRUE(feed.keys.empty());
+        EXPECT_EQ(value, c.expected);
+        EXPECT_EQ(got.code, 13);
+    }
+}

@@ -89,7 +89,7 @@ TEST(SetupRun, EditsReachMirnCfg) {
         {"P c Enter Esc Esc y", "/HCOM1\r\n"},
         {"I Down Down \"C:\\UTILS\\\\LONGFILENAME.EXE /X\" Enter Esc Esc y",
          "/U2C:\\UTILS\\LONGFILE.EXE /X\r\n"},
-        {"I \"less\" Enter Esc Esc Enter", "/U0LESS\r\n"},
+        {"I \"less -R ]\" Enter Esc Esc Enter", "/U0less -R ]\r\n"},   // the typed case stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
