@@ -32,6 +32,14 @@ std::string shellWord(std::string_view word) {
     return plat::shellQuote(word);
 }
 
+// The program word of a line that the command interpreter reads: a program that the DOS
+// view finds (a name cut to 8.3, a name in other case, a DOS path) goes in as its host path,
+// quoted; anything else (a built-in command of the shell) stays as typed.
+std::string interpreterWord(const std::string& program) {
+    std::string host = plat::findProgram(program);
+    return host.empty() ? program : plat::shellQuote(host);
+}
+
 void waitMessage(const char* text) {
     common::ShowHelpLine("");
     common::ShowPrompt(text, true, common::Colours().windowAttr);
@@ -98,6 +106,7 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
             o.startCursor = static_cast<int>(exp.askPosition) + 1;
             o.escUndoesFirst = false;
             o.ignoreBarClicks = true;
+            o.keepCase = true;
             common::Command c = common::EditField(exp.command, 1, common::PromptRow, 80, 254, o);
             scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ',
                      common::Colours().normalAttr);
@@ -130,8 +139,8 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     else if (direct)
         RunChild(s, program, parameters, true, false, ChildKind::External);
     else
-        RunChild(s, plat::comspec(), "/C " + program + " " + parameters, true, false,
-                 ChildKind::Interpreter);
+        RunChild(s, plat::comspec(), "/C " + interpreterWord(program) + " " + parameters, true,
+                 false, ChildKind::Interpreter);
     if (how.pause && !empty) {
         scr.conWrite("\r\nPress any key to return to MIRN.");
         t.readKey();
@@ -167,6 +176,7 @@ void ShellCommand(Session& s) {
     o.typeOver = true;
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
+    o.keepCase = true;
     common::Command end = common::EditField(s.st.dosCommand, 16, common::PromptRow, 65, 254, o);
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     if (end.code != common::cmd::Esc) {

@@ -69,8 +69,9 @@ bool askQuit() {
 }
 
 void optionsCommand(Session& s) {
-    plat::Terminal& t = plat::Terminal::get();
-    std::string tail = SetupTail(s.st.mouseActive, t.mouseCol(), t.mouseRow());
+    int column = 0, row = 0;
+    PointerPosition(s, column, row);
+    std::string tail = SetupTail(s.st.mouseActive, column, row);
     RunChild(s, common::ConfigDirectory() + "MIRNSU.EXE", tail, false, true, ChildKind::Toolkit);
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (low != 0 && low != 255) pressAnyKey("Setup execution error.  Press any key.");
@@ -78,11 +79,31 @@ void optionsCommand(Session& s) {
     bool useMouse = s.cfg.useMouse;
     common::LoadConfiguration(s.cfg, false);
     (void)useMouse;   // a changed choice takes effect at the next start
+    if (s.st.mouseActive) MovePointer(s, s.cfg.mouseColumn, s.cfg.mouseRow);
     if (s.cfg.monoColors != mono) common::SelectColourSet(s.cfg.monoColors);
     RedrawScreen(s);
 }
 
 }  // namespace
+
+void MovePointer(Session& s, int column, int row) {
+    const plat::Terminal& t = plat::Terminal::get();
+    s.st.pointerColumn = column;
+    s.st.pointerRow = row;
+    s.st.pointerSeenColumn = t.mouseCol();
+    s.st.pointerSeenRow = t.mouseRow();
+}
+
+void PointerPosition(const Session& s, int& column, int& row) {
+    const plat::Terminal& t = plat::Terminal::get();
+    if (t.mouseCol() != s.st.pointerSeenColumn || t.mouseRow() != s.st.pointerSeenRow) {
+        column = t.mouseCol();
+        row = t.mouseRow();
+    } else {
+        column = s.st.pointerColumn;
+        row = s.st.pointerRow;
+    }
+}
 
 std::string SetupTail(bool mouseActive, int column, int row) {
     std::string tail = "WB";
@@ -278,6 +299,7 @@ int RunWorkbench(Session& s) {
     st.savedCursorShape = scr.cursorShape();
     const bool mouseAtStart = s.cfg.useMouse;
     st.mouseActive = s.cfg.useMouse && t.mouseInit();
+    if (st.mouseActive) MovePointer(s, 40, 14);
     common::SelectColourSet(s.cfg.monoColors);
     if (s.cfg.sourceDirectory.empty()) s.cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
     if (s.cfg.reportDirectory.empty()) s.cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
@@ -301,8 +323,7 @@ int RunWorkbench(Session& s) {
     common::ShowAbout(true);
     common::SaveContext ctx;
     ctx.mouseOnAtStart = mouseAtStart;
-    ctx.mouseColumn = st.mouseActive ? t.mouseCol() : 0;
-    ctx.mouseRow = st.mouseActive ? t.mouseRow() : 0;
+    if (st.mouseActive) PointerPosition(s, ctx.mouseColumn, ctx.mouseRow);
     ctx.sourceDirectoryInvalid = !st.sourceDirError.empty();
     ctx.reportDirectoryInvalid = !st.reportDirError.empty();
     if (!common::SaveConfiguration(s.cfg, ctx))

@@ -18,6 +18,11 @@ void CollectCommand(Session& s);
 // The whole program after StartUp; returns the exit code.
 int RunWorkbench(Session& s);
 
+// Puts the mouse pointer at a column and row (start-up, after setup ran).
+void MovePointer(Session& s, int column, int row);
+// Where the mouse pointer is: the last mouse event's position, or where it was put since.
+void PointerPosition(const Session& s, int& column, int& row);
+
 // The tail MIRNSU is started with: "WB", and the mouse column and row when the mouse is on.
 std::string SetupTail(bool mouseActive, int column, int row);
 // Leaves MIRN.SCR with the one load line of lastFile (not rewritten when already right), or

@@ -44,6 +44,11 @@ struct WorkbenchState {
     bool analyzeRequested = false;
     bool mouseActive = false;
     uint16_t childStatus = 0;
+    // The mouse pointer as the workbench placed it (a terminal's pointer cannot be moved by
+    // the program): where it was put, and the terminal's last event position at that moment,
+    // so that any later event takes over.
+    int pointerColumn = 40, pointerRow = 14;
+    int pointerSeenColumn = 0, pointerSeenRow = 0;
     long editLine = 0;
 
     // Screen state of the moment of start-up, restored before every child and at exit.
