@@ -18,6 +18,23 @@ bool Yes(Session& session, int row, const std::string& question, char defaultLet
     return AnswerPrompt(session, row, question, "YN", defaultLetter) == 'Y';
 }
 
+// The question for one file found by the search (an existing file only; a file still to be
+// created is a yes), then the "Installing" line when the answer is yes.
+bool ConfirmFile(Session& session, size_t index, size_t count, const std::string& file,
+                 const char* kind) {
+    if (plat::fileExists(file)) {
+        session.ClearDialog();
+        session.Say(" File (" + plat::longToString(static_cast<long long>(index + 1)) + ") of (" +
+                    plat::longToString(static_cast<long long>(count)) + ") " + kind +
+                    " files found.");
+        if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) return false;
+    }
+    session.ClearDialog();
+    session.Say(" Installing MIRN in " + file + "...");
+    session.terminal().update();
+    return true;
+}
+
 // A file operation failed: the installer ends with the step number.
 void Check(Session& session, const FileOutcome& outcome) {
     if (outcome.step != 0) session.FileError(outcome.step);
@@ -98,19 +115,10 @@ std::string PgpStep(Session& session, std::vector<std::string> dirs,
             dirs.push_back(DirectoryPrompt(session, {"ACAD.PGP", programDir, "", false, false}));
         }
         const std::string entry = PgpEntryLine(programDir, settings.memoryReserve);
-        const std::string count = plat::longToString(static_cast<long long>(dirs.size()));
         for (size_t i = 0; i < dirs.size(); ++i) {
-            const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.PGP";
             last = dirs[i];
-            if (plat::fileExists(file)) {
-                Explain(session, {});
-                session.Say(" File (" + plat::longToString(static_cast<long long>(i + 1)) +
-                            ") of (" + count + ") ACAD.PGP files found.");
-                if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) continue;
-            }
-            Explain(session, {});
-            session.Say(" Installing MIRN in " + file + "...");
-            session.terminal().update();
+            const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.PGP";
+            if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.PGP")) continue;
             Check(session, InstallInPgp(dirs[i], entry));
             installed = true;
         }
@@ -147,19 +155,10 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
             dirs.push_back(DirectoryPrompt(session, {"ACAD.LSP", lastPgpDir, "", false, false}));
         }
         const std::vector<std::string> block = BlockLines(settings, programDir);
-        const std::string count = plat::longToString(static_cast<long long>(dirs.size()));
         for (size_t i = 0; i < dirs.size(); ++i) {
             const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.LSP";
             const bool exists = plat::fileExists(file);
-            if (exists) {
-                Explain(session, {});
-                session.Say(" File (" + plat::longToString(static_cast<long long>(i + 1)) +
-                            ") of (" + count + ") ACAD.LSP files found.");
-                if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) continue;
-            }
-            Explain(session, {});
-            session.Say(" Installing MIRN in " + file + "...");
-            session.terminal().update();
+            if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.LSP")) continue;
             if (!exists) {
                 Check(session, CreateAcadLsp(dirs[i], block));
                 installed = true;

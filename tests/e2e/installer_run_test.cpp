@@ -251,4 +251,24 @@ TEST(InstallerRun, FieldEditingKeys) {
     EXPECT_FALSE(box.exists("ACAD/ACAD_PGP.OLD"));
 }
 
+TEST(InstallerRun, EachFoundAcadPgpIsConfirmed) {
+    InstallBox box;
+    std::filesystem::create_directories(box.path("ACAD2"));
+    box.write("ACAD2/ACAD.PGP", "SH,,25000,*OS Command: ,0\r\n");
+    const std::string upToQuestion = R"(Enter "C:\MIRN" Enter C Enter Enter Enter Enter Enter)";
+    const auto asked = box.run(upToQuestion);
+    EXPECT_EQ(row(asked, 2), " File (1) of (2) ACAD.PGP files found.");
+    EXPECT_EQ(row(asked, 3), " Install MIRN in C:\\ACAD\\ACAD.PGP? [Y/n]");
+
+    InstallBox fresh;
+    std::filesystem::create_directories(fresh.path("ACAD2"));
+    fresh.write("ACAD2/ACAD.PGP", "SH,,25000,*OS Command: ,0\r\n");
+    const auto run = fresh.run(upToQuestion + " n Enter Enter Enter Enter Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(fresh.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+    EXPECT_EQ(fresh.read("ACAD2/ACAD.PGP"),
+              "SH,,25000,*OS Command: ,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n");
+    EXPECT_NE(screenText(run).find(" MIRN installed in ACAD.PGP file(s)."), std::string::npos);
+}
+
 }  // namespace
