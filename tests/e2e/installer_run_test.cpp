@@ -1,6 +1,7 @@
 // MIRNIN as a whole program, headless, on a sandbox drive C: with a fake CAD folder.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -269,6 +270,23 @@ TEST(InstallerRun, EachFoundAcadPgpIsConfirmed) {
     EXPECT_EQ(fresh.read("ACAD2/ACAD.PGP"),
               "SH,,25000,*OS Command: ,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n");
     EXPECT_NE(screenText(run).find(" MIRN installed in ACAD.PGP file(s)."), std::string::npos);
+}
+
+TEST(InstallerRun, FileErrorEndsWithItsStepNumber) {
+    InstallBox box;
+    // Every numbered backup name is taken: moving ACAD_PGP.OLD aside fails.
+    box.write("ACAD/ACAD_PGP.OLD", "older\r\n");
+    for (int n = 0; n <= 998; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ACAD/ACAD_PGP.%03d", n);
+        box.write(name, "x");
+    }
+    const auto run = box.run(insttest::kInstallKeys);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(row(run, 2), " Sorry, MIRNIN has been aborted: File error 2.");
+    EXPECT_EQ(box.read("ACAD/ACAD.PGP"), insttest::fixture("ACAD.PGP"));
+    EXPECT_EQ(box.read("ACAD/ACAD_PGP.OLD"), "older\r\n");
+    EXPECT_EQ(box.read("ACAD/ACAD.LSP"), insttest::fixture("ACAD.LSP"));
 }
 
 }  // namespace
