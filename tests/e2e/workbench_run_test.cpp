@@ -1,0 +1,358 @@
+// The workbench running the real toolkit, headless: the analyzer to a file (with the overwrite
+// question), to the browser and to the printer, the checker with its edit hand-off, the browser
+// and editor on the LISP file, setup through Options, and the Shell command.
+//
+// Each test owns its program directory C:\MIRN in a sandbox drive. MIRNAN, MIRNCK and MIRNSU
+// there are small wrappers around the real programs (kept beside them as *.BIN, so that their
+// program directory is the same): a wrapper records its arguments and MIRN.PRN as it found it,
+// gives the child a screen dump of its own, and ends with the code in EXIT.CODE instead of
+// running the program when that file exists. The browser and the editor are C:\TOOLS\rec, a
+// script that records its arguments, its working directory, and a copy of the file it got first.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/workbench_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kWrapper =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\"); n=$(basename \"$0\")\n"
+    "{ printf '%s' \"$n\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> \"$d/children.log\"\n"
+    "if [ -f \"$d/MIRN.PRN\" ]; then cp \"$d/MIRN.PRN\" \"$d/seen.PRN\"; fi\n"
+    "if [ -f \"$d/EXIT.CODE\" ]; then exit $(cat \"$d/EXIT.CODE\"); fi\n"
+    "k=$(wc -l < \"$d/children.log\" | tr -d ' ')\n"
+    "MIRN_SCREEN_DUMP=\"$d/dump.$k\" exec \"$d/$n.BIN\" \"$@\"\n";
+
+const char* const kRecorder =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\")\n"
+    "{ printf '%s' \"$(basename \"$0\")\"; for a in \"$@\"; do printf ' [%s]' \"$a\"; done;"
+    " printf ' cwd=%s\\n' \"$(pwd)\"; } >> \"$d/calls.log\"\n"
+    "for a in \"$@\"; do if [ -f \"$a\" ]; then cp \"$a\" \"$d/seen.file\"; break; fi; done\n"
+    "exit 0\n";
+
+void writeScript(const std::string& path, const char* text) {
+    mirntest::writeFile(path, text);
+    ::chmod(path.c_str(), 0755);
+}
+
+// 60 numbered lines, so that the checker has more than one screen.
+std::string numberedSource() {
+    std::string s;
+    for (int i = 1; i <= 60; ++i)
+        s += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    return s;
+}
+
+struct Toolkit : wbtest::Sandbox {
+    std::string tools;   // host folder of C:\TOOLS
+    std::map<std::string, std::string> extraEnv;
+
+    Toolkit() : Sandbox({"MIRNWB", "EXTERNAL.SYM"}) {
+        tools = c + "/TOOLS";
+        fs::create_directories(tools);
+        writeScript(tools + "/rec", kRecorder);
+        for (const char* p : {"MIRNAN", "MIRNCK", "MIRNSU"}) {
+            std::error_code ec;
+            const std::string bin = prog + "/" + p + ".BIN";
+            fs::create_hard_link(mirntest::binDir() + "/" + p, bin, ec);
+            if (ec) fs::copy_file(mirntest::binDir() + "/" + p, bin);
+            writeScript(prog + "/" + p, kWrapper);
+        }
+        mirntest::writeFile(lisp + "/DOOR.LSP", numberedSource());
+    }
+    void config(const std::string& lines) { mirntest::writeFile(prog + "/MIRN.CFG", lines); }
+    void childExit(int code) {
+        mirntest::writeFile(prog + "/EXIT.CODE", std::to_string(code) + "\n");
+    }
+    std::string children() const { return mirntest::readFile(prog + "/children.log"); }
+    std::string calls() const { return mirntest::readFile(tools + "/calls.log"); }
+    std::string host(const std::string& name) const { return lisp + "/" + name; }
+
+    mirntest::HeadlessRun go(const std::string& keys) {
+        std::map<std::string, std::string> e = env();
+        e["COMSPEC"] = "/bin/sh";
+        for (const auto& [k, v] : extraEnv) e[k] = v;
+        return mirntest::runHeadless(prog + "/MIRNWB", {}, keys, dir.path(), e, lisp);
+    }
+};
+
+std::string row(const mirntest::HeadlessRun& r, int n) {
+    return n <= static_cast<int>(r.text.size()) ? r.text[static_cast<size_t>(n - 1)] : "";
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::string kEditor = "/U1C:\\TOOLS\\REC ] /L^\r\n";
+const std::string kBrowser = "/U0C:\\TOOLS\\REC ]\r\n";
+// The option string of the default settings: position 9 the destination, 7 APPEND.
+std::string options(char destination, bool append = false) {
+    std::string o = "0110000L081001111000";
+    o[8] = destination;
+    if (append) o[6] = '1';
+    return o;
+}
+const std::string kOptions = options('2');
+
+std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+// Start on DOOR.LSP with the destination FILE; the focus is then on the report name.
+const std::string kToFile = "wait:2600 \"door\" Enter F Enter ";
+
+TEST(WorkbenchRun, AnalyzeToFileWritesTheReportAndReturnsToTheDialog) {
+    Toolkit tk;
+    auto r = tk.go(kToFile + "F5");
+    EXPECT_EQ(r.result.exitCode, 99);   // waiting in the dialog again
+    EXPECT_EQ(tk.children(), "MIRNAN [C:\\LISP\\DOOR.LSP] [80] [66] [0] [514] [" + kOptions +
+                                 "] [+\\DOOR.RPT]\n");
+    const std::string report = mirntest::readFile(tk.host("DOOR.RPT"));
+    EXPECT_TRUE(contains(report, "Source file: DOOR.LSP")) << report.substr(0, 400);
+    EXPECT_TRUE(contains(report, "(setq v60 60)")) << "the listing reaches the last line";
+    EXPECT_FALSE(mirntest::fileExists(tk.prog + "/seen.PRN"));   // FILE writes no MIRN.PRN
+    EXPECT_EQ(mirntest::compareGolden("e2e/golden/workbench_run_after_file.txt", r.dump), "");
+}
+
+TEST(WorkbenchRun, ExistingReportAsksAndTheAnswerDecides) {
+    Toolkit tk;
+    auto asked = tk.go(kToFile + "F5 F5");
+    EXPECT_EQ(mirntest::compareGolden("e2e/golden/workbench_run_overwrite.txt", asked.dump), "");
+
+    Toolkit once;
+    once.go(kToFile + "F5");
+    const std::string single = mirntest::readFile(once.host("DOOR.RPT"));
+    ASSERT_FALSE(single.empty());
+    const struct {
+        const char* answer;
+        int analyzerRuns;
+        std::string report;
+    } cases[] = {
+        {"A Enter", 2, single + single},
+        {"Enter", 2, single},
+        {"E Enter", 1, single},
+        {"Esc", 1, single},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Toolkit t;
+        auto r = t.go(kToFile + "F5 F5 " + c.answer);
+        EXPECT_EQ(r.result.exitCode, 99);
+        std::istringstream log(t.children());
+        int runs = 0;
+        std::string line, last;
+        while (std::getline(log, line)) {
+            ++runs;
+            last = line;
+        }
+        EXPECT_EQ(runs, c.analyzerRuns);
+        // APPEND sets position 7 of the option string.
+        const bool appended = c.report.size() > single.size();
+        EXPECT_TRUE(contains(last, "[" + options('2', appended) + "]")) << last;
+        EXPECT_EQ(mirntest::readFile(t.host("DOOR.RPT")) == c.report, true);
+        EXPECT_TRUE(contains(row(r, 22), "Enter file name for report")) << row(r, 22);
+    }
+}
+
+// Check, F8 in the checker, the editor at the bottom line, and the checker again at that line.
+TEST(WorkbenchRun, CheckEditCheckAgain) {
+    Toolkit tk;
+    tk.config(kEditor);
+    // The script ends while the second checker waits: it leaves its screen in dump.2.
+    auto r = tk.go("wait:2600 \"door\" F4 PgDn Down F8");
+    const std::string ck = "MIRNCK [C:\\LISP\\DOOR.LSP] [" + options('1') + "]\n";
+    EXPECT_EQ(tk.children(), ck + ck);   // exactly two arguments, twice, no dialog between
+    const std::string calls = tk.calls();
+    const size_t at = calls.find("[/L");
+    ASSERT_NE(at, std::string::npos) << calls;
+    const std::string line = calls.substr(at + 3, calls.find(']', at) - at - 3);
+    EXPECT_EQ(calls, "rec [" + tk.host("DOOR.LSP") + "] [/L" + line + "] cwd=" + tk.lisp + "\n");
+
+    std::vector<std::string> text, attrs;
+    mirntest::parseDump(mirntest::readFile(tk.prog + "/dump.2"), text, attrs);
+    ASSERT_GE(text.size(), 25u);
+    // The bottom text row of the second run is the line the editor was started at.
+    EXPECT_TRUE(contains(text[23], "(setq v" + line + " " + line + ")")) << text[23];
+    EXPECT_FALSE(mirntest::fileExists(tk.prog + "/MIRNTEMP.$$$"));   // consumed by the checker
+
+    // Leaving the checker brings the dialog back.
+    Toolkit back;
+    back.config(kEditor);
+    auto done = back.go("wait:2600 \"door\" F4 F8 Esc");
+    EXPECT_EQ(back.children(), ck + ck);
+    EXPECT_TRUE(contains(row(done, 12), "C:\\LISP\\DOOR.LSP")) << row(done, 12);
+    EXPECT_TRUE(contains(row(done, 22), "Enter file name of LISP source file")) << row(done, 22);
+}
+
+TEST(WorkbenchRun, AnalyzeToBrowserShowsTheReportAndDeletesIt) {
+    Toolkit tk;
+    tk.config(kBrowser + "/2B\r\n");
+    auto r = tk.go("wait:2600 \"door\" Enter B Enter F5");
+    EXPECT_EQ(tk.children(), "MIRNAN [C:\\LISP\\DOOR.LSP] [80] [66] [0] [514] [" + options('4') +
+                                 "] [+\\DOOR.BRZ]\n");
+    // Both files, as "Browse 2 files" asks; the report was there while the browser ran.
+    EXPECT_EQ(tk.calls(), "rec [" + tk.host("DOOR.BRZ") + "] [" + tk.host("DOOR.LSP") +
+                              "] cwd=" + tk.lisp + "\n");
+    EXPECT_TRUE(contains(mirntest::readFile(tk.tools + "/seen.file"), "Source file: DOOR.LSP"));
+    EXPECT_FALSE(mirntest::fileExists(tk.host("DOOR.BRZ")));
+    EXPECT_TRUE(contains(row(r, 13), "BROWSER")) << row(r, 13);
+}
+
+// A child that ends with a code of its own: "Execution error." for anything but 0, 254 and
+// 255, and a report that is not complete is neither browsed nor deleted.
+TEST(WorkbenchRun, FailedChildren) {
+    const struct {
+        const char* keys;
+        int code;
+        bool message;
+    } cases[] = {
+        {"F5", 3, true},
+        {"F5", 255, false},
+        {"F5", 1, true},
+        {"F4", 3, true},
+        {"F4", 255, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " " + std::to_string(c.code));
+        Toolkit tk;
+        tk.config(kBrowser + kEditor + "/OBROWSER\r\n");
+        mirntest::writeFile(tk.host("DOOR.BRZ"), "an older report\r\n");
+        tk.childExit(c.code);
+        auto r = tk.go(std::string("wait:2600 \"door\" ") + c.keys);
+        EXPECT_EQ(r.result.exitCode, 99);
+        EXPECT_EQ(row(r, 25) == padded("  Execution error.  Press any key."),
+                  c.message)
+            << row(r, 25);
+        EXPECT_EQ(tk.calls(), "");
+        EXPECT_EQ(mirntest::readFile(tk.host("DOOR.BRZ")), "an older report\r\n");
+    }
+    // After the key the dialog is back.
+    Toolkit tk;
+    tk.childExit(3);
+    auto r = tk.go("wait:2600 \"door\" F5 x");
+    EXPECT_EQ(row(r, 25), std::string(80, ' '));
+    EXPECT_TRUE(contains(row(r, 22), "Enter file name of LISP source file")) << row(r, 22);
+}
+
+TEST(WorkbenchRun, BrowseAndEditTheLispFile) {
+    Toolkit tk;
+    tk.config(kBrowser + kEditor);
+    auto r = tk.go("wait:2600 \"door\" F7 F8");
+    EXPECT_EQ(tk.calls(), "rec [" + tk.host("DOOR.LSP") + "] cwd=" + tk.lisp + "\n" + "rec [" +
+                              tk.host("DOOR.LSP") + "] [/L1] cwd=" + tk.lisp + "\n");
+    EXPECT_EQ(tk.children(), "");
+    EXPECT_TRUE(contains(row(r, 22), "Enter file name of LISP source file")) << row(r, 22);
+
+    // Without an editor installed.
+    Toolkit none;
+    auto missing = none.go("wait:2600 \"door\" F8");
+    EXPECT_EQ(row(missing, 25),
+              padded("  Program not installed, use [F2] to install.  Press any key."));
+}
+
+// Options runs MIRNSU with "WB" and the mouse position; what setup saved is used at once,
+// while the session's file, destination and directories stay. A command typed in setup with a
+// lower-case option keeps its case through MIRN.CFG into the launch.
+TEST(WorkbenchRun, OptionsRunsSetupAndTheNewSettingsAreUsed) {
+    Toolkit tk;
+    tk.config("/2M\r\n/LC:\\LISP\\OTHER.LSP\r\n/OSCREEN\r\n");
+    auto r = tk.go(kToFile + "F2 D \"100\" Enter Esc I \"C:\\TOOLS\\rec -R ]\" Enter Esc Esc y "
+                             "F5 F7");
+    const std::string log = tk.children();
+    EXPECT_TRUE(log.starts_with("MIRNSU [WB] [40] [14]\n")) << log;
+    // Page width 100 from setup; the file and the destination FILE of the session.
+    EXPECT_TRUE(contains(log, "MIRNAN [C:\\LISP\\DOOR.LSP] [100] [66] [0] [514] [" +
+                                  options('2').replace(11, 1, "1") + "] [+\\DOOR.RPT]\n"))
+        << log;
+    const std::string cfg = mirntest::readFile(tk.prog + "/MIRN.CFG");
+    EXPECT_TRUE(contains(cfg, "/U0C:\\TOOLS\\rec -R ]\r\n")) << cfg;
+    EXPECT_TRUE(contains(cfg, "/AW100\r\n")) << cfg;
+    EXPECT_EQ(tk.calls(), "rec [-R] [" + tk.host("DOOR.LSP") + "] cwd=" + tk.lisp + "\n");
+    EXPECT_TRUE(contains(row(r, 12), "C:\\LISP\\DOOR.LSP")) << row(r, 12);
+    EXPECT_TRUE(contains(row(r, 13), "FILE")) << row(r, 13);
+
+    // Without the mouse the tail is just "WB".
+    Toolkit plain;
+    plain.go("wait:2600 F2 Esc n");
+    EXPECT_EQ(plain.children(), "MIRNSU [WB]\n");
+}
+
+// The Shell command runs the typed line through the command interpreter with the aliases
+// expanded, keeps its case, pauses, and remembers the line; an empty line starts the shell.
+TEST(WorkbenchRun, ShellCommand) {
+    Toolkit tk;
+    auto r = tk.go("wait:2600 \"door\" F9 \"C:\\TOOLS\\rec -v Hello ] ;\" Enter x F9");
+    EXPECT_EQ(tk.calls(),
+              "rec [-v] [Hello] [" + tk.host("DOOR.LSP") + "] [DOOR] cwd=" + tk.lisp + "\n");
+    EXPECT_EQ(row(r, 25), padded("  DOS command: C:\\TOOLS\\rec -v Hello ] ;"));
+
+    // The pause after the command.
+    Toolkit paused;
+    auto p = paused.go("wait:2600 \"door\" F9 \"C:\\TOOLS\\rec\" Enter");
+    EXPECT_EQ(p.result.exitCode, 99);
+    EXPECT_NE(p.dump.find("Press any key to return to MIRN."), std::string::npos);
+
+    // An empty line starts the interpreter itself, without arguments and without a pause.
+    Toolkit shell;
+    shell.extraEnv["COMSPEC"] = shell.tools + "/rec";
+    auto s = shell.go("wait:2600 F9 Enter");
+    EXPECT_EQ(shell.calls(), "rec cwd=" + shell.lisp + "\n");
+    EXPECT_TRUE(contains(row(s, 22), "Enter file name of LISP source file")) << row(s, 22);
+}
+
+// A user program whose template holds "?" stops for the line to be completed.
+TEST(WorkbenchRun, QuestionMarkLetsTheUserCompleteTheLine) {
+    Toolkit tk;
+    tk.config("/U2C:\\TOOLS\\rec ? ]\r\n");
+    tk.go("wait:2600 \"door\" C-F1 \"-x\" Enter x");
+    EXPECT_EQ(tk.calls(), "rec [-x] [" + tk.host("DOOR.LSP") + "] cwd=" + tk.lisp + "\n");
+    Toolkit esc;
+    esc.config("/U2C:\\TOOLS\\rec ? ]\r\n");
+    esc.go("wait:2600 \"door\" C-F1 Esc");
+    EXPECT_EQ(esc.calls(), "");
+}
+
+// A file name that the shell would read as commands reaches the program as one plain word.
+TEST(WorkbenchRun, FileNamesNeverRunAnything) {
+    Toolkit tk;
+    tk.config(kBrowser);
+    const std::string name = "x$(id)'.lsp";
+    mirntest::writeFile(tk.host(name), "(princ)\r\n");
+    tk.go("wait:2600 \"x$(id)'\" F7");
+    EXPECT_EQ(tk.calls(), "rec [" + tk.host(name) + "] cwd=" + tk.lisp + "\n");
+}
+
+// PRINTER leaves the setup and reset codes in MIRN.PRN for the analyzer, which prints them.
+TEST(WorkbenchRun, PrinterCodesReachThePrinter) {
+    const struct {
+        std::string config, prn, printed;
+    } cases[] = {
+        {"/SP27,69\r\n/RP27,64\r\n", "27,69\r\n27,64\r\n", "\x1b" "E"},
+        {"", "\r\n\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prn);
+        Toolkit tk;
+        tk.config(c.config);
+        const std::string printer = tk.dir.path() + "/lpt1.out";
+        tk.extraEnv["MIRN_LPT1"] = printer;
+        tk.go("wait:2600 \"door\" Enter P Enter F5");
+        EXPECT_TRUE(contains(tk.children(), "[" + options('3') + "] [LPT1]\n")) << tk.children();
+        EXPECT_EQ(mirntest::readFile(tk.prog + "/seen.PRN"), c.prn);
+        EXPECT_FALSE(mirntest::fileExists(tk.prog + "/MIRN.PRN"));   // the analyzer took it
+        const std::string out = mirntest::readFile(printer);
+        EXPECT_TRUE(out.starts_with(c.printed + "\r\n")) << out.substr(0, 40);
+        EXPECT_TRUE(contains(out, "Source file: DOOR.LSP"));
+    }
+}
+
+}  // namespace
