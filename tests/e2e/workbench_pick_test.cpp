@@ -63,20 +63,21 @@ std::string row(const mirntest::HeadlessRun& r, int n) {
     return n <= static_cast<int>(r.text.size()) ? r.text[n - 1] : std::string();
 }
 
-// The text of the list row that carries the bar (selection colours), or "" when none does.
-std::string barEntry(const mirntest::HeadlessRun& r) {
+// The list row that carries the bar (a selection colour in its first column), or 0.
+int barRowOf(const mirntest::HeadlessRun& r) {
     for (int n = 4; n <= 21 && n <= static_cast<int>(r.attrs.size()); ++n) {
         const std::string a = r.attrs[n - 1].substr((kBarColumn - 1) * 2, 2);
-        if (a == "30" || a == "31" || a == "34") return r.text[n - 1];
+        if (a == "30" || a == "31" || a == "34") return n;
     }
-    return {};
+    return 0;
+}
+std::string barEntry(const mirntest::HeadlessRun& r) {
+    const int n = barRowOf(r);
+    return n ? r.text[n - 1] : std::string();
 }
 std::string barAttr(const mirntest::HeadlessRun& r) {
-    for (int n = 4; n <= 21 && n <= static_cast<int>(r.attrs.size()); ++n) {
-        const std::string a = r.attrs[n - 1].substr((kBarColumn - 1) * 2, 2);
-        if (a == "30" || a == "31" || a == "34") return a;
-    }
-    return {};
+    const int n = barRowOf(r);
+    return n ? r.attrs[n - 1].substr((kBarColumn - 1) * 2, 2) : std::string();
 }
 bool has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
