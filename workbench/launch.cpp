@@ -4,6 +4,7 @@
 #include "common/furniture.h"
 #include "platform/dos.h"
 #include "platform/exec.h"
+#include "platform/handover.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "workbench/dialog.h"
@@ -129,10 +130,13 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     scr.setCursorShape(plat::kCursorNormal);
     scr.setTextAttr(s.st.savedTextAttr);
     scr.conClear();
+    // The echo, the child and the pause share the plain terminal, so that what the child
+    // wrote can be read until the key.
+    plat::beginHandOver();
     if (empty) {
-        scr.conWrite("Type EXIT to return to MIRN.\r\n");
+        plat::handOverWrite("Type EXIT to return to MIRN.\r\n");
     } else if (how.pause || how.shellAllowed) {
-        scr.conWrite("DOS command: " + program + " " + parameters + "\r\n");
+        plat::handOverWrite("DOS command: " + program + " " + parameters + "\r\n");
     }
     if (empty)
         RunChild(s, plat::comspec(), "", true, false, ChildKind::Interpreter);
@@ -142,9 +146,10 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
         RunChild(s, plat::comspec(), "/C " + interpreterWord(program) + " " + parameters, true,
                  false, ChildKind::Interpreter);
     if (how.pause && !empty) {
-        scr.conWrite("\r\nPress any key to return to MIRN.");
-        t.readKey();
+        plat::handOverWrite("\r\nPress any key to return to MIRN.");
+        plat::handOverWaitKey();
     }
+    plat::endHandOver();
     plat::selectDrive(s.st.startDrive);
     plat::changeDir(s.st.startDirectory);
     scr.resetWindow();

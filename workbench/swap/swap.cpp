@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/exec.h"
+#include "platform/handover.h"
 #include "platform/paths.h"
 #include "platform/privatefile.h"
 #include "platform/terminal.h"
@@ -74,12 +75,15 @@ uint16_t ExecSwapped(std::string_view program, std::string_view tail, ChildKind 
     SwapState& s = state();
     s.exitStatus = 0;
     if (s.target == SwapTargetKind::None || !s.file.isOpen()) return 1;
+    // The messages belong on the plain terminal, beside the child's output.
+    plat::beginHandOver();
     if (s.messages) {
         message("Swapping out...", 15);
         message("\r               \r", 17);
     }
     plat::ExecOptions options;
     options.translateDosPaths = kind != ChildKind::Toolkit;
+    options.handOverTerminal = false;   // handed over already
     plat::ExecResult r;
     if (kind == ChildKind::Interpreter) {
         // The interpreter is given "/C command"; the platform passes the command on itself.
@@ -94,6 +98,7 @@ uint16_t ExecSwapped(std::string_view program, std::string_view tail, ChildKind 
         message("\r\nSwapping in...", 16);
         message("\r              \r", 16);
     }
+    plat::endHandOver();
     if (r.result != 0) return static_cast<uint16_t>(r.result);
     s.exitStatus = r.status;
     return 0;
