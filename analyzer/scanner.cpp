@@ -121,6 +121,7 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     inString_ = inActionString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
     depthPositive_ = afterOpen_ = inQuotedList_ = false;
+    apostrophePending_ = openAfterApostrophe_ = false;
     dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
         secondArgPending_ = actionStringNext_ = false;
     lineNumber_ = 0;
@@ -218,6 +219,7 @@ FailKind SourceAnalysis::processLine(std::string line) {
                     k = analyzeToken(text, raw);
                     if (k != FailKind::None) return k;
                     previousToken_ = text;
+                    apostrophePending_ = text == "'";
                 }
                 if (failed_) return failure_;
             }
@@ -322,16 +324,20 @@ void SourceAnalysis::trackParenthesis(char ch) {
             watchOpen_ = openCount_;
             watchClose_ = closeCount_;
         }
-        if (!inQuotedList_ && previousToken_ == "'") {
+        openAfterApostrophe_ = apostrophePending_;
+        if (!inQuotedList_ && apostrophePending_) {
             inQuotedList_ = true;
             quotedOpen_ = openCount_;
             quotedClose_ = closeCount_;
         }
         ++openCount_;
         afterOpen_ = true;
+        apostrophePending_ = false;
     } else {
         ++closeCount_;
         afterOpen_ = false;
+        openAfterApostrophe_ = false;
+        apostrophePending_ = false;
         if (isNewDialog_ && actionStringNext_ && !inActionString_) {
             actionStringNext_ = false;
             isNewDialog_ = false;

@@ -79,6 +79,11 @@ private:
     // A list quoted by the apostrophe: nothing in it is in call position.
     bool inQuotedList_ = false;
     int32_t quotedOpen_ = 0, quotedClose_ = 0;
+    // The apostrophe quotes only what directly follows it: numbers are no tokens, so after
+    // '(1 2) the previous token is still the apostrophe, and a later list must not be taken
+    // for quoted data.
+    bool apostrophePending_ = false;   // the last token was the apostrophe, no parenthesis since
+    bool openAfterApostrophe_ = false; // the last "(" directly followed the apostrophe
 
     // Scope analysis state.
     bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,

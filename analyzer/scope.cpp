@@ -75,7 +75,7 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
         if (inQuotedList_ && text == "LAMBDA" &&
             relativeDepth(quotedOpen_, quotedClose_) == 1)
             inQuotedList_ = false;
-        if (previousToken_ != "'" && !condHead && !inQuotedList_) isCall = true;
+        if (!openAfterApostrophe_ && !condHead && !inQuotedList_) isCall = true;
         afterOpen_ = false;
     }
     if (text == "'")
