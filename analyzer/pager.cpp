@@ -62,7 +62,7 @@ void ScreenReport::fullScreen(int& linesOnPage) {
     if (pagingActive_) blankBelowCursor();
     if (!pagingActive_ && term_.keyPressed()) {
         // A key while the report scrolls stops it again at this line.
-        if (progress_.escPressed()) fail(FailKind::UserAbort);
+        if (progress_.readEsc()) fail(FailKind::UserAbort);
         pagingActive_ = true;
     }
     if (!pagingActive_) {

@@ -174,6 +174,11 @@ int ProgressScreen::readKey() {
 }
 
 bool ProgressScreen::escPressed() {
+    constexpr uint32_t kEscEvery = 256;
+    return escAsks_++ % kEscEvery == 0 && readEsc();
+}
+
+bool ProgressScreen::readEsc() {
     bool esc = false;
     while (term_.keyPressed()) {
         if (keyCode(term_.readKey()) == 27) esc = true;

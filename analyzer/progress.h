@@ -56,7 +56,12 @@ public:
     // Row 14: "Analyzed at   : " + characters per second, or "!!!!!!" when too fast to tell.
     void showSpeed();
 
+    // Reads every waiting key now; true when one of them was Esc.
+    bool readEsc();
+
     // AnalysisHost
+    // Looks at the keyboard on the first ask and then once in every kEscEvery asks: each look
+    // is a system call, and the analysis and the report ask once a line.
     bool escPressed() override;
     void refreshCounters() override;
     void showFileStarted(const std::string& shortName) override;
@@ -77,6 +82,7 @@ private:
     bool barShown_ = false;
     int halfSteps_ = 0;
     bool started_ = false;
+    uint32_t escAsks_ = 0;
     double startSeconds_ = 0, endSeconds_ = 0;
     plat::Screen& screen();
     double clockSeconds();
