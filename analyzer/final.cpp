@@ -77,6 +77,13 @@ public:
                 if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
             }
         }
+        // Places in the root's chain. Sources only ever leave that chain, so the order of
+        // these numbers stays the order of the chain.
+        rootRank_.assign(nodes, -1);
+        int32_t rank = 0;
+        for (CallNode* n = t.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
+             n = n->nextSibling)
+            rootRank_[n->id] = rank++;
     }
 
     FailKind run() {
@@ -128,6 +135,8 @@ private:
     std::vector<int32_t> seen_;
     int32_t epoch_ = 0;
     std::vector<int32_t> onPath_;
+    // Place of a node in the root's chain while it is linked there; -1 for any other node.
+    std::vector<int32_t> rootRank_;
     int64_t steps_ = 0;
 
     FailKind tick() {
@@ -189,13 +198,17 @@ private:
         seen_[t->id] = epoch_;
         std::vector<int32_t> open{0};
         int32_t complete = -1;
+        // A node linked in the root's chain has one way up, along that chain: its place there
+        // is known, so the walk along the (long) chain is left out.
+        bool viaRootChain = false;
         while (!open.empty()) {
             const int32_t i = open.back();
             open.pop_back();
             CallNode* n = steps[static_cast<size_t>(i)].node;
-            if (n == t_.callTreeRoot) {
+            if (n == t_.callTreeRoot || rootRank_[n->id] >= 0) {
                 if (complete >= 0) return false;
                 complete = i;
+                viaRootChain = n != t_.callTreeRoot;
                 continue;
             }
             for (int pass = 0; pass < 2; ++pass) {
@@ -214,6 +227,11 @@ private:
         // Walking down from the root: a parent step starts a chain, sibling steps count the
         // place in it.
         int32_t place = 0;
+        if (viaRootChain) {
+            ancestors.push_back(t_.callTreeRoot);
+            positions.push_back(0);
+            place = rootRank_[steps[static_cast<size_t>(complete)].node->id];
+        }
         for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from) {
             if (steps[static_cast<size_t>(i)].parentStep) {
                 ancestors.push_back(steps[static_cast<size_t>(i)].node);
@@ -279,6 +297,7 @@ private:
                 setFirstChild(parent, s->nextSibling);
             else
                 setNext(prev, s->nextSibling);
+            if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
         }
         return FailKind::None;
     }
