@@ -109,7 +109,7 @@ const std::vector<Input>& inputs() {
              b.write("MAIN.LSP", repeat("(setq a (1+ a))\r\n", 299999) + "(princ a)\r\n");
          },
          0,
-         {" 0 WARNINGS REPORTED", "300000  (princ a)"}},
+         {" 0 WARNINGS REPORTED", " 300000  (princ a)"}},
         {"IncludeCycleOfThree",
          [](Sandbox& b) {
              b.write("MAIN.LSP", ";MIRN(B)\r\n(defun fa () (fb))\r\n");
