@@ -39,15 +39,18 @@ std::string cutPiece(const std::string& line, size_t& position, int width, int t
     };
     while (position < line.size() && (k < width || position == start)) {
         const unsigned char c = static_cast<unsigned char>(line[position]);
+        const int first = k;
         take(c);
-        // Breaks and the last character end at the last column the character took, so a
-        // tab or a ^X is never split.
+        // Breaks and the last character end at the last column the character took, so a ^X
+        // is never split. A tab ends at its first column: its further blanks may run past
+        // the width, and a piece must not.
+        const int end = c == '\t' ? first : k - 1;
         if (isDelimiter(c)) {
             breakPos = position + 1;
-            breakK = k - 1;
+            breakK = end;
         }
         lastPos = position + 1;
-        lastK = k - 1;
+        lastK = end;
         ++position;
     }
     const bool finished = position >= line.size();

@@ -85,6 +85,32 @@ TEST(AnalyzerListing, PieceEndsAfterLastDelimiterThatFits) {
     pos = 0;
     EXPECT_EQ(analyzer::cutPiece("abcdefghijkl", pos, 5, 8), "abcd");
     EXPECT_EQ(pos, 4u);
+    // A tab that runs past the width is the break: the piece ends at the tab's first column.
+    pos = 0;
+    EXPECT_EQ(analyzer::cutPiece("abcdefghij\tx", pos, 13, 8), "abcdefghij ");
+    EXPECT_EQ(pos, 11u);
+}
+
+// However the tabs fall, no listing line passes the page width.
+TEST(AnalyzerListing, TabsNeverPassThePageWidth) {
+    for (int width : {20, 40, 80}) {
+        for (int tab : {2, 4, 8}) {
+            for (int at = 0; at < 30; ++at) {
+                const std::string line = std::string(static_cast<size_t>(at), 'a') +
+                                         "\t(setq x\ty)\t\t" + std::string(40, 'b') + "\tc";
+                std::string out = listed(line, width, tab);
+                size_t start = 0;
+                while (start < out.size()) {
+                    size_t end = out.find("|\n", start);
+                    ASSERT_NE(end, std::string::npos);
+                    EXPECT_LE(static_cast<int>(end - start), width)
+                        << "width " << width << " tab " << tab << " at " << at << ": "
+                        << out.substr(start, end - start);
+                    start = end + 2;
+                }
+            }
+        }
+    }
 }
 
 // Two files, a page break inside the second listing: its first line after the header says
