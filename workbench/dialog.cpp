@@ -120,7 +120,8 @@ void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBo
         scr.writeText(row, 79, std::string(2, char(kShade)), c.backgroundAttr);
         if (row > 8) scr.setAttr(row, 79, 1, c.shadowAttr);
     }
-    common::DrawWindow(2, 8, 78, 15, " File/Destination ", true);
+    // The frame pads the title with one blank on each side.
+    common::DrawWindow(2, 8, 78, 15, "File/Destination", true);
     scr.writeText(15, 28, caption(), c.titleAttr);
     drawFieldRow(s, DialogField::MaskField);
     drawFieldRow(s, DialogField::SourceDirField);

@@ -44,7 +44,7 @@ void ShowHelpScreen(Session& s) {
         scr.writeText(row, 3, std::string(75, ' '), c.windowAttr);
         scr.setAttr(row, 79, 1, c.shadowAttr);
     }
-    common::DrawWindow(2, 3, 78, 22, " [F1] Help ", true);
+    common::DrawWindow(2, 3, 78, 22, "[F1] Help", true);   // padded by the frame
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     for (int i = 0; i < 18; ++i) scr.writeFlex(4 + i, 4, kHelpLines[i], c.flex());
     if (s.st.mouseActive) t.mouseShow();
