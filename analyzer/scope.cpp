@@ -387,12 +387,15 @@ void SourceAnalysis::parenthesis(char ch) {
     if (!t_.setFrames.empty()) {
         auto subListEnded = [&](ValueFrame& v) {
             if (ch == ')' && !tooManyClosing_ &&
-                openCount_ - v.subOpenMark == closeCount_ - v.subCloseMark)
+                openCount_ - v.subOpenMark == closeCount_ - v.subCloseMark) {
                 ++v.valueCount;
+                errorHandlerNext_ = false;   // the handler was a list, not a name
+            }
         };
         subListEnded(t_.setFrames.back());
         if (closed(t_.setFrames.back())) {
             t_.setFrames.pop_back();
+            errorHandlerNext_ = false;
             if (!t_.setFrames.empty()) subListEnded(t_.setFrames.back());
         }
     }
@@ -401,6 +404,8 @@ void SourceAnalysis::parenthesis(char ch) {
 
 void SourceAnalysis::countValue() {
     if (!t_.setFrames.empty()) ++t_.setFrames.back().valueCount;
+    // A string or a number took the place of the error handler: the next value is no handler.
+    errorHandlerNext_ = false;
 }
 
 }  // namespace analyzer

@@ -138,6 +138,29 @@ TEST(CoreAnalysis, ErrorHandlerNilIsNoCall) {
     EXPECT_EQ(groups(a->sym("*ERROR*")), "set in (global) 1,2");
 }
 
+TEST(CoreAnalysis, OnlyTheValueRightAfterErrorIsTheHandler) {
+    // A handler given as a list, a string or a number is no name: the values of later pairs
+    // and later SETQs are plain references.
+    const char* const sources[] = {
+        "(setq *error* (lambda (m) (princ m)))\n(setq a b)\n",
+        "(setq *error* (lambda (m) (princ m)) a b)\n",
+        "(setq *error* \"x\" a b)\n",
+        "(setq *error* 5 a b)\n",
+        "(setq *error*)\n(setq a b)\n",
+        "(setq *error* (quote myerr))\n(setq a b)\n",
+    };
+    for (const char* source : sources) {
+        auto a = Analysis::of(source);
+        EXPECT_EQ(a->sym("B")->references.front()->callLines().size(), 0u) << source;
+        EXPECT_EQ(a->sym("B")->definedLine, 0) << source;
+        EXPECT_EQ(warnings(a->tables).find("UndefinedFunction b"), std::string::npos)
+            << source;
+    }
+    // (QUOTE name) names the handler.
+    EXPECT_EQ(groups(Analysis::of("(setq *error* (quote myerr))")->sym("MYERR")),
+              "cal in (global) 1");
+}
+
 TEST(CoreAnalysis, TAndNilAreNeverCalls) {
     auto a = Analysis::of("(foo t nil)\n(cond ((= a 1) 1) (t 2))\n(nil)\n", true);
     EXPECT_EQ(groups(a->sym("T")), "ref in (global) 1,2");
