@@ -37,11 +37,9 @@ static int Digits(uint64_t n) {
 
 int NumberWidth(uint32_t lineCount) { return std::max(4, Digits(lineCount)); }
 
-int WrapWidthBase(int screenCols, int64_t fileSize) {
-    // A file has at most one line more than it has bytes. A five-digit number still fits:
-    // rows end at column 79 with a four-digit column.
-    const int maxDigits = Digits(static_cast<uint64_t>(std::max<int64_t>(fileSize, 0)) + 1);
-    return screenCols - std::max(0, maxDigits - 5);
+int WrapWidthBase(int screenCols, uint32_t lineCount) {
+    // A five-digit number still fits: rows end at column 79 with a four-digit column.
+    return screenCols - std::max(0, Digits(lineCount) - 5);
 }
 
 LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& table,
@@ -58,28 +56,35 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
     } catch (const std::bad_alloc&) {
         return LoadFailure::NoBufferMemory;
     }
-    const int widthBase = WrapWidthBase(screenCols, rec.size);
-
     plat::DosFile file;
     if (file.open(options.sourcePath, plat::DosFile::Mode::Read) != 0) return LoadFailure::OpenError;
     if (hooks.opened) hooks.opened();
 
-    table = RowTable{};
-    RowLoader loader(table, options.tabSize, widthBase);
-    plat::LineReader reader(file, 2048);
-    int64_t bytesRead = 0;
-    int shown = 0;
-    for (;;) {
-        if (hooks.abortRequested && hooks.abortRequested()) return LoadFailure::Aborted;
-        const auto status = reader.next(line, options.lineBufferSize);
-        if (status == plat::LineReader::Status::End) break;
-        if (status == plat::LineReader::Status::TooLong) return LoadFailure::LineTooLong;
-        if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
-        bytesRead += static_cast<int64_t>(line.size());
-        if (!loader.AddLine(line)) return LoadFailure::NoMemory;
-        const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
-        if (percent != shown && hooks.progress) hooks.progress(percent);
-        shown = percent;
+    // Rows wrap at the screen width. Only a file found to hold 100,000 lines or more, whose
+    // line numbers need a wider column, is read once more with a narrower wrap.
+    for (int widthBase = screenCols;;) {
+        table = RowTable{};
+        RowLoader loader(table, options.tabSize, widthBase);
+        plat::LineReader reader(file, 2048);
+        int64_t bytesRead = 0;
+        int shown = 0;
+        for (;;) {
+            if (hooks.abortRequested && hooks.abortRequested()) return LoadFailure::Aborted;
+            const auto status = reader.next(line, options.lineBufferSize);
+            if (status == plat::LineReader::Status::End) break;
+            if (status == plat::LineReader::Status::TooLong) return LoadFailure::LineTooLong;
+            if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
+            bytesRead += static_cast<int64_t>(line.size());
+            if (!loader.AddLine(line)) return LoadFailure::NoMemory;
+            const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
+            if (percent != shown && hooks.progress) hooks.progress(percent);
+            shown = percent;
+        }
+        const int needed = WrapWidthBase(screenCols, table.lineCount);
+        if (needed >= widthBase) break;
+        widthBase = needed;
+        if (file.seek(0) != 0) return LoadFailure::ReadError;
+        if (hooks.progress) hooks.progress(0);
     }
     if (file.close() != 0) return LoadFailure::CloseError;
     return LoadFailure::None;

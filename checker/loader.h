@@ -29,10 +29,10 @@ struct LoadHooks {
 // Digits the line-number column needs for a file of that many lines (at least 4).
 int NumberWidth(uint32_t lineCount);
 
-// Screen width that wrapping is measured against for a file of fileSize bytes: the screen
-// width, less what a line-number column wider than 5 digits could take, so that no row of
-// a very long file runs past the right edge.
-int WrapWidthBase(int screenCols, int64_t fileSize);
+// Screen width that wrapping is measured against for a file of lineCount lines: the screen
+// width, less what a line-number column wider than 5 digits takes, so that no row of a file
+// of 100,000 lines or more runs past the right edge.
+int WrapWidthBase(int screenCols, uint32_t lineCount);
 
 // Loads the file named by options.sourcePath into table. On failure table holds what was
 // loaded so far.

@@ -248,11 +248,45 @@ TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {
 }
 
 TEST(Wrap, WidthBaseLeavesRoomForWideLineNumbers) {
-    EXPECT_EQ(WrapWidthBase(80, 99998), 80);     // at most 99,999 lines: five digits fit
-    EXPECT_EQ(WrapWidthBase(80, 150000), 79);    // six digits
+    EXPECT_EQ(WrapWidthBase(80, 99999), 80);     // five digits fit
+    EXPECT_EQ(WrapWidthBase(80, 100000), 79);    // six digits
     EXPECT_EQ(WrapWidthBase(80, 5000000), 78);   // seven digits
     EXPECT_EQ(NumberWidth(80), 4);
     EXPECT_EQ(NumberWidth(200000), 6);
+}
+
+// Loads the text through LoadSource on an 80-column screen.
+RowTable LoadText(const mirntest::TempDir& dir, const std::string& bytes) {
+    ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
+    mirntest::writeFile(dir.file("src.lsp"), bytes);
+    CheckerOptions options;
+    EXPECT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    RowTable table;
+    EXPECT_EQ(static_cast<int>(LoadSource(options, 80, table, LoadHooks{})),
+              static_cast<int>(LoadFailure::None));
+    return table;
+}
+
+TEST(Wrap, LargeFileWrapsAtTheScreenWidthUnlessItsLineNumbersNeedMore) {
+    mirntest::TempDir dir;
+    // Over 100,000 bytes in 1,000 lines: the number column keeps four digits, and a row takes
+    // the full 74 columns.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += std::string(120, 'x') + "\r\n";
+    RowTable table = LoadText(dir, text);
+    ASSERT_EQ(table.lineCount, 1000u);
+    EXPECT_EQ(table.text(1).size(), 74u);
+    EXPECT_EQ(table.text(2).size(), 46u);
+
+    // 100,000 lines need a six-digit column: every row is one column narrower.
+    text = std::string(120, 'x') + "\r\n";
+    for (int i = 1; i < 100000; ++i) text += "(a)\r\n";
+    table = LoadText(dir, text);
+    ASSERT_EQ(table.lineCount, 100000u);
+    EXPECT_EQ(table.text(1).size(), 73u);
+    EXPECT_EQ(table.text(2).size(), 47u);
+    EXPECT_EQ(table.lastRow(), 100001u);
+    EXPECT_EQ(table.row(100001).openCount, 99999u);
 }
 
 TEST(Scan, BackslashRules) {
