@@ -33,8 +33,10 @@ bool PlainFolder(uint8_t attributes) {
 }  // namespace
 
 void WalkDrive(char drive, SearchResult& result,
-               const std::function<void(const std::string&)>& entering) {
-    std::set<plat::FolderId> visited;
+               const std::function<void(const std::string&)>& entering,
+               std::set<plat::FolderId>* visited) {
+    std::set<plat::FolderId> ownVisited;
+    std::set<plat::FolderId>& seen = visited ? *visited : ownVisited;
     std::vector<Pending> stack;
     stack.push_back({std::string(1, drive) + ":\\", 0, true});
     while (!stack.empty()) {
@@ -43,7 +45,7 @@ void WalkDrive(char drive, SearchResult& result,
         plat::FolderInfo info;
         if (plat::folderInfo(here.dir, info) != plat::dosError::Ok) continue;
         if (!here.root && info.virtualOrNetwork && info.id.device != here.parentDevice) continue;
-        if (!visited.insert(info.id).second) continue;
+        if (!seen.insert(info.id).second) continue;
         if (!here.root && entering) entering(here.dir);
 
         std::vector<std::string> subdirs;
@@ -83,6 +85,7 @@ void SearchDrives(Session& session, SearchResult& result) {
         session.PollKey();
     };
     bool othersAllowed = false;
+    std::set<plat::FolderId> visited;
     for (char drive = 'C'; drive <= 'Z'; ++drive) {
         if (plat::selectDrive(drive) != plat::dosError::Ok) continue;
         const plat::DriveClass kind = plat::driveClass(drive);
@@ -99,7 +102,7 @@ void SearchDrives(Session& session, SearchResult& result) {
             session.Say(" Searching other drives for ACAD.LSP and ACAD.PGP files. Please wait...");
             screen.setCursorShape(plat::kCursorHidden);
         }
-        WalkDrive(drive, result, entering);
+        WalkDrive(drive, result, entering, &visited);
     }
     session.BackToStart();
     screen.setCursorShape(plat::kCursorNormal);

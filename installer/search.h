@@ -1,10 +1,12 @@
 // The drive search for ACAD.PGP, ACAD.LSP and an installed MIRNWB.EXE.
 #pragma once
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "installer/session.h"
+#include "platform/fsidentity.h"
 
 namespace mirnin {
 
@@ -18,8 +20,11 @@ struct SearchResult {
 // with an explicit stack. Folders already seen (by device and inode), folders on virtual or
 // network file systems below the root, links, hidden and unreadable folders are not entered.
 // `entering` gets every subdirectory (full path, trailing backslash) before it is entered.
+// `visited` carries the folders already seen from one drive to the next, so that a drive
+// mapped onto a folder of another one does not find the same files a second time.
 void WalkDrive(char drive, SearchResult& result,
-               const std::function<void(const std::string&)>& entering);
+               const std::function<void(const std::string&)>& entering,
+               std::set<plat::FolderId>* visited = nullptr);
 
 // The dialogue around the walk: drives C to Z, floppies skipped, other kinds after a question.
 void SearchDrives(Session& session, SearchResult& result);

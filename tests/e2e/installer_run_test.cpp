@@ -272,6 +272,25 @@ TEST(InstallerRun, EachFoundAcadPgpIsConfirmed) {
     EXPECT_NE(screenText(run).find(" MIRN installed in ACAD.PGP file(s)."), std::string::npos);
 }
 
+TEST(InstallerRun, ADriveMappedOntoAFolderOfAnotherFindsNothingTwice) {
+    InstallBox box;
+    // D: is the CAD folder of drive C: (a short drive for a deep folder): one file, one question.
+    const std::map<std::string, std::string> env{{"MIRN_DRIVE_D", box.path("ACAD")}};
+    const auto asked =
+        box.run(R"(Enter "C:\MIRN" Enter C Enter Enter Enter Enter Enter)", "DIST", env);
+    EXPECT_EQ(row(asked, 2), " File (1) of (1) ACAD.PGP files found.");
+    EXPECT_EQ(row(asked, 3), " Install MIRN in C:\\ACAD\\ACAD.PGP? [Y/n]");
+
+    // A second edit of the same files would leave the once-edited ACAD.LSP as its backup.
+    InstallBox full;
+    const auto run =
+        full.run(insttest::kInstallKeys, "DIST", {{"MIRN_DRIVE_D", full.path("ACAD")}});
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    EXPECT_EQ(full.read("ACAD/ACAD_PGP.OLD"), insttest::fixture("ACAD.PGP"));
+    EXPECT_EQ(full.read("ACAD/ACAD_LSP.OLD"), insttest::fixture("ACAD.LSP"));
+    EXPECT_FALSE(full.exists("ACAD/ACAD_PGP.000"));
+}
+
 TEST(InstallerRun, FileErrorEndsWithItsStepNumber) {
     InstallBox box;
     // Every numbered backup name is taken: moving ACAD_PGP.OLD aside fails.
