@@ -1,0 +1,152 @@
+#include "fuzz/pipeline.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "analyzer/cmdline.h"
+#include "analyzer/listing.h"
+#include "analyzer/reportwriter.h"
+#include "analyzer/sections.h"
+#include "analyzer/tables.h"
+
+namespace mirnfuzz {
+
+namespace {
+
+class QuietHost : public analyzer::AnalysisHost {
+public:
+    bool escPressed() override { return false; }
+    void refreshCounters() override {}
+    void showFileStarted(const std::string&) override {}
+    void finalAnalysisStart(int32_t) override {}
+    void finalAnalysisStep() override {}
+    void finalAnalysisDone() override {}
+};
+
+class QuietReportHost : public analyzer::ReportHost {
+public:
+    void outputFailed(int) override { std::abort(); }   // memory never fails
+    void checkEsc() override {}
+    void showProgress(const std::string&, int64_t) override {}
+};
+
+class MemorySink : public analyzer::ReportSink {
+public:
+    std::string bytes;
+    int write(std::string_view b) override {
+        bytes.append(b);
+        return 0;
+    }
+    int newLine() override { return write("\r\n"); }
+    int retry() override { return 0; }
+    int flush() override { return 0; }
+    int close() override { return 0; }
+};
+
+// The report sections in the program's order, with its breaks between them.
+analyzer::FailKind writeSections(analyzer::PageWriter& out, const analyzer::AnalyzerSettings& s,
+                                 const analyzer::AnalysisTables& tables) {
+    using namespace analyzer;
+    writeWarnings(out, s, tables);
+    bool fileWritten = false, anyWritten = false;
+    if (s.fileHierarchy) {
+        out.sectionBreak();
+        fileWritten = writeFileHierarchy(out, s, tables).written;
+        anyWritten = fileWritten;
+    }
+    if (s.callHierarchy) {
+        if (fileWritten) out.sectionBreak();
+        anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefFunctions) {
+        if (anyWritten) out.sectionBreak();
+        anyWritten = writeFunctionXref(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefSymbols) {
+        if (anyWritten) out.sectionBreak();
+        anyWritten = writeSymbolXref(out, s, tables).written || anyWritten;
+    }
+    if (s.xrefReserved) {
+        if (anyWritten) out.sectionBreak();
+        writeReservedXref(out, s, tables);
+    }
+    if (!s.programListing) return FailKind::None;
+    std::vector<std::string> names;
+    for (const SourceFileEntry& f : tables.fileList) names.push_back(f.fullName);
+    return writeListing(out, s, names);
+}
+
+}  // namespace
+
+std::string prepareSandbox() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirnfuzz.XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) std::abort();
+    static std::string dir;
+    dir = buf.data();
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    });
+    setenv("MIRN_DRIVE_C", dir.c_str(), 1);
+    unsetenv("ACAD");
+    if (chdir(dir.c_str()) != 0) std::abort();
+    return dir;
+}
+
+std::string runOne(const uint8_t* data, size_t size) {
+    using namespace analyzer;
+    // The source file, written as it came.
+    std::FILE* f = std::fopen("FUZZ.LSP", "wb");
+    if (!f) std::abort();
+    if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+
+    // The page and the options from the first bytes: any width from 1 and length from 0, all
+    // four margins, ASCII or box lines, double spacing, form feeds, the three break modes,
+    // every tab size; every section and the listing on, a 64K line buffer.
+    auto byte = [&](size_t i) -> unsigned { return i < size ? data[i] : 0u; };
+    const unsigned b0 = byte(0), b1 = byte(1), b2 = byte(2), b3 = byte(3);
+    std::string options = "11100" "00L2" "8p" "00" "1111" "000";
+    options[1] = (b3 & 1) ? '1' : '0';
+    options[3] = (b3 & 2) ? '1' : '0';
+    options[5] = (b3 & 4) ? '1' : '0';
+    options[7] = "YLNX"[(b3 >> 3) & 3];
+    options[9] = static_cast<char>('0' + (b3 >> 5) % 10);
+    const std::vector<std::string> args = {
+        "C:\\FUZZ.LSP",
+        std::to_string(1 + b0),
+        std::to_string(b1),
+        std::to_string((b2 & 7) * 256 + ((b2 >> 3) & 7)),
+        std::to_string(((b2 >> 6) & 3) * 256 + (b1 & 3)),
+        options,
+        "C:\\FUZZ.RPT"};
+    AnalyzerSettings s;
+    if (!parseCommandLine(args, "C:\\", "", s)) std::abort();
+    s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
+
+    QuietHost host;
+    AnalysisTables tables;
+    if (analyzeProgram(s, host, tables) != FailKind::None) return std::string();
+
+    MemorySink sink;
+    QuietReportHost reportHost;
+    PageFacts facts;
+    facts.fileCount = static_cast<int>(tables.fileList.size());
+    facts.sourceNamePart = "FUZZ.LSP";
+    facts.reportDate = "01/01/24";
+    facts.reportTime = "12:00:00";
+    PageWriter out(s, sink, reportHost, nullptr, facts);
+    out.open();
+    if (writeSections(out, s, tables) != FailKind::None) return std::string();
+    out.finish();
+    return sink.bytes;
+}
+
+}  // namespace mirnfuzz

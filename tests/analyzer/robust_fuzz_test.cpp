@@ -1,0 +1,73 @@
+// The fuzzer's pipeline (scanner, analysis, every report section with the listing, in memory)
+// run on every input the fuzzer ever found failing (fuzz/regressions) and on its seed corpus,
+// the test fixtures: in the sanitizer build this repeats the fuzzer's checks on each.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fuzz/pipeline.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FuzzPipeline : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static bool prepared = false;
+        if (!prepared) mirnfuzz::prepareSandbox();
+        prepared = true;
+    }
+    static std::string run(const std::string& bytes) {
+        return mirnfuzz::runOne(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    // Every file under a folder of the source tree, in a fixed order.
+    static std::vector<std::string> filesUnder(const std::string& folder) {
+        std::vector<std::string> files;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_regular_file() && it->path().extension() != ".md")
+                files.push_back(it->path().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+// The pipeline does the whole work: a known program gives its full report.
+TEST_F(FuzzPipeline, WritesTheWholeReport) {
+    // Width 81, length 66, no margins, ASCII lines, tab 2, page breaks L.
+    std::string src = std::string("\x50\x42\x00\x08", 4) + "\r\n(defun f (/ a) (g))\r\n";
+    const std::string report = run(src);
+    for (const char* text : {" 3 WARNINGS REPORTED", "  UNDEFINED FUNCTIONS:",
+                             " FILE HIERARCHY - USER DEFINED FUNCTIONS",
+                             " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE",
+                             " CROSS-REFERENCE OF 2 USER DEFINED FUNCTIONS",
+                             " C:\\FUZZ.LSP PROGRAM LISTING", "    2  (defun f (/ a) (g))"})
+        EXPECT_NE(report.find(text), std::string::npos) << text << "\n" << report;
+}
+
+// A failure of the analysis leaves no report.
+TEST_F(FuzzPipeline, FailureLeavesNoReport) {
+    EXPECT_EQ(run(std::string(70000, 'x')), "");
+}
+
+TEST_F(FuzzPipeline, EveryRegressionAndSeedRunsClean) {
+    std::vector<std::string> files = filesUnder(mirntest::testsDir() + "/../fuzz/regressions");
+    for (const char* seeds : {"/analyzer/fixtures", "/e2e/fixtures"}) {
+        const auto more = filesUnder(mirntest::testsDir() + seeds);
+        files.insert(files.end(), more.begin(), more.end());
+    }
+    ASSERT_FALSE(files.empty());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        run(mirntest::readFile(path));   // a crash or a sanitizer report fails the test
+    }
+}
+
+}  // namespace
