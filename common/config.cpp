@@ -336,6 +336,11 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
         return false;
     };
 
+    // A read-only MIRN.CFG is not written over, as a create on it would be refused.
+    if (uint8_t attr = 0; plat::getFileAttr(target, attr) == 0 && (attr & plat::attr::ReadOnly)) {
+        g_lastIoError = plat::dosError::AccessDenied;
+        return false;
+    }
     plat::DosFile file;
     if (int rc = file.open(temp, plat::DosFile::Mode::Write); rc != 0) {
         g_lastIoError = rc;

@@ -1,5 +1,6 @@
 // MIRN.CFG: defaults, reading rules, writing order, workbench values, failed saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -327,6 +328,19 @@ TEST(ConfigFile, FullDiskLeavesTheOldFileWholeAndReports101) {
     ASSERT_TRUE(common::SaveConfiguration(cfg));
     EXPECT_EQ(common::LastIoError(), 0);
     EXPECT_NE(mirntest::readFile(d.cfgPath()).find("/AW70\r\n"), std::string::npos);
+}
+
+TEST(ConfigFile, ReadOnlyFileIsNotWrittenOver) {
+    ConfigDir d;
+    const std::string old = "/AW132\r\n";
+    d.write(old);
+    ::chmod(d.cfgPath().c_str(), 0444);
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 70;
+    EXPECT_FALSE(common::SaveConfiguration(cfg));
+    EXPECT_EQ(common::LastIoError(), 5);
+    EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
+    EXPECT_FALSE(mirntest::fileExists(d.dir.file("MIRNCFG.$$$")));
 }
 
 TEST(ConfigFile, SaveIntoAMissingFolderFailsWithPathNotFound) {
