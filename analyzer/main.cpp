@@ -2,6 +2,7 @@
 // writes MIRN.SCR and the report, and ends with 0 (done), 1 (wrong arguments) or 255 (a
 // failure or an abort already reported on screen).
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,23 @@
 
 namespace analyzer {
 namespace {
+
+// Running out of memory ends the run with the program's own message. A reserve is held from
+// the start and given back first, so that the message, the clean-up and the screen still get
+// the little they need. The counters are refreshed while the progress panel is up.
+char* memoryReserve = nullptr;
+ProgressScreen* panelUp = nullptr;
+
+void outOfMemory() {
+    delete[] memoryReserve;
+    memoryReserve = nullptr;
+    if (panelUp) {
+        ProgressScreen* panel = panelUp;
+        panelUp = nullptr;
+        panel->refreshCounters();
+    }
+    fail(FailKind::OutOfMemory);
+}
 
 // MIRN.PRN: the printer setup and reset codes the workbench left for this run. Read once and
 // deleted; a missing or unreadable file leaves both empty.
@@ -95,6 +113,7 @@ void writeReport(AnalyzerSettings& s, const AnalysisTables& tables, ProgressScre
     plat::Terminal& term = plat::Terminal::get();
     RunState& st = runState();
     if (s.isScreen) {
+        panelUp = nullptr;   // the report takes the whole screen
         ScreenReport screenReport(progress, term);
         bool wide = false;
         const int length = screenReport.begin(s.wideScreenMode, wide);
@@ -149,8 +168,11 @@ int run(const std::vector<std::string>& args) {
     screen.setCursorShape(plat::kCursorHidden);
     if (s.useMouse) term.mouseInit();
     ProgressScreen progress(s, term, mono);
+    memoryReserve = new char[256 * 1024];
+    std::set_new_handler(outOfMemory);
     progress.showProgressScreen();
     st.screen = &progress;
+    panelUp = &progress;
 
     s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
     if (s.destination == "PRINTER") readPrinterFile(s);

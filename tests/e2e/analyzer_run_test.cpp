@@ -147,3 +147,30 @@ TEST(AnalyzerRun, ReportOverASourceIsRefused) {
     EXPECT_EQ(ended.result.exitCode, 255);
     EXPECT_EQ(mirntest::readFile(box.host("UTIL.LSP")), kUtil);
 }
+
+// Memory running out while a big program is analyzed: the program's own message on the
+// message row (with the counters as far as they got), then code 255 after a key.
+TEST(AnalyzerRun, OutOfMemoryEndsWithItsMessage) {
+    Sandbox box;
+    std::string big;
+    for (int i = 0; i < 100000; ++i)
+        big += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    box.write("BIG.LSP", big);
+    // The data segment is held to 16 MB: enough to start, far too little for 100000 symbols.
+    auto limited = [&](const std::string& keys) {
+        return mirntest::runHeadless(
+            "/bin/sh",
+            {"-c", "ulimit -d 16384 && exec \"$0\" \"$@\"", box.exe(), "C:\\BIG.LSP", "80", "66",
+             "0", "0", Options().text, "C:\\BIG.RPT"},
+            keys, box.dumps.path(), box.env(), box.dir.path());
+    };
+    auto shown = limited("");
+    EXPECT_EQ(shown.result.exitCode, 99) << shown.result.err;
+    EXPECT_EQ(trimRight(lastRow(shown)),
+              "  Insufficient memory to analyze program.  Press any key.");
+    ASSERT_GE(shown.text.size(), 12u);
+    EXPECT_EQ(shown.text[10].find("Symbol count  :      0"), std::string::npos);
+    auto ended = limited("x");
+    EXPECT_EQ(ended.result.exitCode, 255) << ended.result.err;
+    EXPECT_FALSE(mirntest::fileExists(box.host("BIN/MIRN.SCR")));
+}
