@@ -109,6 +109,7 @@ private:
 
     // Scope analysis helpers.
     FunctionRecord* scopeOf(const std::string& upperName, bool forDefinition) const;
+    FunctionRecord* foreachDeclaring(const std::string& upperName) const;
     FunctionRecord* place() const;
     void defineFunction(const std::string& name, const std::string& raw, bool isLambda);
     void noteCall(const std::string& name, const std::string& raw);

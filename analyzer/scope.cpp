@@ -34,13 +34,19 @@ FunctionRecord* SourceAnalysis::scopeOf(const std::string& name, bool forDefinit
             if (AnalysisTables::declares(*it->function, name)) return it->function;
         return t_.root;
     }
-    if (!t_.foreachFrames.empty() &&
-        AnalysisTables::declares(*t_.foreachFrames.back().function, name))
-        return t_.foreachFrames.back().function;
+    if (FunctionRecord* f = foreachDeclaring(name)) return f;
     if (!t_.defunFrames.empty() &&
         AnalysisTables::declares(*t_.defunFrames.back().function, name))
         return t_.defunFrames.back().function;
     return t_.root;
+}
+
+// The innermost open FOREACH whose control variable is the name. Every open FOREACH is asked,
+// not only the innermost: the variable of an outer loop is bound inside an inner loop too.
+FunctionRecord* SourceAnalysis::foreachDeclaring(const std::string& name) const {
+    for (auto it = t_.foreachFrames.rbegin(); it != t_.foreachFrames.rend(); ++it)
+        if (AnalysisTables::declares(*it->function, name)) return it->function;
+    return nullptr;
 }
 
 FunctionRecord* SourceAnalysis::place() const {
@@ -343,12 +349,8 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
         s->definedIn = placeRec;
         s->reservedOnly = false;
     } else {
-        FunctionRecord* f = t_.root;
-        if (!t_.foreachFrames.empty() &&
-            AnalysisTables::declares(*t_.foreachFrames.back().function, upperName))
-            f = t_.foreachFrames.back().function;
-        else if (!t_.defunFrames.empty())
-            f = t_.defunFrames.back().function;
+        FunctionRecord* f = foreachDeclaring(upperName);
+        if (!f) f = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
         ReferenceGroup* g = created ? nullptr : t_.findGroup(s, f, file_);
         if (!g) {
             g = t_.createGroup(f, file_);

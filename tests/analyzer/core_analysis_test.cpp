@@ -87,6 +87,9 @@ TEST(CoreAnalysis, SymbolTable) {
          "(GLOBAL)", "ref in (global) 2"},
         {"the FOREACH variable", "(defun f (lst) (foreach x lst (print x)))", "X",
          "FOREACH#01", "ref in f 1"},
+        {"an outer FOREACH variable inside an inner FOREACH",
+         "(defun f (l m) (foreach r l (foreach c m (princ (* r c)))))", "R", "FOREACH#01",
+         "ref in f 1"},
         {"a FOREACH record is named after its function",
          "(defun f (lst) (foreach x lst (print x)))", "LST", "F", "ref in f 1"},
     };
