@@ -396,15 +396,17 @@ public:
         plat::Screen& scr = screen();
         const common::ColourSet& c = colours();
         const int top = v_.windowTop, bottom = v_.windowTop + v_.visibleRows;
+        // The rows below are blanked first: with 18 list rows the frame's bottom line, with
+        // its down arrow, lies on the help line and must stay visible.
+        common::ShowHelpLine("");
+        scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
+        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
         common::DrawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
         scr.writeText(top - 1, kBarColumn, std::string(1, char(kUpArrow)), c.frameAttr);
         scr.writeText(bottom, kBarColumn, std::string(1, char(kDownArrow)), c.frameAttr);
         scr.fillAttr(top, kShadowColumn, bottom, kShadowColumn, c.shadowAttr);
         if (bottom + 1 < common::HelpRow)
             scr.fillAttr(bottom + 1, kFrameLeft + 2, bottom + 1, kShadowColumn, c.shadowAttr);
-        common::ShowHelpLine("");
-        scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
-        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
         drawRows();
     }
 

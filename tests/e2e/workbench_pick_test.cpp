@@ -130,6 +130,26 @@ TEST(PickWindowScreens, LimitMessageWithMoreThan999Files) {
     }
 }
 
+TEST(PickWindowScreens, EighteenRowsKeepTheBottomLineWithItsArrow) {
+    // The frame of a full window ends on the help line: it is drawn after that line is
+    // blanked, so its bottom line and down arrow show, and a click on the arrow works.
+    wbtest::Sandbox sb;
+    for (int i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.LSP", i);
+        mirntest::writeFile(sb.lisp + "/" + name, "");
+    }
+    auto r = mirntest::runHeadless(sb.prog + "/MIRNWB", {}, "wait:2600 F3", sb.dir.path(),
+                                   sb.env(), sb.lisp);
+    EXPECT_TRUE(has(row(r, 22), "╘════")) << row(r, 22);
+    EXPECT_TRUE(has(row(r, 22), "╛▼")) << row(r, 22);
+    EXPECT_EQ(barRowOf(r), 4);
+    mirntest::writeFile(sb.prog + "/MIRN.CFG", "/2M\r\n");   // the mouse on
+    auto down = mirntest::runHeadless(sb.prog + "/MIRNWB", {}, "wait:2600 F3 click:63,22",
+                                      sb.dir.path(), sb.env(), sb.lisp);
+    EXPECT_EQ(barRowOf(down), 5);
+}
+
 TEST(PickWindowScreens, TypeAheadTes) {
     PickBox sb;
     auto r = sb.pick("wait:2600 F3 t e s");
