@@ -155,7 +155,7 @@ TEST(CoreExternals, ShippedListCoversNewerBuiltIns) {
     for (const char* n : {"VL-LOAD-COM", "VLAX-GET-ACAD-OBJECT", "VLR-OBJECT-REACTOR", "GETCFG",
                           "SETCFG", "STARTAPP", "ENTMAKEX", "DICTSEARCH", "DICTNEXT",
                           "NAMEDOBJDICT", "COMMAND-S", "GETPROPERTYVALUE", "SETPROPERTYVALUE",
-                          "VLAX-ENAME->VLA-OBJE"})
+                          "VLAX-ENAME->VLA-OBJE", "FUNCTION", "DEFUN-Q"})
         EXPECT_TRUE(isExternal(t, n)) << n;
     for (const auto& n : names) {
         EXPECT_FALSE(isReserved(n)) << n;
