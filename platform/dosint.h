@@ -1,6 +1,7 @@
 // Internal pieces of the DOS view shared by its source files (not a platform interface).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,26 @@ struct HostEntry {
     std::string dosName;
 };
 std::vector<HostEntry> listHostDir(const std::string& hostDir);
+
+// The same listing with the indexes a path resolution looks names up in. Listings are kept
+// per folder (device and inode) and read again whenever the folder's modification or change
+// time differs, so a path part costs a stat instead of a read of its whole parent folder. A
+// folder changed within the last moments (its time stamps may be too coarse to show a second
+// change) or on a network file system is read every time.
+struct HostListing {
+    std::vector<HostEntry> entries;   // sorted by host name
+    std::vector<std::string> upper;   // upper-cased host name of each entry
+    std::vector<std::string> cut;     // 8.3-cut form of each entry ("" when it has none)
+    std::vector<uint32_t> byUpper;    // entry indexes sorted by (upper, index)
+    std::vector<uint32_t> byDosName;  // entry indexes sorted by (dosName, index)
+    std::vector<uint32_t> byCut;      // indexes of entries with a cut form, by (cut, index)
+};
+std::shared_ptr<const HostListing> hostListing(const std::string& hostDir);
+// How many host folders have been read so far (the cache's tests count them).
+uint64_t hostFolderReads();
+// How old (milliseconds) a folder's time stamps must be before its listing is kept; tests
+// lower it so that folders they have just made can be kept.
+void setListingTrustMargin(long long milliseconds);
 
 // A DOS path taken apart: host folder that holds the last part, the last part as given and,
 // when it exists, the host name it matched.

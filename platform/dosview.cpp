@@ -9,7 +9,13 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/dos.h"
@@ -231,8 +237,11 @@ std::string aliasFilter(std::string_view s) {
 }
 
 // Windows-style short name: forbidden characters dropped, six characters, ~N, extension cut
-// to three; N is the first number that is still free.
-std::string makeAlias(std::string_view name, std::unordered_set<std::string>& taken) {
+// to three; N is the first number that is still free. `nextTry` remembers, for one listing,
+// where the search for each stem stopped: names only ever get taken, so the numbers below
+// it stay taken, and a folder of many names with one stem costs no quadratic search.
+std::string makeAlias(std::string_view name, std::unordered_set<std::string>& taken,
+                      std::unordered_map<std::string, int>* nextTry = nullptr) {
     size_t lead = 0;
     while (lead < name.size() && name[lead] == '.') ++lead;
     std::string_view s = name.substr(lead);
@@ -241,11 +250,15 @@ std::string makeAlias(std::string_view name, std::unordered_set<std::string>& ta
     std::string ext = dot == std::string_view::npos ? std::string() : aliasFilter(s.substr(dot + 1));
     if (base.empty()) base = "_";
     ext = ext.substr(0, 3);
-    for (int n = 1;; ++n) {
+    int* resume = nextTry ? &(*nextTry)[base.substr(0, 6) + "." + ext] : nullptr;
+    for (int n = resume && *resume > 0 ? *resume : 1;; ++n) {
         std::string tail = "~" + std::to_string(n);
         std::string cand = base.substr(0, std::min<size_t>(6, 8 - tail.size())) + tail;
         if (!ext.empty()) cand += "." + ext;
-        if (taken.insert(cand).second) return cand;
+        if (taken.insert(cand).second) {
+            if (resume) *resume = n + 1;
+            return cand;
+        }
     }
 }
 
@@ -264,7 +277,8 @@ void assignDosNames(std::vector<HostEntry>& entries) {
         }
         needAlias.push_back(i);
     }
-    for (size_t i : needAlias) entries[i].dosName = makeAlias(entries[i].name, taken);
+    std::unordered_map<std::string, int> nextTry;
+    for (size_t i : needAlias) entries[i].dosName = makeAlias(entries[i].name, taken, &nextTry);
 }
 
 std::string stripTrailingDots(std::string_view part) {
@@ -325,21 +339,7 @@ std::string driveRoot(char drive) {
 }
 
 std::vector<HostEntry> listHostDir(const std::string& hostDir) {
-    std::vector<HostEntry> out;
-    DIR* d = opendir(hostDir.c_str());
-    if (!d) return out;
-    bool hostRoot = hostDir == "/";
-    while (dirent* e = readdir(d)) {
-        std::string_view n(e->d_name);
-        if (n == "." || n == "..") continue;
-        if (hostRoot && (n == "proc" || n == "sys" || n == "dev")) continue;
-        out.push_back({std::string(n), {}});
-    }
-    closedir(d);
-    std::sort(out.begin(), out.end(),
-              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
-    assignDosNames(out);
-    return out;
+    return hostListing(hostDir)->entries;
 }
 
 std::string cut83(std::string_view name) {
@@ -399,6 +399,126 @@ bool cutMatches(const std::string& hostName, const std::string& cut) {
     return cut83(hostName) == cut;
 }
 
+// ---- Folder listings, kept while the folder is unchanged -----------------------------------
+
+struct ListingKey {
+    dev_t device;
+    ino_t inode;
+    bool hostRoot;   // the host root's listing leaves out /proc, /sys and /dev
+    bool operator<(const ListingKey& o) const {
+        return std::tie(device, inode, hostRoot) < std::tie(o.device, o.inode, o.hostRoot);
+    }
+};
+
+struct KeptListing {
+    timespec modified{}, changed{};
+    bool trusted = false;
+    uint64_t lastUse = 0;
+    std::shared_ptr<const HostListing> listing;
+};
+
+struct ListingCache {
+    std::map<ListingKey, KeptListing> kept;
+    size_t keptEntries = 0;
+    uint64_t uses = 0;
+    uint64_t reads = 0;
+    long long marginMs = 2000;
+};
+
+ListingCache& listingCache() {
+    static ListingCache c;
+    return c;
+}
+
+// Enough folders for the ancestors of any path and the folders a walk lists near them.
+constexpr size_t kKeptFolders = 256;
+constexpr size_t kKeptEntries = 100000;
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+long long millisOf(const timespec& t) { return (long long)t.tv_sec * 1000 + t.tv_nsec / 1000000; }
+
+// Network and user-space file systems may report folder times that lag behind their content.
+bool timesUnreliable(const std::string& hostDir) {
+    struct statfs fs;
+    if (statfs(hostDir.c_str(), &fs) != 0) return true;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0x6969:       // nfs
+        case 0x517b:       // smb
+        case 0xff534d42:   // cifs
+        case 0xfe534d42:   // smb2
+        case 0x65735546:   // fuse
+        case 0x00c36400:   // ceph
+        case 0x01021997:   // 9p
+        case 0x5346414f:   // afs
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::shared_ptr<HostListing> readListing(const std::string& hostDir, bool hostRoot) {
+    auto listing = std::make_shared<HostListing>();
+    std::vector<HostEntry>& out = listing->entries;
+    ++listingCache().reads;
+    DIR* d = opendir(hostDir.c_str());
+    if (!d) return listing;
+    while (dirent* e = readdir(d)) {
+        std::string_view n(e->d_name);
+        if (n == "." || n == "..") continue;
+        if (hostRoot && (n == "proc" || n == "sys" || n == "dev")) continue;
+        out.push_back({std::string(n), {}});
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const HostEntry& a, const HostEntry& b) { return a.name < b.name; });
+    assignDosNames(out);
+
+    const size_t n = out.size();
+    listing->upper.reserve(n);
+    listing->cut.reserve(n);
+    for (const HostEntry& e : out) {
+        listing->upper.push_back(upCase(e.name));
+        listing->cut.push_back(cutMatches(e.name, cut83(e.name)) ? cut83(e.name) : std::string());
+    }
+    auto byKey = [&](const std::vector<std::string>& keys, std::vector<uint32_t>& index) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (!keys[i].empty()) index.push_back(i);
+        std::stable_sort(index.begin(), index.end(),
+                         [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    };
+    std::vector<std::string> dosNames;
+    dosNames.reserve(n);
+    for (const HostEntry& e : out) dosNames.push_back(e.dosName);
+    byKey(listing->upper, listing->byUpper);
+    byKey(dosNames, listing->byDosName);
+    byKey(listing->cut, listing->byCut);
+    return listing;
+}
+
+void evictListings(ListingCache& c) {
+    while (c.kept.size() > kKeptFolders || (c.keptEntries > kKeptEntries && c.kept.size() > 1)) {
+        auto oldest = c.kept.begin();
+        for (auto it = c.kept.begin(); it != c.kept.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        c.keptEntries -= oldest->second.listing->entries.size();
+        c.kept.erase(oldest);
+    }
+}
+
+// Entry indexes of a sorted index whose key equals `key`, in sorted (host name) order.
+template <typename F>
+bool firstWithKey(const std::vector<uint32_t>& index, const std::vector<std::string>& keys,
+                  const std::string& key, F&& accept) {
+    auto it = std::lower_bound(index.begin(), index.end(), key,
+                               [&](uint32_t i, const std::string& k) { return keys[i] < k; });
+    for (; it != index.end() && keys[*it] == key; ++it)
+        if (accept(*it)) return true;
+    return false;
+}
+
 // Finds the host entry that a DOS part names in a host folder: the exact name, then the name
 // matched case-insensitively, then the DOS name (8.3 name or alias), then the 8.3-cut name;
 // the first in sorted order wins within each step. "" when none.
@@ -409,21 +529,62 @@ std::string findEntry(const std::string& hostDir, std::string_view part, Want wa
     std::string exact = joinHost(hostDir, spelled);
     struct stat st;
     if (lstat(exact.c_str(), &st) == 0 && entryIs(exact, want)) return spelled;
-    std::vector<HostEntry> entries = listHostDir(hostDir);
+    std::shared_ptr<const HostListing> listing = hostListing(hostDir);
+    const std::vector<HostEntry>& entries = listing->entries;
+    std::string found;
+    auto accept = [&](uint32_t i) {
+        if (!entryIs(joinHost(hostDir, entries[i].name), want)) return false;
+        found = entries[i].name;
+        return true;
+    };
     std::string up = upCase(spelled);
-    std::string cut = cut83(spelled);
-    for (int step = 0; step < (byCut ? 3 : 2); ++step) {
-        for (const HostEntry& e : entries) {
-            bool hit = step == 0 ? upCase(e.name) == up
-                     : step == 1 ? e.dosName == up
-                                 : cutMatches(e.name, cut);
-            if (hit && entryIs(joinHost(hostDir, e.name), want)) return e.name;
-        }
-    }
+    if (firstWithKey(listing->byUpper, listing->upper, up, accept)) return found;
+    // The DOS names are their own keys; an index over them is searched the same way.
+    auto it = std::lower_bound(
+        listing->byDosName.begin(), listing->byDosName.end(), up,
+        [&](uint32_t i, const std::string& k) { return entries[i].dosName < k; });
+    for (; it != listing->byDosName.end() && entries[*it].dosName == up; ++it)
+        if (accept(*it)) return found;
+    if (byCut && firstWithKey(listing->byCut, listing->cut, cut83(spelled), accept)) return found;
     return {};
 }
 
 }  // namespace
+
+std::shared_ptr<const HostListing> hostListing(const std::string& hostDir) {
+    ListingCache& c = listingCache();
+    const bool hostRoot = hostDir == "/";
+    struct stat st;
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return readListing(hostDir, hostRoot);
+    const ListingKey key{st.st_dev, st.st_ino, hostRoot};
+    auto it = c.kept.find(key);
+    if (it != c.kept.end() && it->second.trusted && sameTime(it->second.modified, st.st_mtim) &&
+        sameTime(it->second.changed, st.st_ctim)) {
+        it->second.lastUse = ++c.uses;
+        return it->second.listing;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::shared_ptr<const HostListing> listing = readListing(hostDir, hostRoot);
+    // Kept only when a later change must show in the time stamps: the folder's stamps lie
+    // clearly before this reading, and the file system keeps them faithfully.
+    const long long newest = std::max(millisOf(st.st_mtim), millisOf(st.st_ctim));
+    const bool trusted = newest + c.marginMs < millisOf(now) && !timesUnreliable(hostDir);
+    if (it != c.kept.end()) {
+        c.keptEntries -= it->second.listing->entries.size();
+        c.kept.erase(it);
+    }
+    if (trusted) {
+        c.kept[key] = KeptListing{st.st_mtim, st.st_ctim, true, ++c.uses, listing};
+        c.keptEntries += listing->entries.size();
+        evictListings(c);
+    }
+    return listing;
+}
+
+uint64_t hostFolderReads() { return listingCache().reads; }
+
+void setListingTrustMargin(long long milliseconds) { listingCache().marginMs = milliseconds; }
 
 std::string Resolved::hostPath() const {
     if (lastPart.empty()) return hostDir;
@@ -543,9 +704,11 @@ std::string dosFormOf(char drive, const std::string& root, const std::vector<std
 using namespace dosint;
 
 std::string dosNameOf(std::string_view hostDir, std::string_view hostName) {
-    std::vector<HostEntry> entries = listHostDir(std::string(hostDir));
-    for (const HostEntry& e : entries)
-        if (e.name == hostName) return e.dosName;
+    std::shared_ptr<const HostListing> listing = hostListing(std::string(hostDir));
+    const std::vector<HostEntry>& entries = listing->entries;
+    auto at = std::lower_bound(entries.begin(), entries.end(), hostName,
+                               [](const HostEntry& e, std::string_view n) { return e.name < n; });
+    if (at != entries.end() && at->name == hostName) return at->dosName;
     // Not (or not visibly) in the folder: the name it would show once there.
     std::unordered_set<std::string> taken;
     for (const HostEntry& e : entries) taken.insert(e.dosName);

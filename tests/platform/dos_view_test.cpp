@@ -4,11 +4,17 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/dos.h"
+#include "platform/dosint.h"
+#include "platform/paths.h"
 #include "tests/support/harness.h"
 
 using namespace plat;
@@ -438,6 +444,114 @@ TEST_F(DosView, DevicesAndOddFilesAreNotSourceFiles) {
     SearchRec rec;
     FindState st;
     EXPECT_EQ(findFirst("C:\\*.*", 0, rec, st), dosError::NoMoreFiles);
+}
+
+// Folder listings are kept while a folder is unchanged. These tests keep even folders they
+// have just made, after a pause longer than a tick of the file system's clock, so that every
+// change made afterwards shows in the folder's time stamps.
+class DosViewKept : public DosView {
+protected:
+    void SetUp() override {
+        DosView::SetUp();
+        dosint::setListingTrustMargin(0);
+    }
+    void TearDown() override {
+        dosint::setListingTrustMargin(2000);
+        DosView::TearDown();
+    }
+    static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(40)); }
+    static uint64_t reads() { return dosint::hostFolderReads(); }
+};
+
+TEST_F(DosViewKept, DeepPathIsResolvedWithoutReadingItsFoldersAgain) {
+    // 120 folders in lower case (so every part is found by the listing, not by its spelling),
+    // each beside a few files and a long name.
+    std::string rel, dos = "C:";
+    for (int i = 0; i < 120; ++i) {
+        char part[16];
+        std::snprintf(part, sizeof part, "d%03d", i);
+        rel += std::string(part) + "/";
+        dos += "\\" + upCase(part);
+        ASSERT_EQ(mkdir(host(rel).c_str(), 0777), 0);
+        make(rel + "x.lsp");
+        make(rel + "Long Name.lsp");
+    }
+    make(rel + "deep.lsp");
+    settle();
+
+    const uint64_t before = reads();
+    ASSERT_TRUE(fileExists(dos + "\\DEEP.LSP"));
+    EXPECT_LE(reads() - before, 121u);   // each folder at most once
+    const uint64_t kept = reads();
+    for (int k = 0; k < 5; ++k) ASSERT_TRUE(fileExists(dos + "\\DEEP.LSP"));
+    ASSERT_TRUE(fileExists(dos + "\\LONGNA~1.LSP"));
+    ASSERT_EQ(changeDir(dos), 0);
+    EXPECT_EQ(currentDirectory(), dos);
+    EXPECT_EQ(reads(), kept);
+    EXPECT_EQ(toHostPath(dos + "\\DEEP.LSP").value(), host(rel + "deep.lsp"));
+}
+
+TEST_F(DosViewKept, EveryChangeOfAFolderIsSeen) {
+    ASSERT_EQ(mkdir(host("lisp").c_str(), 0777), 0);
+    make("lisp/alpha.lsp");
+    settle();
+    ASSERT_TRUE(fileExists("C:\\LISP\\ALPHA.LSP"));
+    EXPECT_FALSE(fileExists("C:\\LISP\\BETA.LSP"));
+
+    // Made, renamed and deleted behind the DOS view's back.
+    make("lisp/beta.lsp");
+    EXPECT_TRUE(fileExists("C:\\LISP\\BETA.LSP"));
+    settle();
+    ASSERT_EQ(std::rename(host("lisp/beta.lsp").c_str(), host("lisp/Gamma Ray.lsp").c_str()), 0);
+    EXPECT_FALSE(fileExists("C:\\LISP\\BETA.LSP"));
+    EXPECT_TRUE(fileExists("C:\\LISP\\GAMMAR~1.LSP"));
+    settle();
+    ASSERT_EQ(std::remove(host("lisp/alpha.lsp").c_str()), 0);
+    EXPECT_FALSE(fileExists("C:\\LISP\\ALPHA.LSP"));
+    // A modification time set back to the one the listing was read with (as an unpacker
+    // does) still leaves the folder's change time moved on.
+    settle();
+    struct stat listed{};
+    ASSERT_EQ(stat(host("lisp").c_str(), &listed), 0);
+    EXPECT_FALSE(fileExists("C:\\LISP\\DELTA.LSP"));
+    settle();
+    make("lisp/delta.lsp");
+    const struct timespec times[2] = {listed.st_atim, listed.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, host("lisp").c_str(), times, 0), 0);
+    EXPECT_TRUE(fileExists("C:\\LISP\\DELTA.LSP"));
+    EXPECT_EQ(dosNameOf(host("lisp"), "Gamma Ray.lsp"), "GAMMAR~1.LSP");
+}
+
+TEST_F(DosView, AFolderJustChangedIsReadAgainEveryTime) {
+    ASSERT_EQ(mkdir(host("fresh").c_str(), 0777), 0);
+    make("fresh/one.lsp");
+    const uint64_t before = dosint::hostFolderReads();
+    EXPECT_TRUE(fileExists("C:\\FRESH\\ONE.LSP"));
+    EXPECT_TRUE(fileExists("C:\\FRESH\\ONE.LSP"));
+    EXPECT_EQ(dosint::hostFolderReads() - before, 4u);   // the drive root and FRESH, twice
+}
+
+TEST_F(DosView, AliasesOfManyNamesWithOneStem) {
+    // Sorted: "My Project 01" ... "My Project 12", then the real name MYPROJ~3 holds its own.
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "My Project %02d.lsp", i);
+        make(name);
+    }
+    make("myproj~3.lsp");
+    const struct {
+        const char* host;
+        const char* dos;
+    } cases[] = {
+        {"My Project 01.lsp", "MYPROJ~1.LSP"}, {"My Project 02.lsp", "MYPROJ~2.LSP"},
+        {"My Project 03.lsp", "MYPROJ~4.LSP"}, {"My Project 08.lsp", "MYPROJ~9.LSP"},
+        {"My Project 09.lsp", "MYPRO~10.LSP"}, {"My Project 12.lsp", "MYPRO~13.LSP"},
+        {"myproj~3.lsp", "MYPROJ~3.LSP"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dosNameOf(root, c.host), c.dos) << c.host;
+        EXPECT_EQ(toHostPath(std::string("C:\\") + c.dos).value(), host(c.host)) << c.dos;
+    }
 }
 
 TEST(DosTime, PackedDatesAreLocalClampedAndEven) {
