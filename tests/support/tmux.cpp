@@ -1,0 +1,68 @@
+#include "tests/support/tmux.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace mirntest {
+
+std::string findTmux() {
+    for (const char* p : {"/usr/bin/tmux", "/usr/local/bin/tmux", "/bin/tmux"})
+        if (::access(p, X_OK) == 0) return p;
+    return "";
+}
+
+TmuxSession::TmuxSession(std::string name, int cols, int rows)
+    : exe_(findTmux()),
+      name_(std::move(name)),
+      socket_(name_ + std::to_string(::getpid())),
+      cols_(cols),
+      rows_(rows) {}
+
+TmuxSession::~TmuxSession() {
+    if (available()) run({"kill-server"});
+}
+
+RunResult TmuxSession::run(std::vector<std::string> args) {
+    if (!available()) return {};
+    args.insert(args.begin(), {"-L", socket_, "-f", "/dev/null"});
+    // The program in the pane must use the terminal, not a headless display, and tmux must
+    // not take this for a nested session.
+    return runProgram(exe_, args, {{"MIRN_DISPLAY", "\x01"}, {"TMUX", "\x01"}});
+}
+
+bool TmuxSession::start(const std::string& shellCommand) {
+    return run({"new-session", "-d", "-s", name_, "-x", std::to_string(cols_), "-y",
+                std::to_string(rows_), shellCommand})
+               .exitCode == 0;
+}
+
+std::string TmuxSession::capture(bool escapes) {
+    std::vector<std::string> args{"capture-pane", "-p", "-t", name_};
+    if (escapes) args.push_back("-e");
+    return run(args).out;
+}
+
+std::string TmuxSession::waitFor(const std::string& text) {
+    std::string screen;
+    for (int i = 0; i < 100; ++i) {
+        screen = capture();
+        if (screen.find(text) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return screen;
+}
+
+void TmuxSession::typeLine(const std::string& literal) {
+    if (!literal.empty()) run({"send-keys", "-t", name_, "-l", literal});
+    run({"send-keys", "-t", name_, "Enter"});
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"send-keys", "-t", name_};
+    args.insert(args.end(), keys.begin(), keys.end());
+    run(args);
+}
+
+}  // namespace mirntest

@@ -1,0 +1,43 @@
+// A program in a real terminal for the tests that drive the ncurses display: a detached tmux
+// server of its own with one session of a fixed size, its pane read back as text.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+namespace mirntest {
+
+// The tmux program, "" when it is not installed (the test then skips).
+std::string findTmux();
+
+class TmuxSession {
+public:
+    // `name` names the session and, with the process id, the server's socket, so that tests
+    // running in parallel never meet.
+    explicit TmuxSession(std::string name, int cols = 80, int rows = 25);
+    ~TmuxSession();   // kills the server and everything still running in it
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    bool available() const { return !exe_.empty(); }
+    // Starts the session running a shell command line; false when tmux refuses.
+    bool start(const std::string& shellCommand);
+    // Any tmux command on this server (the display variables of the test are not passed on).
+    RunResult run(std::vector<std::string> args);
+    // The pane's text; with `escapes`, the colours and attributes as escape sequences.
+    std::string capture(bool escapes = false);
+    // Waits (up to about ten seconds) until the pane shows the text; returns the last capture.
+    std::string waitFor(const std::string& text);
+    // Types the text literally (no key names), then Enter.
+    void typeLine(const std::string& literal);
+    // Sends keys by tmux's names ("Enter", "Escape", "C-c", "F5") or as plain characters.
+    void sendKeys(const std::vector<std::string>& keys);
+    const std::string& target() const { return name_; }
+
+private:
+    std::string exe_, name_, socket_;
+    int cols_, rows_;
+};
+
+}  // namespace mirntest
