@@ -220,6 +220,5 @@ int run(const std::vector<std::string>& args) {
 }  // namespace analyzer
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return analyzer::run(args);
+    return analyzer::run(plat::programArguments(argc, argv));
 }

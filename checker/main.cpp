@@ -33,8 +33,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const std::vector<std::string> args = plat::programArguments(argc, argv);
     mirnck::CheckerOptions options;
     if (!mirnck::ParseCheckerArgs(args, options)) {
         const std::string usage = mirnck::UsageText();

@@ -1,5 +1,6 @@
 ;; DOOR.LSP: draws a door outline.
 ;MIRN(doorutil.lsp)
+;MIRN(doordlg.lsp)
 (defun c:door (/ p1 p2 w h)
   (setq p1 (getpoint "\nLower left corner: "))
   (setq w (getdist p1 "\nWidth: ")

@@ -56,6 +56,8 @@ std::optional<std::string> toDosPath(std::string_view hostPath);
 // folder, or a new file in an existing folder, on a mapped drive) becomes its DOS path;
 // anything else, a DOS path with a drive among them, comes back as it is.
 std::string dosArgument(std::string_view arg);
+// The program's arguments (argv[1..]), each in DOS form as dosArgument gives it.
+std::vector<std::string> programArguments(int argc, char** argv);
 // The 8.3 name a host entry shows in the DOS view ("My Projects" -> "MYPROJ~1").
 std::string dosNameOf(std::string_view hostDir, std::string_view hostName);
 

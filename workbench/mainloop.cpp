@@ -1,6 +1,5 @@
 #include "workbench/mainloop.h"
 
-#include <filesystem>
 #include <system_error>
 
 #include "common/furniture.h"
@@ -23,16 +22,6 @@ namespace wb {
 namespace {
 
 plat::Screen& screen() { return plat::Terminal::get().screen(); }
-
-// A host path given on the command line reaches the program in its DOS form.
-std::string dosArgument(const std::string& arg) {
-    if (arg.find('/') == std::string::npos) return arg;
-    std::error_code ec;
-    std::filesystem::path abs = std::filesystem::absolute(arg, ec);
-    if (ec) return arg;
-    auto dos = plat::toDosPath(abs.lexically_normal().string());
-    return dos ? *dos : arg;
-}
 
 const std::string& slotCommand(const Session& s, int slot) {
     return s.cfg.userPrograms[slot].command;
@@ -138,7 +127,7 @@ bool StartUp(Session& s, const std::vector<std::string>& args) {
     WorkbenchState& st = s.st;
     cfg.lastFile.clear();
     for (const std::string& a : args)
-        common::ApplyOptionLine(cfg, plat::upCase(dosArgument(a)), false, false);
+        common::ApplyOptionLine(cfg, plat::upCase(plat::dosArgument(a)), false, false);
     common::SetConfigDirectory(plat::programDirectory());
     st.startDrive = plat::currentDrive();
     if (plat::getDir(st.startDrive, st.startDirectory) != 0)
