@@ -21,11 +21,19 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Unit and whole-program tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit and whole-program tests under AddressSanitizer and UndefinedBehaviorSanitizer. Optimised
+# (with debug information), so that the large-input tests stay within their time limits; GCC's
+# maybe-uninitialized warning gives false alarms in <regex> and <functional> under ASan at -O2.
 sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DMIRN_SANITIZE=ON
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
+	  -E "$(SANITIZE_SKIP)"
+
+# Tests that cannot run under ASan: a run held to a 16 MB data segment (ASan's shadow memory
+# alone needs more).
+SANITIZE_SKIP = AnalyzerRun.OutOfMemoryEndsWithItsMessage
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz
