@@ -103,6 +103,8 @@ public:
         const char* mono = std::getenv("MIRN_MONO");
         color_ = has_colors() && !(noColor && *noColor) && !(mono && std::strcmp(mono, "1") == 0);
         if (color_ && start_color() != OK) color_ = false;
+        styleCap_ = capability("Ss");
+        styleResetCap_ = capability("Se");
         if (color_) {
             colors16_ = COLORS >= 16;
             pairsMax_ = COLOR_PAIRS;
@@ -121,6 +123,9 @@ public:
 
     void show(const Screen& s) override {
         if (closed_ || suspended_) return;
+        // A resize is taken up at every update, not only while waiting for a key, so a
+        // program busy drawing (a report running on, a file loading) follows the window.
+        if (gResized) takeNewSize();
         if (fullRedraw_ || s.rows() != shownRows_ || s.cols() != shownCols_) {
             erase();
             shown_.assign(static_cast<size_t>(s.rows() * s.cols()), Cell{0, 0xFF});
@@ -140,13 +145,23 @@ public:
         CursorShape shape = s.cursorShape();
         int cr = s.cursorRow(), cc = s.cursorCol();
         bool visible = !shape.hidden && cr >= 1 && cc >= 1 && cr <= rows && cc <= cols;
-        int want = !visible ? 0 : (shape.end > shape.start + 2 ? 2 : 1);
+        bool tall = shape.end > shape.start + 2;
+        // Where the terminal can set the cursor style, the shape is shown as the PC shows it:
+        // a blinking underline, or a blinking block for the taller insert-mode cursors. Else
+        // the terminal's "very visible" cursor stands for the taller ones.
+        int want = !visible ? 0 : (tall && !styleCap_ ? 2 : 1);
         if (want != cursorState_) {
             curs_set(want);
             cursorState_ = want;
         }
         if (visible) move(cr - 1, cc - 1);
         refresh();
+        // Written straight to the terminal once curses has flushed its own output.
+        int style = tall ? kStyleBlinkBlock : kStyleBlinkUnderline;
+        if (visible && styleCap_ && style != cursorStyle_) {
+            writeRaw(tiparm(styleCap_, style));
+            cursorStyle_ = style;
+        }
     }
 
     std::optional<InputEvent> read(const Screen& s, int timeoutMs) override {
@@ -234,6 +249,7 @@ public:
         curs_set(1);
         cursorState_ = -1;
         endwin();
+        resetCursorStyle();
         std::fflush(stdout);
         suspended_ = true;
     }
@@ -264,6 +280,11 @@ private:
     std::vector<bool> pairMade_;
     bool closed_ = false, suspended_ = false, mouseOn_ = false, fullRedraw_ = true;
     int cursorState_ = -1;
+    // Cursor style by the terminal's Ss capability (DECSCUSR): nothing when it has none.
+    static constexpr int kStyleBlinkBlock = 1, kStyleBlinkUnderline = 3;
+    const char* styleCap_ = nullptr;
+    const char* styleResetCap_ = nullptr;
+    int cursorStyle_ = -1;   // the style last set, -1: the terminal's own
     std::vector<Cell> shown_;
     int shownRows_ = 0, shownCols_ = 0;
     KeyDecoder decoder_;
@@ -276,8 +297,21 @@ private:
             if (mouseOn_) writeRaw(kMouseOff);
             curs_set(1);
             endwin();
+            resetCursorStyle();
         }
         std::fflush(stdout);
+    }
+
+    static const char* capability(const char* name) {
+        const char* cap = tigetstr(const_cast<char*>(name));
+        return cap && cap != reinterpret_cast<char*>(-1) ? cap : nullptr;
+    }
+
+    // Gives the terminal its own cursor style back (before a child runs and at the end).
+    void resetCursorStyle() {
+        if (cursorStyle_ < 0) return;
+        writeRaw(styleResetCap_ ? styleResetCap_ : tiparm(styleCap_, 0));
+        cursorStyle_ = -1;
     }
 
     void writeRaw(const char* bytes) {
@@ -292,12 +326,16 @@ private:
             resize_term(ws.ws_row, ws.ws_col);
     }
 
-    void handleResize(const Screen& s) {
+    void takeNewSize() {
         gResized = 0;
         drainFd(gResizePipe[0]);
         refreshSize();
         clearok(curscr, TRUE);
         fullRedraw_ = true;
+    }
+
+    void handleResize(const Screen& s) {
+        takeNewSize();
         show(s);
     }
 

@@ -2,7 +2,9 @@
 // action, done in order; results go to standard output (headless) or onto the screen.
 //   read  readall  timeout:MS  pressed  discard  delay:MS  clock  mouse  video
 //   line:on line:off  draw  show:TEXT  onexit:FILE  exit:N  spawn:ACT,ACT,...  suspend:CMD
-//   interactive (draws a sample screen and shows every key on row 4 until Esc)
+//   ticks:N (busy: a counter on row 4 shown every 50 ms, N times)
+//   interactive (draws a sample screen and shows every key on row 4 until Esc; "i" switches
+//   the insert-mode cursor on and off)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,6 +57,10 @@ void interactive() {
         std::string t = keyText(k) + "          ";
         s.writeText(4, 1, "Last: " + t, 0x1F);
         if (k.ch == 27) break;
+        if (k.ch == 'i') {   // insert-mode cursor and back, as the field editors do
+            bool tall = s.cursorShape() == plat::kCursorHalfBlock;
+            s.setCursorShape(tall ? plat::kCursorNormal : plat::kCursorHalfBlock);
+        }
         if (k.ch == 's') {
             term->suspend();
             int rc = std::system("printf 'child ran\\n'; sleep 0.2");
@@ -128,6 +134,13 @@ void act(const std::string& a, const char* self) {
             waitpid(pid, &status, 0);
         term->resume();
         say("child " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    } else if (a.rfind("ticks:", 0) == 0) {
+        // Busy for a while, showing a counter every 50 ms without reading a key.
+        int n = std::stoi(arg("ticks:"));
+        for (int i = 1; i <= n; ++i) {
+            term->screen().writeText(4, 1, "Tick " + std::to_string(i) + "   ", 0x1F);
+            term->delay(50);
+        }
     } else if (a == "interactive") {
         interactive();
     } else {

@@ -130,6 +130,57 @@ TEST(TmuxScreen, KeysScreenAndColoursOnARealTerminal) {
     EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
 }
 
+// The cursor stands where the program puts it, in the PC's shapes: an underline, and a block
+// for the insert-mode cursor, set by the terminal's cursor style; the terminal's own style is
+// given back before the program ends.
+TEST(TmuxScreen, CursorPlaceAndShape) {
+    mirntest::TempDir dir;
+    std::string out = dir.file("pane.out");
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    EXPECT_EQ(t.tmux({"display", "-p", "#{cursor_x},#{cursor_y},#{cursor_flag}"}).out, "9,8,1\n");
+    t.tmux({"pipe-pane", "-o", "cat > " + out});
+    // Waits until the pane's output holds bytes after position from; their position or npos.
+    auto outputHas = [&](const std::string& bytes, size_t from) {
+        for (int i = 0; i < 200; ++i) {
+            size_t at = mirntest::readFile(out).find(bytes, from);
+            if (at != std::string::npos) return at;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::string::npos;
+    };
+    const std::string block = "\x1b[1 q", underline = "\x1b[3 q", reset = "\x1b[2 q";
+    t.keys({"i"});
+    size_t at = outputHas(block, 0);
+    ASSERT_NE(at, std::string::npos) << "block cursor in insert mode";
+    t.keys({"i"});
+    at = outputHas(underline, at);
+    ASSERT_NE(at, std::string::npos) << "underline cursor again";
+    t.keys({"i"});
+    at = outputHas(block, at);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(t.tmux({"display", "-p", "#{cursor_x},#{cursor_y},#{cursor_flag}"}).out, "9,8,1\n");
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+    EXPECT_NE(outputHas(reset, at), std::string::npos) << "the terminal's cursor style at the end";
+}
+
+// A program busy drawing (no key read) follows a resize of the window: what a smaller window
+// cut off is drawn again when it grows back.
+TEST(TmuxScreen, ResizeWhileBusy) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " draw ticks:200", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Tick ")) << t.capture();
+    t.tmux({"resize-window", "-x", "30", "-y", "8"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    t.tmux({"resize-window", "-x", "80", "-y", "25"});
+    // The window's right corner (column 40) and bottom line (row 12) are back.
+    EXPECT_TRUE(t.waitFor("\u2550\u2555")) << t.capture();
+    EXPECT_TRUE(t.waitFor("\u2558\u2550\u2550")) << t.capture();
+    EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << "still busy when checked";
+}
+
 TEST(TmuxScreen, SmallTerminalShowsTheTopLeftPart) {
     TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 40, 10);
     ASSERT_TRUE(t.started());
