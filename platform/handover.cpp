@@ -28,7 +28,10 @@ void readOneKey() {
     const bool tty = tcgetattr(fd, &saved) == 0;
     if (tty) {
         termios raw = saved;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+        // Raw as the program's own key reads: Ctrl-C, Ctrl-\ and Ctrl-Z are keys here too,
+        // never signals that would end or stop the program at its pause.
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+        raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(fd, TCSANOW, &raw);

@@ -2,6 +2,7 @@
 // action, done in order; results go to standard output (headless) or onto the screen.
 //   read  readall  timeout:MS  pressed  discard  delay:MS  clock  mouse  video
 //   line:on line:off  draw  show:TEXT  onexit:FILE  exit:N  spawn:ACT,ACT,...  suspend:CMD
+//   pause (the plain-terminal pause for a key that follows a child program)
 //   ticks:N (busy: a counter on row 4 shown every 50 ms, N times)
 //   interactive (draws a sample screen and shows every key on row 4 until Esc; "i" switches
 //   the insert-mode cursor on and off)
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handover.h"
 #include "platform/terminal.h"
 
 extern char** environ;
@@ -134,6 +136,14 @@ void act(const std::string& a, const char* self) {
             waitpid(pid, &status, 0);
         term->resume();
         say("child " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+    } else if (a == "pause") {
+        // The pause after a child: the terminal handed over, a key read on the plain terminal.
+        plat::beginHandOver();
+        plat::handOverWrite("Press any key to go on.");
+        plat::handOverWaitKey();
+        plat::endHandOver();
+        term->screen().writeText(3, 1, "Pause over", 0x1F);
+        term->update();
     } else if (a.rfind("ticks:", 0) == 0) {
         // Busy for a while, showing a counter every 50 ms without reading a key.
         int n = std::stoi(arg("ticks:"));

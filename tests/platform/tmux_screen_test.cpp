@@ -181,6 +181,18 @@ TEST(TmuxScreen, ResizeWhileBusy) {
     EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << "still busy when checked";
 }
 
+// At the pause on the plain terminal (after a child), Ctrl-C is a key like any other: it
+// ends the pause, and the program goes on and ends normally.
+TEST(TmuxScreen, CtrlCAtThePauseIsAKey) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " draw pause timeout:10000", 80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press any key to go on.")) << t.capture();
+    t.keys({"C-c"});
+    EXPECT_TRUE(t.waitFor("Pause over")) << t.capture();
+    t.keys({"x"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
 TEST(TmuxScreen, SmallTerminalShowsTheTopLeftPart) {
     TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 40, 10);
     ASSERT_TRUE(t.started());
