@@ -83,13 +83,26 @@ public:
         ::sigaction(SIGWINCH, &sa, nullptr);
 
         screen_ = newterm(nullptr, stdout, stdin);
+        if (screen_) {
+            set_term(screen_);
+            if (!capability("cup")) {   // "dumb": no cursor addressing, nothing to draw with
+                endwin();
+                delscreen(screen_);
+                screen_ = nullptr;
+            }
+        }
+        if (!screen_) {
+            // An unknown or unusable TERM: every terminal of today understands the VT100
+            // controls, so the programs still run (without colours).
+            screen_ = newterm(const_cast<char*>("vt100"), stdout, stdin);
+            if (screen_) set_term(screen_);
+        }
         if (!screen_) {
             const char* term = std::getenv("TERM");
             message = std::string("MIRN: cannot use the terminal type '") + (term ? term : "") +
                       "' (MIRN_DISPLAY=headless runs without one)";
             return false;
         }
-        set_term(screen_);
         raw();
         noecho();
         nonl();

@@ -223,6 +223,24 @@ TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
 }
 
+// A TERM that names no known terminal, or one that cannot place the cursor, still gives a
+// working screen: the VT100 controls, without colours.
+TEST(TmuxScreen, UnknownOrDumbTermStillWorks) {
+    for (const char* term : {"no-such-terminal", "dumb"}) {
+        TmuxSession t(env(term, "C.UTF-8") + " interactive", 80, 25);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitFor("Press keys")) << term << "\n" << t.capture();
+        std::string screen = t.capture();
+        EXPECT_NE(screen.find(" Probe \u2550\u2550 \u2591"), std::string::npos) << term << "\n" << screen;
+        EXPECT_NE(screen.find("Video 7, line mode 0 rows"), std::string::npos) << term << "\n" << screen;
+        EXPECT_NE(screen.find("\u2502 A hot word with flex"), std::string::npos) << term << "\n" << screen;
+        t.keys({"F5"});
+        EXPECT_TRUE(t.waitForLine("Last: key 0 63")) << term << "\n" << t.capture();
+        t.keys({"Escape"});
+        EXPECT_TRUE(t.waitFor("EXIT=0")) << term << "\n" << t.capture();
+    }
+}
+
 TEST(TmuxScreen, TallTerminalOffersTheLineMode) {
     struct Case {
         int rows;
