@@ -119,8 +119,10 @@ public:
         styleCap_ = capability("Ss");
         styleResetCap_ = capability("Se");
         if (color_) {
-            colors16_ = COLORS >= 16;
             pairsMax_ = COLOR_PAIRS;
+            // Bright foregrounds need pairs of their own (16 x 8 of them); with fewer pairs
+            // they are shown bold on the 8 colours, never sharing a pair with the dim ones.
+            colors16_ = COLORS >= 16 && pairsMax_ > 8 * 16;
             pairMade_.assign(static_cast<size_t>(pairsMax_ > 0 ? pairsMax_ : 1), false);
         }
         fullRedraw_ = true;
@@ -380,7 +382,6 @@ private:
             pair = 1 + bg * ncolorsFg + fgIndex;
         } else {
             // Few pairs: light grey on black is pair 0, the terminal's own default.
-            if (colors16_ && pairsMax_ < 129) fgIndex &= 7;
             pair = bg * 8 + ((fgIndex & 7) ^ 7);
             if (pair == 0) return 0;
             if (pair >= pairsMax_) return 0;

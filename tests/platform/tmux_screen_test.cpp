@@ -241,6 +241,41 @@ TEST(TmuxScreen, UnknownOrDumbTermStillWorks) {
     }
 }
 
+// A terminal with 16 colours but only 64 colour pairs: bright and dim foregrounds on the same
+// background never share a pair (light grey on blue stays light grey; bright white is bold).
+TEST(TmuxScreen, SixteenColoursWithFewPairs) {
+    mirntest::TempDir dir;
+    std::string source = dir.file("mirn16.src");
+    std::string entry = mirntest::runProgram("/usr/bin/infocmp", {"-x", "xterm-256color"}, {}, "", 20).out;
+    size_t names = entry.find("xterm-256color|");
+    ASSERT_NE(names, std::string::npos);
+    entry.replace(names, entry.find(',', names) - names, "mirn16|16 colours and 64 pairs");
+    for (auto [from, to] : {std::pair<std::string, std::string>{"colors#0x100", "colors#16"},
+                            {"pairs#0x10000", "pairs#64"}}) {
+        size_t at = entry.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        entry.replace(at, from.size(), to);
+    }
+    mirntest::writeFile(source, entry);
+    ASSERT_EQ(mirntest::runProgram("/usr/bin/tic", {"-x", "-o", dir.path(), source}, {}, "", 20).exitCode, 0);
+    TmuxSession t("env TERMINFO=" + dir.path() + " TERM=mirn16 LANG=C.UTF-8 LC_ALL= NO_COLOR= " +
+                      kProbe + " interactive",
+                  80, 25);
+    ASSERT_TRUE(t.started());
+    ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+    std::string colours = t.capture(true);
+    // Row 1 is bright white on blue (0x1F), row 2 light grey on blue (0x17).
+    size_t row2 = colours.find("Video 3");
+    ASSERT_NE(row2, std::string::npos) << colours;
+    size_t row1 = colours.rfind(" Probe ", row2);
+    ASSERT_NE(row1, std::string::npos) << colours;
+    std::string between = colours.substr(row1, row2 - row1);
+    EXPECT_NE(between.find("\x1b[37m"), std::string::npos) << "row 2 not light grey:\n" << colours;
+    EXPECT_EQ(colours.substr(0, row1).find("97m"), std::string::npos) << colours;
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
 TEST(TmuxScreen, TallTerminalOffersTheLineMode) {
     struct Case {
         int rows;
