@@ -2,65 +2,34 @@
 // a name and the "Track:" text goes away after two seconds of real time, Enter picks.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
-#include <unistd.h>
 
 #include "tests/e2e/workbench_support.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
-std::string capture(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = ::popen(cmd.c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
-template <class Pred>
-bool waitFor(Pred pred, int seconds = 15) {
-    for (int i = 0; i < seconds * 20; ++i) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return pred();
-}
-
 TEST(PickWindowTmux, TracksTypedNamesAndPicks) {
+    if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
     wbtest::Sandbox sb;
     mirntest::writeFile(sb.lisp + "/DOOR.LSP", "(princ)\r\n");
     mirntest::writeFile(sb.lisp + "/TEST.LSP", "(princ)\r\n");
     mirntest::writeFile(sb.lisp + "/TESTS.LSP", "(princ)\r\n");
-    const std::string socket = "mirnpick-" + std::to_string(::getpid());
-    const std::string tmux = "tmux -L " + socket + " ";
-    const std::string start = tmux + "new-session -d -x 80 -y 25 'cd " + sb.lisp +
-                              " && env MIRN_DRIVE_C=" + sb.c + " TERM=xterm-256color " + sb.prog +
-                              "/MIRNWB'";
-    ASSERT_EQ(std::system(start.c_str()), 0);
-    auto screen = [&] { return capture(tmux + "capture-pane -p"); };
-    auto keys = [&](const std::string& k) { std::system((tmux + "send-keys " + k).c_str()); };
-    auto shows = [&](const std::string& text) {
-        return waitFor([&] { return screen().find(text) != std::string::npos; });
-    };
+    mirntest::TmuxSession t("mirnpick");
+    ASSERT_TRUE(t.start("cd " + sb.lisp + " && env MIRN_DRIVE_C=" + sb.c +
+                        " TERM=xterm-256color " + sb.prog + "/MIRNWB"));
 
-    EXPECT_TRUE(shows("File/Destination")) << screen();
-    keys("F3");
-    EXPECT_TRUE(shows("<DRV>")) << screen();
-    EXPECT_TRUE(shows(" door     lsp")) << screen();
-    keys("t e s");
-    EXPECT_TRUE(shows("Track:tes")) << screen();
+    EXPECT_TRUE(t.shows("File/Destination")) << t.lastScreen();
+    t.sendKeys({"F3"});
+    EXPECT_TRUE(t.shows("<DRV>")) << t.lastScreen();
+    EXPECT_TRUE(t.shows(" door     lsp")) << t.lastScreen();
+    t.sendKeys({"t", "e", "s"});
+    EXPECT_TRUE(t.shows("Track:tes")) << t.lastScreen();
     // Two seconds of quiet take the text away.
-    EXPECT_TRUE(waitFor([&] { return screen().find("Track:") == std::string::npos; })) << screen();
-    keys("Enter");
-    EXPECT_TRUE(shows("C:\\LISP\\TEST.LSP ")) << screen();
-    std::system((tmux + "kill-server 2>/dev/null").c_str());
+    EXPECT_TRUE(mirntest::waitUntil([&] { return t.capture().find("Track:") == std::string::npos; }))
+        << t.capture();
+    t.sendKeys({"Enter"});
+    EXPECT_TRUE(t.shows("C:\\LISP\\TEST.LSP ")) << t.lastScreen();
 }
 
 }  // namespace

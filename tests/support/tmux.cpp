@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace mirntest {
@@ -11,6 +12,27 @@ std::string findTmux() {
     for (const char* p : {"/usr/bin/tmux", "/usr/local/bin/tmux", "/bin/tmux"})
         if (::access(p, X_OK) == 0) return p;
     return "";
+}
+
+bool waitUntil(const std::function<bool()>& condition, int seconds) {
+    // A deadline, not a count of rounds: each round may itself take long on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condition();
+}
+
+std::string waitForFileText(const std::string& path, int seconds) {
+    std::string text;
+    waitUntil(
+        [&] {
+            text = readFile(path);
+            return !text.empty();
+        },
+        seconds);
+    return text;
 }
 
 TmuxSession::TmuxSession(std::string name, int cols, int rows)
@@ -44,14 +66,23 @@ std::string TmuxSession::capture(bool escapes) {
     return run(args).out;
 }
 
-std::string TmuxSession::waitFor(const std::string& text) {
-    std::string screen;
-    for (int i = 0; i < 100; ++i) {
-        screen = capture();
-        if (screen.find(text) != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return screen;
+std::string TmuxSession::waitFor(const std::string& text, int seconds) {
+    shows(text, seconds);
+    return last_;
+}
+
+bool TmuxSession::shows(const std::string& text, int seconds) {
+    return waitUntil(
+        [&] {
+            last_ = capture();
+            return last_.find(text) != std::string::npos;
+        },
+        seconds);
+}
+
+int TmuxSession::panePid() {
+    const std::string out = run({"display-message", "-p", "-t", name_, "#{pane_pid}"}).out;
+    return std::atoi(out.c_str());
 }
 
 void TmuxSession::typeLine(const std::string& literal) {
