@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kEscEvery = 1024;       // walk steps between two keyboard tests
 
-std::string padded(const std::string& upperName) {
-    std::string k = upperName;
-    if (k.size() < 20) k.append(20 - k.size(), ' ');
-    return k;
-}
-
 bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
 }
@@ -84,6 +78,7 @@ public:
         for (CallNode* n = t.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
              n = n->nextSibling)
             rootRank_[n->id] = rank++;
+        indexTree();
     }
 
     FailKind run() {
@@ -137,6 +132,258 @@ private:
     std::vector<int32_t> onPath_;
     // Place of a node in the root's chain while it is linked there; -1 for any other node.
     std::vector<int32_t> rootRank_;
+
+    // While the tree is still a tree (every chain of children hangs under one live node, no
+    // subtree shared), a target's way up is known from its chain's owner and its place from
+    // the order number of its chain, so no search walks the tree. The first sharing hands
+    // over to the general search below for the rest of the run.
+    bool treeMode_ = false;
+    std::vector<int32_t> chainOf_;         // by node: its chain of siblings, -1 for none
+    std::vector<CallNode*> chainOwner_;    // by chain: the live node whose children it holds
+    std::vector<int32_t> label_;           // by node: ascending along every chain
+    std::vector<char> dead_;               // by node: unlinked source, no longer reachable
+    // By name: whether a node of this name can have a repeated function above it. Only a
+    // cycle among names (parent name -> child name, a relation that grafts never extend, as a
+    // target has its source's name) can repeat a function on a path or put a source above a
+    // target of its own name; names that no such cycle reaches need no look at their path.
+    std::vector<int32_t> nameOf_;          // by node
+    std::vector<char> taintedName_;
+    std::vector<CallNode*> treeTargets_, ancestors_, ordered_;
+    std::vector<std::pair<std::pair<int32_t, int32_t>, CallNode*>> links_;
+    std::vector<int32_t> targetMark_;
+
+    void indexTree() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        chainOf_.assign(nodes, -1);
+        label_.assign(nodes, 0);
+        dead_.assign(nodes, 0);
+        targetMark_.assign(nodes, 0);
+        treeMode_ = true;
+        int32_t label = 0;
+        std::vector<CallNode*> owners{t_.callTreeRoot};
+        while (!owners.empty() && treeMode_) {
+            CallNode* o = owners.back();
+            owners.pop_back();
+            if (!o->firstChild) continue;
+            const auto chain = static_cast<int32_t>(chainOwner_.size());
+            chainOwner_.push_back(o);
+            for (CallNode* n = o->firstChild; n; n = n->nextSibling) {
+                if (chainOf_[n->id] >= 0 || n == t_.callTreeRoot) {
+                    treeMode_ = false;   // a node in two places: not a tree
+                    break;
+                }
+                chainOf_[n->id] = chain;
+                label_[n->id] = label++;
+                owners.push_back(n);
+            }
+        }
+        if (!treeMode_) return;
+
+        // Names and their parent -> child relation.
+        nameOf_.assign(nodes, -1);
+        int32_t names = 0;
+        for (auto& [name, list] : byName_) {
+            for (CallNode* n : list) nameOf_[n->id] = names;
+            ++names;
+        }
+        std::vector<int32_t> start(static_cast<size_t>(names) + 1, 0), edges;
+        for (size_t id = 0; id < nodes; ++id)
+            if (chainOf_[id] >= 0) ++start[static_cast<size_t>(
+                                       nameOf_[chainOwner_[chainOf_[id]]->id]) + 1];
+        for (size_t v = 0; v < static_cast<size_t>(names); ++v) start[v + 1] += start[v];
+        edges.resize(static_cast<size_t>(start.back()));
+        std::vector<int32_t> fill(start.begin(), start.end() - 1);
+        for (size_t id = 0; id < nodes; ++id)
+            if (chainOf_[id] >= 0)
+                edges[static_cast<size_t>(
+                    fill[static_cast<size_t>(nameOf_[chainOwner_[chainOf_[id]]->id])]++)] =
+                    nameOf_[id];
+
+        // Names on a cycle (strongly connected components, iteratively), then everything
+        // they reach.
+        const auto count = static_cast<size_t>(names);
+        std::vector<int32_t> index(count, -1), low(count, 0), component(count, -1);
+        std::vector<char> onStack(count, 0), cyclic(count, 0);
+        std::vector<int32_t> sccStack;
+        std::vector<std::pair<int32_t, int32_t>> calls;   // (name, next edge)
+        int32_t next = 0;
+        for (int32_t root = 0; root < names; ++root) {
+            if (index[static_cast<size_t>(root)] >= 0) continue;
+            auto enter = [&](int32_t v) {
+                index[static_cast<size_t>(v)] = low[static_cast<size_t>(v)] = next++;
+                sccStack.push_back(v);
+                onStack[static_cast<size_t>(v)] = 1;
+                calls.push_back({v, start[static_cast<size_t>(v)]});
+            };
+            enter(root);
+            while (!calls.empty()) {
+                auto& [v, e] = calls.back();
+                const auto vi = static_cast<size_t>(v);
+                if (e < start[vi + 1]) {
+                    const int32_t w = edges[static_cast<size_t>(e++)];
+                    const auto wi = static_cast<size_t>(w);
+                    if (w == v) cyclic[vi] = 1;
+                    if (index[wi] < 0)
+                        enter(w);
+                    else if (onStack[wi])
+                        low[vi] = std::min(low[vi], index[wi]);
+                    continue;
+                }
+                const int32_t done = v;
+                calls.pop_back();
+                const auto di = static_cast<size_t>(done);
+                if (!calls.empty()) {
+                    const auto pi = static_cast<size_t>(calls.back().first);
+                    low[pi] = std::min(low[pi], low[di]);
+                }
+                if (low[di] != index[di]) continue;
+                size_t members = 0, from = sccStack.size();
+                do {
+                    --from;
+                    ++members;
+                } while (sccStack[from] != done);
+                for (size_t i = from; i < sccStack.size(); ++i) {
+                    const auto m = static_cast<size_t>(sccStack[i]);
+                    onStack[m] = 0;
+                    component[m] = done;
+                    if (members > 1) cyclic[m] = 1;
+                }
+                sccStack.resize(from);
+            }
+        }
+        taintedName_.assign(count, 0);
+        std::vector<int32_t> reach;
+        for (size_t v = 0; v < count; ++v)
+            if (cyclic[v]) taintedName_[v] = 1, reach.push_back(static_cast<int32_t>(v));
+        while (!reach.empty()) {
+            const auto v = static_cast<size_t>(reach.back());
+            reach.pop_back();
+            for (int32_t e = start[v]; e < start[v + 1]; ++e) {
+                const auto w = static_cast<size_t>(edges[static_cast<size_t>(e)]);
+                if (!taintedName_[w]) taintedName_[w] = 1, reach.push_back(static_cast<int32_t>(w));
+            }
+        }
+    }
+
+    // The live node above n (the root for the root's chain), or null when the tree shape is
+    // not vouched for.
+    CallNode* ownerOf(const CallNode* n) const {
+        const int32_t chain = chainOf_[n->id];
+        if (chain < 0) return nullptr;
+        CallNode* o = chainOwner_[static_cast<size_t>(chain)];
+        if (o != t_.callTreeRoot && dead_[o->id]) return nullptr;
+        return o;
+    }
+
+    // Whether the search for s reaches candidate c: no function twice on its way down and s
+    // not on it. -1: the way up is not known.
+    int pathAllows(CallNode* c, const CallNode* s) {
+        ancestors_.clear();
+        const size_t limit = chainOf_.size();
+        for (CallNode* x = c;;) {
+            CallNode* o = ownerOf(x);
+            if (!o || ancestors_.size() > limit) return -1;
+            if (o == t_.callTreeRoot) break;
+            ancestors_.push_back(o);
+            x = o;
+        }
+        bool ok = true;
+        size_t counted = 0;
+        for (; counted < ancestors_.size() && ok; ++counted) {
+            CallNode* a = ancestors_[counted];
+            if (a == s || onPath_[a->function->id]++ > 0) ok = false;
+        }
+        if (ok && onPath_[c->function->id] > 0) ok = false;
+        for (size_t i = 0; i < counted; ++i) --onPath_[ancestors_[i]->function->id];
+        return ok ? 1 : 0;
+    }
+
+    // Puts the targets into the order in which the search meets them: the union of their
+    // ways up, each level ordered by the chain order numbers. False when a way up is unknown.
+    bool orderTargets(std::vector<CallNode*>& targets) {
+        ++epoch_;
+        links_.clear();
+        for (CallNode* target : targets) {
+            targetMark_[target->id] = epoch_;
+            for (CallNode* x = target; seen_[x->id] != epoch_;) {
+                seen_[x->id] = epoch_;
+                CallNode* o = ownerOf(x);
+                if (!o) return false;
+                links_.push_back({{o->id, label_[x->id]}, x});
+                if (o == t_.callTreeRoot) break;
+                x = o;
+            }
+        }
+        std::sort(links_.begin(), links_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto childrenOf = [&](const CallNode* o) {
+            auto lo = std::lower_bound(
+                links_.begin(), links_.end(), o->id,
+                [](const auto& link, int32_t id) { return link.first.first < id; });
+            auto hi = lo;
+            while (hi != links_.end() && hi->first.first == o->id) ++hi;
+            return std::make_pair(lo - links_.begin(), hi - links_.begin());
+        };
+        ordered_.clear();
+        std::vector<std::pair<ptrdiff_t, ptrdiff_t>> stack{childrenOf(t_.callTreeRoot)};
+        while (!stack.empty()) {
+            auto& [from, to] = stack.back();
+            if (from == to) {
+                stack.pop_back();
+                continue;
+            }
+            CallNode* x = links_[static_cast<size_t>(from++)].second;
+            if (targetMark_[x->id] == epoch_)
+                ordered_.push_back(x);
+            else
+                stack.push_back(childrenOf(x));
+        }
+        if (ordered_.size() != targets.size()) return false;
+        targets.swap(ordered_);
+        return true;
+    }
+
+    // The source handled while the tree is a tree; false leaves it to the general search
+    // (nothing changed yet).
+    bool processInTree(CallNode* s, CallNode* parent, CallNode* prev) {
+        if (dead_[s->id] || chainOf_[s->id] < 0) return false;
+        std::vector<CallNode*>& targets = treeTargets_;
+        targets.clear();
+        auto found = byName_.find(s->function->name);
+        if (found == byName_.end()) return true;
+        for (CallNode* c : found->second) {
+            if (c == s || c->firstChild || dead_[c->id]) continue;
+            if (taintedName_[static_cast<size_t>(nameOf_[c->id])]) {
+                const int allows = pathAllows(c, s);
+                if (allows < 0) return false;
+                if (allows == 0) continue;
+            } else if (!ownerOf(c)) {
+                return false;
+            }
+            targets.push_back(c);
+        }
+        if (targets.empty()) return true;
+        if (targets.size() > 1 && !orderTargets(targets)) return false;
+        CallNode* owner = ownerOf(s);
+        for (CallNode* target : targets) graft(s, target);
+        if (CallNode* children = s->firstChild) {
+            if (targets.size() > 1)
+                treeMode_ = false;   // one subtree under several nodes from now on
+            else
+                chainOwner_[static_cast<size_t>(chainOf_[children->id])] = targets.front();
+        }
+        if (!prev) {
+            // Unlinked from a parent that does not own the chain, s stays reachable.
+            if (parent != owner) treeMode_ = false;
+            setFirstChild(parent, s->nextSibling);
+        } else {
+            if (prev->nextSibling != s) treeMode_ = false;
+            setNext(prev, s->nextSibling);
+        }
+        if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
+        dead_[s->id] = 1;
+        return true;
+    }
     int64_t steps_ = 0;
 
     FailKind tick() {
@@ -247,6 +494,10 @@ private:
 
     FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
         if (!s->isDefinition) return FailKind::None;
+        if (treeMode_) {
+            if (processInTree(s, parent, prev)) return FailKind::None;
+            treeMode_ = false;
+        }
         auto found = byName_.find(s->function->name);
         if (found == byName_.end()) return FailKind::None;
         std::vector<CallNode*> candidates;
@@ -374,10 +625,10 @@ private:
 };
 
 // Whether s is reached from one of the CallerList records named upperName through callers.
-bool reachesScope(const AnalysisTables& t, CallerWalk& walk, const std::string& upperName,
+bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
                   FunctionRecord* s) {
     bool found = false;
-    for (FunctionRecord* r : t.callerListByName(upperName)) {
+    for (FunctionRecord* r : t.callerListByNameId(upperId)) {
         if (r == t.callerList.front()) continue;
         walk.run(r, [&](FunctionRecord* q) {
             if (q == s) {
@@ -406,19 +657,19 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
         if (host.escPressed()) return FailKind::UserAbort;
         bar.item();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        const std::string up = s->upperName();
+        const std::string& up = *s->upper;
         if (startsWith(up, "LAMBDA#")) continue;
         if (s->scope == t.root) {
-            if (!t.anyFunctionDeclares(up)) continue;   // no local to attach to
+            if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
             gone.clear();
             const std::vector<ReferenceGroup*> groups = s->references;
             for (ReferenceGroup* g : groups) {
-                FunctionRecord* start = t.callerListByQualifiedName(g->function->qualifiedName);
+                FunctionRecord* start = t.callerListByQualifiedId(g->function->qualifiedId);
                 if (!start) continue;
                 bool attached = false;
                 walk.run(start, [&](FunctionRecord* q) {
-                    if (!AnalysisTables::declares(*q, up)) return CallerWalk::Next::Up;
-                    SymbolRecord* local = t.lookupSymbol(padded(up) + q->qualifiedName);
+                    if (!AnalysisTables::declares(*q, s->nameId)) return CallerWalk::Next::Up;
+                    SymbolRecord* local = t.lookupSymbol(s->nameId, *q);
                     if (local && !t.hasGroupForFunction(local, g->function)) {
                         ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
                         copy->dynamic = true;
@@ -433,8 +684,8 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
         } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
             FunctionRecord* scope = s->scope;
             bool merged = false;
-            if (reachesScope(t, walk, up, scope)) {
-                SymbolRecord* global = t.lookupSymbol(padded(up) + t.root->qualifiedName);
+            if (reachesScope(t, walk, s->nameId, scope)) {
+                SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
                 if (global && global->scope == t.root) {
                     global->scope = scope;
                     global->declaredLine = s->declaredLine;
@@ -458,11 +709,11 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t) {
     for (auto& [key, s] : t.symbols) {
         if (host.escPressed()) return FailKind::UserAbort;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        const std::string up = s->upperName();
+        const std::string& up = *s->upper;
         if (startsWith(up, "LAMBDA#")) continue;
         int searched = 0;   // 0 not yet, 1 no global to merge with
-        const std::vector<ReferenceGroup*> groups = s->references;
-        for (ReferenceGroup* g : groups) {
+        // Nothing here changes the symbol's groups, so they are walked in place.
+        for (ReferenceGroup* g : s->references) {
             if (g->callLines().empty()) continue;
             if (isExternal(t, up)) {
                 s->definedLine = -2;
@@ -472,8 +723,8 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t) {
             if (s->scope != t.root) {
                 if (searched == 0) {
                     searched = 1;
-                    if (reachesScope(t, walk, up, s->scope)) {
-                        SymbolRecord* global = t.lookupSymbol(padded(up) + t.root->qualifiedName);
+                    if (reachesScope(t, walk, s->nameId, s->scope)) {
+                        SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
                         if (global && global->scope == t.root) {
                             s->definedIn = global->definedIn;
                             s->definedLine = global->definedLine;
@@ -506,8 +757,7 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
         for (ReferenceGroup* g : s->references)
             if (!g->setLines().empty()) anySet = true;
         if (anySet) continue;
-        const std::string up = s->upperName();
-        if (isExternal(t, up)) continue;
+        if (isExternal(t, *s->upper)) continue;
         for (ReferenceGroup* g : s->references)
             for (int32_t line : g->refLines())
                 if (!t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line))

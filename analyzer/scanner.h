@@ -48,8 +48,13 @@ public:
     void recordUse(const std::string& upperName, const std::string& raw, int32_t line,
                    FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
                    bool isDecl, bool isDefun, bool isCall);
+    // The same, with the name's number in AnalysisTables::names.
+    void recordUse(int32_t upperId, const std::string& raw, int32_t line, FunctionRecord* scope,
+                   FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
+                   bool isCall);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
     std::string qualifiedName(const std::string& upperName) const;
+    int32_t qualifiedId(int32_t upperId) const;
     SourceFileEntry* currentFile() const { return file_; }
 
 private:
@@ -91,6 +96,9 @@ private:
     int32_t defunOpenMark_ = 0, defunCloseMark_ = 0;
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
     std::string pseudoName_, pseudoRaw_;
+    int32_t pseudoId_ = -1;
+    // Per name number: 1 known, 2 reserved, 4 a type name (0 not asked yet).
+    mutable std::vector<uint8_t> nameKinds_;
     std::unordered_map<const FunctionRecord*, FunctionRecord*> recursionMarkers_;
     // Children of the definition nodes by name (descending), to insert in order quickly.
     std::unordered_map<const CallNode*, std::map<std::string, CallNode*, std::greater<>>>
@@ -108,11 +116,14 @@ private:
     void closeFrame(std::vector<ScopeFrame>& frames, int32_t line);
 
     // Scope analysis helpers.
-    FunctionRecord* scopeOf(const std::string& upperName, bool forDefinition) const;
-    FunctionRecord* foreachDeclaring(const std::string& upperName) const;
+    FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
+    FunctionRecord* foreachDeclaring(int32_t upperId) const;
+    bool reservedName(const std::string& upperName, int32_t upperId) const;
+    bool typeName(int32_t upperId) const;
     FunctionRecord* place() const;
-    void defineFunction(const std::string& name, const std::string& raw, bool isLambda);
-    void noteCall(const std::string& name, const std::string& raw);
+    void defineFunction(const std::string& name, int32_t nameId, const std::string& raw,
+                        bool isLambda);
+    void noteCall(const std::string& name, int32_t nameId, const std::string& raw);
     void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
     char cornerChar() const;

@@ -18,17 +18,11 @@ std::string twoDigits(int32_t n) {
     return buf;
 }
 
-std::string symbolKey(const std::string& upperName, const FunctionRecord& scope) {
-    std::string key = upperName;
-    if (key.size() < 20) key.append(20 - key.size(), ' ');
-    return key + scope.qualifiedName;
-}
-
 }  // namespace
 
 // ---- Scopes ---------------------------------------------------------------------------------
 
-FunctionRecord* SourceAnalysis::scopeOf(const std::string& name, bool forDefinition) const {
+FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const {
     if (forDefinition) {
         for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it)
             if (AnalysisTables::declares(*it->function, name)) return it->function;
@@ -43,7 +37,7 @@ FunctionRecord* SourceAnalysis::scopeOf(const std::string& name, bool forDefinit
 
 // The innermost open FOREACH whose control variable is the name. Every open FOREACH is asked,
 // not only the innermost: the variable of an outer loop is bound inside an inner loop too.
-FunctionRecord* SourceAnalysis::foreachDeclaring(const std::string& name) const {
+FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
     for (auto it = t_.foreachFrames.rbegin(); it != t_.foreachFrames.rend(); ++it)
         if (AnalysisTables::declares(*it->function, name)) return it->function;
     return nullptr;
@@ -56,14 +50,33 @@ FunctionRecord* SourceAnalysis::place() const {
 }
 
 std::string SourceAnalysis::qualifiedName(const std::string& name) const {
-    std::string q = name, c = name;
+    return t_.names.name(qualifiedId(t_.names.intern(name)));
+}
+
+int32_t SourceAnalysis::qualifiedId(int32_t name) const {
+    // Mostly no open function declares the name: the qualified name is the name itself.
+    std::string q;
+    int32_t c = name;
     for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it) {
         if (AnalysisTables::declares(*it->function, c)) {
+            if (q.empty()) q = t_.names.name(name);
             q += "." + it->function->name;
-            c = it->function->name;
+            c = it->function->nameId;
         }
     }
-    return q;
+    return q.empty() ? name : t_.names.intern(q);
+}
+
+bool SourceAnalysis::reservedName(const std::string& text, int32_t id) const {
+    if (static_cast<size_t>(id) >= nameKinds_.size()) nameKinds_.resize(t_.names.size(), 0);
+    uint8_t& kind = nameKinds_[static_cast<size_t>(id)];
+    if (kind == 0) kind = 1 | (isReserved(text) ? 2 : 0) | (isTypeName(text) ? 4 : 0);
+    if (kind & 2) return true;
+    return inActionString_ && isReserved(text, true);
+}
+
+bool SourceAnalysis::typeName(int32_t id) const {
+    return (nameKinds_[static_cast<size_t>(id)] & 4) != 0;
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
@@ -71,6 +84,7 @@ std::string SourceAnalysis::qualifiedName(const std::string& name) const {
 FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string& raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
+    const int32_t id = t_.names.intern(text);
 
     // 1-2. Call position.
     if (afterOpen_) {
@@ -89,8 +103,8 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     else if (text == "T" || text == "PI" || text == "NIL")
         isCall = false;
     // 3.
-    const bool isRes = isReserved(text, inActionString_);
-    const bool isType = isTypeName(text);
+    const bool isRes = reservedName(text, id);
+    const bool isType = typeName(id);
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -121,10 +135,7 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                 } else {
                     f = t_.defunFrames.back().function;
                 }
-                if (f) {
-                    AnalysisTables::addDeclared(*f, raw);
-                    t_.noteDeclared(text);
-                }
+                if (f) t_.addDeclared(*f, raw);
             }
             isDecl = true;
         } else {
@@ -133,11 +144,11 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
         if (isDecl) isCall = false;
 
         // 8. A call of a user function.
-        if (isCall && !isRes) noteCall(text, raw);
+        if (isCall && !isRes) noteCall(text, id, raw);
 
         // 9. The name of a DEFUN.
         if (defunNameNext_) {
-            defineFunction(text, raw, false);
+            defineFunction(text, id, raw, false);
             defunNameNext_ = false;
             inArgList_ = true;
             isDefun = true;
@@ -154,7 +165,8 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                 const std::string digits = twoDigits(lambdaCounter_);
                 pseudoName_ = text + "#" + digits;
                 pseudoRaw_ = raw + "#" + digits;
-                defineFunction(pseudoName_, pseudoRaw_, true);
+                pseudoId_ = t_.names.intern(pseudoName_);
+                defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
                 inArgList_ = true;
             }
         }
@@ -176,7 +188,7 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                     // A reserved handler value (NIL) is no call of a user function.
                     if (!isRes) {
                         isCall = true;
-                        noteCall(text, raw);
+                        noteCall(text, id, raw);
                     }
                     errorHandlerNext_ = false;
                 }
@@ -216,39 +228,39 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     }
 
     // 14-15. Scope and the record of the use.
-    FunctionRecord* scope = scopeOf(text, isDefun);
+    FunctionRecord* scope = scopeOf(id, isDefun);
     const bool slashDecl = text == "/" && isDecl;
     const bool record = !isRes || isSet || isDefun || (isDecl && text != "/") ||
                         (settings_.xrefReserved && !slashDecl);
-    if (record) recordUse(text, raw, line, scope, place(), !isRes, isSet, isDecl, isDefun, isCall);
+    if (record)
+        recordUse(id, raw, line, scope, place(), !isRes, isSet, isDecl, isDefun, isCall);
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
     if (text == "LAMBDA" && isRes && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
         FunctionRecord* outer = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
-        recordUse(pseudoName_, pseudoRaw_, line, outer, place(), true, isSet, isDecl, true,
-                  false);
+        recordUse(pseudoId_, pseudoRaw_, line, outer, place(), true, isSet, isDecl, true, false);
     }
     return failed_ ? failure_ : FailKind::None;
 }
 
 // ---- Functions and the call tree ------------------------------------------------------------
 
-void SourceAnalysis::defineFunction(const std::string& name, const std::string& raw,
-                                    bool isLambda) {
-    const std::string q = qualifiedName(name);
-    FunctionRecord* r = t_.undefinedByQualifiedName(q);
+void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
+                                    const std::string& raw, bool isLambda) {
+    const int32_t q = qualifiedId(id);
+    FunctionRecord* r = t_.undefinedByQualifiedId(q);
     if (r)
         t_.removeUndefined(r);
     else
-        r = t_.createFunctionRecord(name, raw, q, file_);
+        r = t_.createFunctionRecord(name, raw, t_.names.name(q), file_);
     r->file = file_;
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
     if (isLambda)
         caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
     else
-        caller = scopeOf(name, true);
+        caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
     t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
     const size_t d = t_.defunFrames.size();
@@ -262,12 +274,12 @@ void SourceAnalysis::defineFunction(const std::string& name, const std::string& 
     ++t_.functionCount;
 }
 
-void SourceAnalysis::noteCall(const std::string& name, const std::string& raw) {
-    const std::string q = qualifiedName(name);
-    FunctionRecord* r = t_.definedByQualifiedName(q);
-    if (!r) r = t_.undefinedByQualifiedName(q);
+void SourceAnalysis::noteCall(const std::string& name, int32_t id, const std::string& raw) {
+    const int32_t q = qualifiedId(id);
+    FunctionRecord* r = t_.definedByQualifiedId(q);
+    if (!r) r = t_.undefinedByQualifiedId(q);
     if (!r) {
-        r = t_.createFunctionRecord(name, raw, q, file_);
+        r = t_.createFunctionRecord(name, raw, t_.names.name(q), file_);
         t_.appendUndefined(r);
     }
     FunctionRecord* caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
@@ -286,8 +298,13 @@ void SourceAnalysis::updateCallTree(FunctionRecord* r, FunctionRecord* k, bool i
     }
     t_.addCaller(*r, k);
     if (!r->isRecursionMarker) t_.addToCallerList(r);
-    // Copy: inserting a definition node of r under a node of k cannot change k's list unless
-    // r is k, which only a call (the recursion marker) could make.
+    // Inserting r under a node of k takes a node from the function that had r's name there;
+    // only when k has that name can k's own list change, and then a copy is walked.
+    if (k->nameId != r->nameId) {
+        for (size_t i = 0; i < k->definitionNodes.size(); ++i)
+            insertChild(k->definitionNodes[i], r, isDefinition);
+        return;
+    }
     const std::vector<CallNode*> parents = k->definitionNodes;
     for (CallNode* parent : parents) insertChild(parent, r, isDefinition);
 }
@@ -329,14 +346,18 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
                                int32_t line, FunctionRecord* scope, FunctionRecord* placeRec,
                                bool isUser, bool isSet, bool isDecl, bool isDefun,
                                bool isCall) {
-    const std::string key = symbolKey(upperName, *scope);
-    SymbolRecord* s = t_.lookupSymbol(key);
+    recordUse(t_.names.intern(upperName), raw, line, scope, placeRec, isUser, isSet, isDecl,
+              isDefun, isCall);
+}
+
+void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t line,
+                               FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
+                               bool isSet, bool isDecl, bool isDefun, bool isCall) {
+    SymbolRecord* s = t_.lookupSymbol(upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
-        s = t_.createSymbol();
-        s->key = key;
+        s = t_.createSymbol(upperId, *scope);
         s->rawName = raw.substr(0, 20);
-        s->scope = scope;
         s->reservedOnly = !isUser;
     }
     if (isDecl) {
@@ -349,9 +370,15 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
         s->definedIn = placeRec;
         s->reservedOnly = false;
     } else {
-        FunctionRecord* f = foreachDeclaring(upperName);
+        FunctionRecord* f = foreachDeclaring(upperId);
         if (!f) f = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
-        ReferenceGroup* g = created ? nullptr : t_.findGroup(s, f, file_);
+        // Uses come in runs within one function: the newest group is mostly the one.
+        ReferenceGroup* g = nullptr;
+        if (!created) {
+            ReferenceGroup* last = s->references.empty() ? nullptr : s->references.back();
+            g = last && last->function == f && last->file == file_ ? last
+                                                                   : t_.findGroup(s, f, file_);
+        }
         if (!g) {
             g = t_.createGroup(f, file_);
             t_.appendGroup(s, g);

@@ -1,6 +1,7 @@
 # The analysis core of MIRNAN: scanner and file loop, tables, reserved and external symbols,
 # scope analysis and the final passes.
 add_library(analyzer_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reserved.cpp
   ${CMAKE_CURRENT_LIST_DIR}/externals.cpp

@@ -37,17 +37,56 @@ bool SourceFileEntry::hasWarnings() const {
     return false;
 }
 
-std::string SymbolRecord::upperName() const {
-    std::string n = key.substr(0, std::min<size_t>(20, key.size()));
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    return n;
+// ---- Symbol tree ------------------------------------------------------------------------------
+
+std::vector<SymbolTree::Entry>& SymbolTree::sorted() const {
+    if (!sorted_) {
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        sorted_ = true;
+    }
+    return entries_;
 }
 
-size_t AnalysisTables::GroupKeyHash::operator()(const GroupKey& k) const {
-    size_t h = std::hash<const void*>()(k.symbol);
-    h = h * 1000003u ^ std::hash<const void*>()(k.function);
-    h = h * 1000003u ^ std::hash<const void*>()(k.file);
-    return h;
+SymbolTree::iterator SymbolTree::find(const std::string& key) {
+    auto& v = sorted();
+    auto it = std::lower_bound(v.begin(), v.end(), key,
+                               [](const Entry& e, const std::string& k) { return e.first < k; });
+    return it != v.end() && it->first == key ? it : v.end();
+}
+
+SymbolTree::const_iterator SymbolTree::find(const std::string& key) const {
+    return const_cast<SymbolTree*>(this)->find(key);
+}
+
+void SymbolTree::add(std::string key, SymbolRecord* record) {
+    if (sorted_ && !entries_.empty() && !(entries_.back().first < key)) sorted_ = false;
+    entries_.emplace_back(std::move(key), record);
+}
+
+// ---- Tables -----------------------------------------------------------------------------------
+
+namespace {
+
+// Ascending order of upper-cased names without making upper-cased copies.
+int compareUpper(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t x = plat::upCase(static_cast<uint8_t>(a[i]));
+        const uint8_t y = plat::upCase(static_cast<uint8_t>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+}  // namespace
+
+FlatIndex<ReferenceGroup>::Key AnalysisTables::groupKey(const SymbolRecord* symbol,
+                                                        const FunctionRecord* function,
+                                                        const SourceFileEntry* file) {
+    const uint64_t high = (static_cast<uint64_t>(static_cast<uint32_t>(symbol->id)) << 32) |
+                          static_cast<uint32_t>(function->id);
+    return {high, file ? static_cast<uint32_t>(file->index) : 0xFFFFFFFFu};
 }
 
 AnalysisTables::AnalysisTables() {
@@ -69,6 +108,8 @@ FunctionRecord* AnalysisTables::createFunctionRecord(const std::string& name,
     r.qualifiedName = qualifiedName;
     r.file = file;
     r.id = static_cast<int32_t>(functions_.size() - 1);
+    r.nameId = names.intern(name);
+    r.qualifiedId = qualifiedName == name ? r.nameId : names.intern(qualifiedName);
     inCallerList_.push_back(0);
     return &r;
 }
@@ -81,7 +122,14 @@ CallNode* AnalysisTables::createCallNode(FunctionRecord* function, bool isDefini
     return &n;
 }
 
-SymbolRecord* AnalysisTables::createSymbol() { return &symbolStore_.emplace_back(); }
+SymbolRecord* AnalysisTables::createSymbol(int32_t nameId, const FunctionRecord& scope) {
+    SymbolRecord& s = symbolStore_.emplace_back();
+    s.id = static_cast<int32_t>(symbolStore_.size() - 1);
+    s.nameId = nameId;
+    s.upper = &names.name(nameId);
+    s.scope = const_cast<FunctionRecord*>(&scope);
+    return &s;
+}
 
 ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
                                             const SourceFileEntry* file,
@@ -94,20 +142,33 @@ ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
 }
 
 void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& rawName) {
-    const std::string up = plat::upCase(rawName);
-    auto it = std::lower_bound(function.declared.begin(), function.declared.end(), up,
+    auto it = std::lower_bound(function.declared.begin(), function.declared.end(), rawName,
                                [](const std::string& have, const std::string& want) {
-                                   return plat::upCase(have) < want;
+                                   return compareUpper(have, want) < 0;
                                });
     function.declared.insert(it, rawName);
+    const int32_t id = names.intern(plat::upCase(rawName));
+    auto& ids = function.declaredIds;
+    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
+    noteDeclared(id);
 }
 
 bool AnalysisTables::declares(const FunctionRecord& function, const std::string& upperName) {
     auto it = std::lower_bound(function.declared.begin(), function.declared.end(), upperName,
                                [](const std::string& have, const std::string& want) {
-                                   return plat::upCase(have) < want;
+                                   return compareUpper(have, want) < 0;
                                });
-    return it != function.declared.end() && plat::upCase(*it) == upperName;
+    return it != function.declared.end() && compareUpper(*it, upperName) == 0;
+}
+
+bool AnalysisTables::declares(const FunctionRecord& function, int32_t upperId) {
+    const auto& ids = function.declaredIds;
+    if (ids.size() <= 8) {
+        for (int32_t id : ids)
+            if (id == upperId) return true;
+        return false;
+    }
+    return std::binary_search(ids.begin(), ids.end(), upperId);
 }
 
 void AnalysisTables::addCaller(FunctionRecord& function, FunctionRecord* caller) {
@@ -121,8 +182,11 @@ void AnalysisTables::addToCallerList(FunctionRecord* function) {
     inCallerList_[function->id] = 1;
     const bool first = callerList.empty();
     callerList.push_back(function);
-    if (!first) callerByQualified_.emplace(function->qualifiedName, function);
-    callerByName_[function->name].push_back(function);
+    if (!first) {
+        FunctionRecord*& byQualified = at(callerByQualified_, function->qualifiedId);
+        if (!byQualified) byQualified = function;
+    }
+    at(callerByName_, function->nameId).push_back(function);
 }
 
 bool AnalysisTables::inCallerList(const FunctionRecord* function) const {
@@ -134,36 +198,62 @@ SymbolRecord* AnalysisTables::lookupSymbol(const std::string& key) const {
     return it == symbols.end() ? nullptr : it->second;
 }
 
-void AnalysisTables::insertSymbol(SymbolRecord* record) { symbols.emplace(record->key, record); }
+namespace {
+FlatIndex<SymbolRecord>::Key symbolKey(int32_t nameId, int32_t qualifiedId) {
+    return {(static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
+                static_cast<uint32_t>(qualifiedId),
+            0};
+}
+}  // namespace
+
+SymbolRecord* AnalysisTables::lookupSymbol(int32_t nameId, const FunctionRecord& scope) const {
+    if (nameId < 0) return nullptr;
+    return symbolIndex_.find(symbolKey(nameId, scope.qualifiedId));
+}
+
+// The record's scope at this moment gives its key: insert right after creating it.
+void AnalysisTables::insertSymbol(SymbolRecord* record) {
+    const FunctionRecord& scope = *record->scope;
+    if (!symbolIndex_.insert(symbolKey(record->nameId, scope.qualifiedId), record)) return;
+    std::string key = *record->upper;
+    if (key.size() < 20) key.append(20 - key.size(), ' ');
+    key += scope.qualifiedName;
+    symbols.add(std::move(key), record);
+}
 
 ReferenceGroup* AnalysisTables::findGroup(const SymbolRecord* symbol,
                                           const FunctionRecord* function,
                                           const SourceFileEntry* file) const {
-    auto it = groupIndex_.find(GroupKey{symbol, function, file});
-    return it == groupIndex_.end() ? nullptr : it->second;
+    return groupIndex_.find(groupKey(symbol, function, file));
 }
 
 void AnalysisTables::appendGroup(SymbolRecord* symbol, ReferenceGroup* group) {
     symbol->references.push_back(group);
-    groupIndex_.emplace(GroupKey{symbol, group->function, group->file}, group);
-    ++groupsByFunction_[GroupKey{symbol, group->function, nullptr}];
+    groupIndex_.insert(groupKey(symbol, group->function, group->file), group);
+    FunctionRecord& f = *group->function;
+    if (!f.hasGroups) {
+        f.hasGroups = true;
+        f.groupFile = group->file;
+    } else if (f.groupFile != group->file) {
+        f.groupsInSeveralFiles = true;
+    }
 }
 
 bool AnalysisTables::hasGroupForFunction(const SymbolRecord* symbol,
                                          const FunctionRecord* function) const {
-    auto it = groupsByFunction_.find(GroupKey{symbol, function, nullptr});
-    return it != groupsByFunction_.end() && it->second > 0;
+    if (!function->hasGroups) return false;
+    if (!function->groupsInSeveralFiles) return findGroup(symbol, function, function->groupFile);
+    if (findGroup(symbol, function, nullptr)) return true;
+    for (const SourceFileEntry& file : fileList)
+        if (findGroup(symbol, function, &file)) return true;
+    return false;
 }
 
 void AnalysisTables::removeGroups(SymbolRecord* symbol,
                                   const std::unordered_set<ReferenceGroup*>& gone) {
     auto& refs = symbol->references;
-    for (ReferenceGroup* g : refs) {
-        if (!gone.count(g)) continue;
-        auto it = groupIndex_.find(GroupKey{symbol, g->function, g->file});
-        if (it != groupIndex_.end() && it->second == g) groupIndex_.erase(it);
-        --groupsByFunction_[GroupKey{symbol, g->function, nullptr}];
-    }
+    for (ReferenceGroup* g : refs)
+        if (gone.count(g)) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
     refs.erase(std::remove_if(refs.begin(), refs.end(),
                               [&](ReferenceGroup* g) { return gone.count(g) != 0; }),
                refs.end());
@@ -185,49 +275,75 @@ bool AnalysisTables::addWarning(const SourceFileEntry* file, WarningKind kind,
     return true;
 }
 
+namespace {
+template <class V>
+V byName(const std::vector<V>& list, int32_t id) {
+    return id >= 0 && static_cast<size_t>(id) < list.size() ? list[static_cast<size_t>(id)]
+                                                            : V{};
+}
+}  // namespace
+
 FunctionRecord* AnalysisTables::callerListByQualifiedName(const std::string& q) const {
-    auto it = callerByQualified_.find(q);
-    return it == callerByQualified_.end() ? nullptr : it->second;
+    return callerListByQualifiedId(names.find(q));
+}
+
+FunctionRecord* AnalysisTables::callerListByQualifiedId(int32_t qualifiedId) const {
+    return byName(callerByQualified_, qualifiedId);
 }
 
 const std::vector<FunctionRecord*>& AnalysisTables::callerListByName(
     const std::string& name) const {
+    return callerListByNameId(names.find(name));
+}
+
+const std::vector<FunctionRecord*>& AnalysisTables::callerListByNameId(int32_t nameId) const {
     static const std::vector<FunctionRecord*> none;
-    auto it = callerByName_.find(name);
-    return it == callerByName_.end() ? none : it->second;
+    if (nameId < 0 || static_cast<size_t>(nameId) >= callerByName_.size()) return none;
+    return callerByName_[static_cast<size_t>(nameId)];
 }
 
 FunctionRecord* AnalysisTables::definedByQualifiedName(const std::string& q) const {
-    auto it = definedByQualified_.find(q);
-    return it == definedByQualified_.end() ? nullptr : it->second;
+    return definedByQualifiedId(names.find(q));
 }
 
 FunctionRecord* AnalysisTables::undefinedByQualifiedName(const std::string& q) const {
-    auto it = undefinedByQualified_.find(q);
-    return it == undefinedByQualified_.end() ? nullptr : it->second;
+    return undefinedByQualifiedId(names.find(q));
+}
+
+FunctionRecord* AnalysisTables::definedByQualifiedId(int32_t qualifiedId) const {
+    return byName(definedByQualified_, qualifiedId);
+}
+
+FunctionRecord* AnalysisTables::undefinedByQualifiedId(int32_t qualifiedId) const {
+    return byName(undefinedByQualified_, qualifiedId);
 }
 
 void AnalysisTables::appendDefined(FunctionRecord* record) {
     definedList.push_back(record);
-    definedByQualified_[record->qualifiedName] = record;   // the most recent one wins
+    at(definedByQualified_, record->qualifiedId) = record;   // the most recent one wins
 }
 
 void AnalysisTables::appendUndefined(FunctionRecord* record) {
-    undefinedIndex_[record->qualifiedName] = static_cast<int32_t>(undefinedList.size());
+    at(undefinedIndex_, record->qualifiedId) = static_cast<int32_t>(undefinedList.size()) + 1;
     undefinedList.push_back(record);
-    undefinedByQualified_.emplace(record->qualifiedName, record);
+    FunctionRecord*& byQualified = at(undefinedByQualified_, record->qualifiedId);
+    if (!byQualified) byQualified = record;
 }
 
 void AnalysisTables::removeUndefined(FunctionRecord* record) {
-    auto it = undefinedIndex_.find(record->qualifiedName);
-    if (it == undefinedIndex_.end()) return;
-    undefinedList[it->second] = nullptr;
-    undefinedIndex_.erase(it);
-    undefinedByQualified_.erase(record->qualifiedName);
+    const int32_t place = byName(undefinedIndex_, record->qualifiedId);
+    if (place == 0) return;
+    undefinedList[static_cast<size_t>(place - 1)] = nullptr;
+    undefinedIndex_[static_cast<size_t>(record->qualifiedId)] = 0;
+    undefinedByQualified_[static_cast<size_t>(record->qualifiedId)] = nullptr;
 }
 
 bool AnalysisTables::anyFunctionDeclares(const std::string& upperName) const {
-    return declaredNames_.count(upperName) != 0;
+    return anyFunctionDeclares(names.find(upperName));
+}
+
+bool AnalysisTables::anyFunctionDeclares(int32_t upperId) const {
+    return byName(declaredNames_, upperId) != 0;
 }
 
 }  // namespace analyzer

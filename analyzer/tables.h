@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyzer/host.h"
+#include "analyzer/names.h"
 #include "analyzer/settings.h"
 
 namespace analyzer {
@@ -75,6 +76,8 @@ struct FunctionRecord {
     // Declared names as written, sorted by upper-cased name (a new name goes before the first
     // one that is not smaller; duplicates stay).
     std::vector<std::string> declared;
+    // The numbers of the upper-cased declared names, ascending (for the scope questions).
+    std::vector<int32_t> declaredIds;
     // Functions (or the root) that call this one or in which it is defined: order of first
     // addition, no duplicates.
     std::vector<FunctionRecord*> callers;
@@ -85,6 +88,12 @@ struct FunctionRecord {
     std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
     const SourceFileEntry* file = nullptr;   // the file in which the record was created
     int32_t id = 0;              // creation number, from 0 (the root record)
+    int32_t nameId = -1;         // numbers of name and qualifiedName in AnalysisTables::names
+    int32_t qualifiedId = -1;
+    // The file of the first reference group made for this function, and whether a group of
+    // another file followed (only the root's code spans files).
+    const SourceFileEntry* groupFile = nullptr;
+    bool hasGroups = false, groupsInSeveralFiles = false;
     bool isRoot = false;
     bool isFileRecord = false;
     bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
@@ -122,7 +131,9 @@ struct ReferenceGroup {
 };
 
 struct SymbolRecord {
-    std::string key;          // upper-cased name padded to 20, then scope->qualifiedName
+    int32_t id = 0;                        // creation number, from 0
+    int32_t nameId = -1;                   // the upper-cased name in AnalysisTables::names
+    const std::string* upper = nullptr;    // that name
     std::string rawName;      // as first written; empty once merged away (never listed)
     FunctionRecord* scope = nullptr;          // declaring function, or the root record
     int32_t declaredLine = 0;
@@ -133,7 +144,33 @@ struct SymbolRecord {
     bool reservedOnly = false;
 
     // The upper-cased name (the key without the padding and the scope).
-    std::string upperName() const;
+    std::string upperName() const { return upper ? *upper : std::string(); }
+};
+
+// SymbolTree: the symbol records by key (the upper-cased name padded to 20, then the
+// qualified name of the scope at creation), iterated in ascending key order. Records are
+// added while scanning and found by numbers (AnalysisTables::lookupSymbol); the key order is
+// made once, when the tree is first walked or searched by key after additions.
+class SymbolTree {
+public:
+    using Entry = std::pair<std::string, SymbolRecord*>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return sorted().begin(); }
+    iterator end() { return sorted().end(); }
+    const_iterator begin() const { return sorted().begin(); }
+    const_iterator end() const { return sorted().end(); }
+    iterator find(const std::string& key);
+    const_iterator find(const std::string& key) const;
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void add(std::string key, SymbolRecord* record);
+
+private:
+    mutable std::vector<Entry> entries_;
+    mutable bool sorted_ = true;
+    std::vector<Entry>& sorted() const;
 };
 
 // ---- Frames (live while scanning) -----------------------------------------------------------
@@ -167,8 +204,11 @@ struct AnalysisTables {
     std::vector<FunctionRecord*> callerList;      // root first; no duplicates
     CallNode* callTreeRoot = nullptr;
 
+    // Upper-cased names (tokens, qualified names) by number.
+    NameTable names;
+
     // SymbolTree: the records by key; iterate for the ascending key order.
-    std::map<std::string, SymbolRecord*> symbols;
+    SymbolTree symbols;
 
     // The external-symbol list: upper-cased names, ascending (duplicates stay).
     std::vector<std::string> externalList;
@@ -191,17 +231,21 @@ struct AnalysisTables {
                                          const std::string& qualifiedName,
                                          const SourceFileEntry* file);
     CallNode* createCallNode(FunctionRecord* function, bool isDefinition);
-    SymbolRecord* createSymbol();
+    // A new record for the upper-cased name in the scope (not yet in the tree).
+    SymbolRecord* createSymbol(int32_t nameId, const FunctionRecord& scope);
     ReferenceGroup* createGroup(FunctionRecord* function, const SourceFileEntry* file,
                                 GroupLines* sharedLines = nullptr);
 
-    static void addDeclared(FunctionRecord& function, const std::string& rawName);
+    void addDeclared(FunctionRecord& function, const std::string& rawName);
     static bool declares(const FunctionRecord& function, const std::string& upperName);
+    static bool declares(const FunctionRecord& function, int32_t upperId);
     void addCaller(FunctionRecord& function, FunctionRecord* caller);
     void addToCallerList(FunctionRecord* function);
     bool inCallerList(const FunctionRecord* function) const;
 
     SymbolRecord* lookupSymbol(const std::string& key) const;
+    // The record of an upper-cased name (by number) in a scope, by its qualified name.
+    SymbolRecord* lookupSymbol(int32_t nameId, const FunctionRecord& scope) const;
     void insertSymbol(SymbolRecord* record);
 
     // The group of a symbol for (function, file), or null.
@@ -223,16 +267,21 @@ struct AnalysisTables {
     // (all, in CallerList order).
     FunctionRecord* callerListByQualifiedName(const std::string& qualifiedName) const;
     const std::vector<FunctionRecord*>& callerListByName(const std::string& name) const;
+    FunctionRecord* callerListByQualifiedId(int32_t qualifiedId) const;
+    const std::vector<FunctionRecord*>& callerListByNameId(int32_t nameId) const;
 
     // The most recent DefinedList record with a qualified name; the UndefinedList record.
     FunctionRecord* definedByQualifiedName(const std::string& qualifiedName) const;
     FunctionRecord* undefinedByQualifiedName(const std::string& qualifiedName) const;
+    FunctionRecord* definedByQualifiedId(int32_t qualifiedId) const;
+    FunctionRecord* undefinedByQualifiedId(int32_t qualifiedId) const;
     void appendDefined(FunctionRecord* record);
     void appendUndefined(FunctionRecord* record);
     void removeUndefined(FunctionRecord* record);
 
     // Functions whose declared list holds an upper-cased name (passes A and B).
     bool anyFunctionDeclares(const std::string& upperName) const;
+    bool anyFunctionDeclares(int32_t upperId) const;
 
     int32_t functionRecordCount() const { return static_cast<int32_t>(functions_.size()); }
     int32_t callNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
@@ -245,25 +294,27 @@ private:
     std::deque<GroupLines> lineStore_;
     std::unordered_set<uint64_t> callerPairs_;     // (function id, caller id)
     std::vector<char> inCallerList_;               // by function id
-    std::unordered_map<std::string, FunctionRecord*> callerByQualified_;
-    std::unordered_map<std::string, std::vector<FunctionRecord*>> callerByName_;
-    std::unordered_map<std::string, FunctionRecord*> definedByQualified_;
-    std::unordered_map<std::string, FunctionRecord*> undefinedByQualified_;
-    std::unordered_map<std::string, int32_t> undefinedIndex_;
-    struct GroupKey {
-        const void *symbol, *function, *file;
-        bool operator==(const GroupKey&) const = default;
-    };
-    struct GroupKeyHash {
-        size_t operator()(const GroupKey& k) const;
-    };
-    std::unordered_map<GroupKey, ReferenceGroup*, GroupKeyHash> groupIndex_;
-    // Groups of a symbol per function, any file: (symbol, function) -> count.
-    std::unordered_map<GroupKey, int32_t, GroupKeyHash> groupsByFunction_;
-    std::unordered_set<std::string> declaredNames_;  // every upper-cased name ever declared
+    // The lists by name number (NameTable), grown on demand.
+    std::vector<FunctionRecord*> callerByQualified_;
+    std::vector<std::vector<FunctionRecord*>> callerByName_;
+    std::vector<FunctionRecord*> definedByQualified_;
+    std::vector<FunctionRecord*> undefinedByQualified_;
+    std::vector<int32_t> undefinedIndex_;          // place in undefinedList + 1; 0: none
+    FlatIndex<SymbolRecord> symbolIndex_;          // (name, qualified name of the scope)
+    FlatIndex<ReferenceGroup> groupIndex_;         // (symbol, function, file)
+    std::vector<char> declaredNames_;              // by name number: declared somewhere
+
+    template <class V>
+    static V& at(std::vector<V>& byName, int32_t id) {
+        if (byName.size() <= static_cast<size_t>(id)) byName.resize(static_cast<size_t>(id) + 1);
+        return byName[static_cast<size_t>(id)];
+    }
+    static FlatIndex<ReferenceGroup>::Key groupKey(const SymbolRecord* symbol,
+                                                  const FunctionRecord* function,
+                                                  const SourceFileEntry* file);
 
 public:
-    void noteDeclared(const std::string& upperName) { declaredNames_.insert(upperName); }
+    void noteDeclared(int32_t upperId) { at(declaredNames_, upperId) = 1; }
 };
 
 // ---- The run ----------------------------------------------------------------------------------

@@ -1,0 +1,117 @@
+// Interned names and a flat hash index for the analysis tables. A token's upper-cased text
+// becomes a number once; symbols, reference groups, declared lists and the function lists are
+// then found by numbers, without building key strings or walking node-based maps per token.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace analyzer {
+
+// Upper-cased names by number, from 0, in order of first appearance. Names keep their
+// addresses (a std::deque), so records may point at them.
+class NameTable {
+public:
+    // The number of the name, added when new.
+    int32_t intern(std::string_view name);
+    // The number of the name, or -1.
+    int32_t find(std::string_view name) const;
+    const std::string& name(int32_t id) const { return names_[static_cast<size_t>(id)]; }
+    int32_t size() const { return static_cast<int32_t>(names_.size()); }
+
+private:
+    std::deque<std::string> names_;
+    std::vector<uint32_t> hashes_;     // by number
+    std::vector<int32_t> slots_;       // open addressing, linear probing; -1 free
+    int32_t probe(std::string_view name, uint32_t hash) const;
+    void grow();
+};
+
+// A map from a key of two numbers to a pointer, in one array (open addressing, linear probing,
+// deletion by backward shift). Nothing is allocated per entry.
+template <class T>
+class FlatIndex {
+public:
+    struct Key {
+        uint64_t high = 0;
+        uint32_t low = 0;
+        bool operator==(const Key&) const = default;
+    };
+
+    T* find(Key key) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (!s.value) return nullptr;
+            if (s.key == key) return s.value;
+        }
+    }
+    // Adds the entry unless the key is there; false then (the old value stays).
+    bool insert(Key key, T* value) {
+        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+        for (size_t i = home(key);; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (!s.value) {
+                s.key = key;
+                s.value = value;
+                ++count_;
+                return true;
+            }
+            if (s.key == key) return false;
+        }
+    }
+    // Removes the key when it maps to value.
+    void erase(Key key, const T* value) {
+        if (slots_.empty()) return;
+        size_t i = home(key);
+        for (;; i = (i + 1) & mask_) {
+            if (!slots_[i].value) return;
+            if (slots_[i].key == key) break;
+        }
+        if (slots_[i].value != value) return;
+        // Backward shift: later entries of the run move into the hole when their home allows.
+        size_t hole = i;
+        for (size_t j = (i + 1) & mask_; slots_[j].value; j = (j + 1) & mask_) {
+            const size_t h = home(slots_[j].key);
+            const bool movable = hole <= j ? (h <= hole || h > j) : (h <= hole && h > j);
+            if (movable) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = Slot{};
+        --count_;
+    }
+    size_t size() const { return count_; }
+
+private:
+    struct Slot {
+        Key key;
+        T* value = nullptr;
+    };
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+
+    size_t home(Key key) const {
+        uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^ (key.low + 0x632BE59BD9B4E019ull);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<size_t>(h) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.value) insert(s.key, s.value);
+    }
+};
+
+}  // namespace analyzer
