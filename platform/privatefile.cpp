@@ -99,8 +99,11 @@ long long processDataSize() {
             data = 0;
         std::fclose(f);
     }
+    // The data field counts reserved address space too (a sanitizer reserves terabytes of it),
+    // so what is really in use is the smaller of data and resident.
+    long long pages = resident > 0 && resident < data ? resident : data;
     long page = ::sysconf(_SC_PAGESIZE);
-    long long bytes = data * (page > 0 ? page : 4096);
+    long long bytes = pages * (page > 0 ? page : 4096);
     return bytes > 0 ? bytes : 1;
 }
 

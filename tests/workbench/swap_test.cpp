@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include "platform/dos.h"
+#include "platform/privatefile.h"
 #include "tests/support/harness.h"
 #include "workbench/swap/swap.h"
 
@@ -66,3 +68,17 @@ TEST(Swap, RunsAChildAndReportsItsExitStatus) {
 }
 
 }  // namespace
+
+// The size to swap is memory in use, not reserved address space: a large reservation that is
+// never touched (as a sanitizer makes) must not make the swap space look too small.
+TEST(Swap, DataSizeCountsMemoryInUseNotReservedSpace) {
+    const long long before = plat::processDataSize();
+    ASSERT_GT(before, 0);
+    const size_t reserved = size_t(1) << 34;   // 16 GB of address space, never touched
+    void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(p, MAP_FAILED);
+    const long long during = plat::processDataSize();
+    ::munmap(p, reserved);
+    EXPECT_LT(during, before + (64LL << 20));
+}
