@@ -115,7 +115,7 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
         out.setListingActive(true, plat::justFileName(name));
         out.setProgressEvery(32);
 
-        plat::LineReader reader(file, 2048);
+        plat::LineReader reader(file, kSourceReadBuffer);
         std::string line;
         for (;;) {
             plat::LineReader::Status st =

@@ -110,7 +110,8 @@ void ProgressScreen::refreshCounters() {
     sc.writeText(10, 42, plat::longToStringWidth(c.totalLines, 6), attrs_.panel);
     sc.writeText(11, 42, plat::longToStringWidth(c.symbolCount, 6), attrs_.panel);
     sc.writeText(12, 42, plat::longToStringWidth(c.warningCount, 6), attrs_.panel);
-    sc.writeText(13, 42, formatFreeMemory(plat::availableMemory()), attrs_.panel);
+    if (refreshes_++ % kMemoryEvery == 0) freeMemory_ = plat::availableMemory();
+    sc.writeText(13, 42, formatFreeMemory(freeMemory_), attrs_.panel);
     if (sc.rows() > 22) sc.fill(22, 1, sc.rows() - 1, 80, ' ', attrs_.row2);
     term_.update();
 }

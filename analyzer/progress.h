@@ -83,6 +83,11 @@ private:
     int halfSteps_ = 0;
     bool started_ = false;
     uint32_t escAsks_ = 0;
+    // The free memory figure: reading it is a file read of the system, and the counters are
+    // refreshed after every 2 KB of source, so it is read again only every kMemoryEvery times.
+    static constexpr uint32_t kMemoryEvery = 16;
+    uint32_t refreshes_ = 0;
+    long long freeMemory_ = -1;
     double startSeconds_ = 0, endSeconds_ = 0;
     plat::Screen& screen();
     double clockSeconds();

@@ -165,7 +165,7 @@ FailKind SourceAnalysis::analyzeFiles() {
                        ? FailKind::FileNotFound
                        : FailKind::ReadError;
         host_.showFileStarted(file.shortName);
-        plat::LineReader reader(in, 2048);
+        plat::LineReader reader(in, kSourceReadBuffer);
         reader.onRefill = [this] { host_.refreshCounters(); };
         FailKind readFailure = FailKind::None;
         const size_t limit = static_cast<size_t>(settings_.lineBufferSize);

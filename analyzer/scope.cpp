@@ -372,16 +372,21 @@ void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t 
     } else {
         FunctionRecord* f = foreachDeclaring(upperId);
         if (!f) f = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
-        // Uses come in runs within one function: the newest group is mostly the one.
         ReferenceGroup* g = nullptr;
-        if (!created) {
-            ReferenceGroup* last = s->references.empty() ? nullptr : s->references.back();
-            g = last && last->function == f && last->file == file_ ? last
-                                                                   : t_.findGroup(s, f, file_);
-        }
-        if (!g) {
-            g = t_.createGroup(f, file_);
-            t_.appendGroup(s, g);
+        ReferenceGroup** recent = s->recentGroups;
+        if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
+            g = recent[0];
+        } else {
+            if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
+                g = recent[1];
+            else if (!created)
+                g = t_.findGroup(s, f, file_);
+            if (!g) {
+                g = t_.createGroup(f, file_);
+                t_.appendGroup(s, g);
+            }
+            recent[1] = recent[0];
+            recent[0] = g;
         }
         LineList& lines = isSet ? g->lines->setLines
                           : isCall ? g->lines->callLines

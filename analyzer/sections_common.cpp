@@ -1,5 +1,6 @@
 // Column bookkeeping, place names and connecting lines shared by the report sections.
 #include <algorithm>
+#include <charconv>
 
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
@@ -20,17 +21,24 @@ void writeTitleBlock(ReportWriter& out, const std::string& title) {
 
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn) {
-    const std::string indent(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
+    // Numbers are formatted in place and the indent is made only when a line wraps: this runs
+    // for every group of every symbol.
+    std::string indent;
+    char number[24];
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string number = plat::longToString(lines[i]);
-        const int width = static_cast<int>(number.size()) + 1;   // the comma counts always
+        const auto [end, ec] = std::to_chars(number, number + sizeof number - 1, lines[i]);
+        (void)ec;
+        size_t length = static_cast<size_t>(end - number);
+        const int width = static_cast<int>(length) + 1;   // the comma counts always
         if (out.pageWidth() < column + width) {
             out.endLine();
+            if (indent.empty())
+                indent.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
             out.writeText(indent);
             column = continuationColumn;
         }
-        if (i + 1 < lines.size()) number += ',';
-        out.writeText(number);
+        if (i + 1 < lines.size()) number[length++] = ',';
+        out.writeText(std::string_view(number, length));
         column += width;
     }
 }

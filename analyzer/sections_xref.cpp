@@ -1,6 +1,7 @@
 // The three cross-references: user defined functions, user defined symbols, reserved LISP
 // subrs and symbols, each walked in ascending key order of the symbol table.
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
@@ -34,12 +35,15 @@ bool startsWithUpper(const std::string& text, const char* prefix) {
     return true;
 }
 
-// Head, legend and the empty line after it. The head counts the entries listed below it.
-int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section) {
-    int32_t count = 0;
+// Head, legend and the empty line after it. The head counts the entries listed below it,
+// which are gathered in key order on the way.
+int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
+                  std::vector<const SymbolRecord*>& listed) {
+    listed.clear();
     for (const auto& [key, symbol] : tables.symbols) {
-        if (listedIn(section, *symbol)) ++count;
+        if (listedIn(section, *symbol)) listed.push_back(symbol);
     }
+    const auto count = static_cast<int32_t>(listed.size());
     const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
                         : section == Xref::Symbols ? " USER DEFINED SYMBOLS "
                                                    : " RESERVED LISP SUBRS AND SYMBOLS ";
@@ -65,25 +69,45 @@ int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section)
 }
 
 // "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
-void writeUses(ReportWriter& out, const std::string& label, const std::string& place,
+void writeUses(ReportWriter& out, std::string_view label, const std::string& place,
                const LineList& lines) {
     if (lines.empty()) return;
-    out.writeText(out.leftMarginText() + label + place + " ");
+    out.writeText(out.leftMarginText());
+    out.writeText(label);
+    out.writeText(place);
+    out.writeText(" ");
     int column = out.leftMargin() + 11 + static_cast<int>(place.size());
     writeLineNumbers(out, lines, column, out.leftMargin() + 5);
     out.endLine();
 }
 
+// The place names of the groups' functions, made once per function rather than per group.
+class Places {
+public:
+    Places(const AnalysisTables& tables)
+        : severalFiles_(tables.fileList.size() > 1),
+          names_(static_cast<size_t>(tables.functionRecordCount())) {}
+    const std::string& of(const ReferenceGroup& group) {
+        std::string& name = names_[static_cast<size_t>(group.functionId)];
+        if (name.empty()) name = placeName(group.function, true, severalFiles_);
+        return name;
+    }
+
+private:
+    bool severalFiles_;
+    std::vector<std::string> names_;   // by function id
+};
+
 // The symbols each function uses, in key order of the symbol table: one pass over all groups
 // instead of a walk of the whole table for every function.
-using UsesIndex = std::unordered_map<const FunctionRecord*, std::vector<const std::string*>>;
+using UsesIndex = std::vector<std::vector<const std::string*>>;   // by function id
 
 UsesIndex buildUsesIndex(const AnalysisTables& tables) {
-    UsesIndex index;
+    UsesIndex index(static_cast<size_t>(tables.functionRecordCount()));
     for (const auto& [key, symbol] : tables.symbols) {
         if (symbol->reservedOnly || symbol->rawName.empty()) continue;
         for (const ReferenceGroup* group : symbol->references) {
-            index[group->function].push_back(&symbol->rawName);
+            index[static_cast<size_t>(group->functionId)].push_back(&symbol->rawName);
         }
     }
     return index;
@@ -103,15 +127,17 @@ void writeNameList(ReportWriter& out, const char* label,
 }
 
 void writeEntry(ReportWriter& out, const AnalysisTables& tables, Xref section,
-                const SymbolRecord& s, const UsesIndex* uses) {
+                const SymbolRecord& s, const UsesIndex* uses, Places& places) {
     const std::string& marginText = out.leftMarginText();
     const bool severalFiles = tables.fileList.size() > 1;
-    out.writeText(marginText + " " + s.rawName);
+    out.writeText(marginText);
+    out.writeText(" ");
+    out.writeText(s.rawName);
     out.endLine();
 
     if (section == Xref::Reserved) {
         for (const ReferenceGroup* group : s.references) {
-            const std::string place = placeName(group->function, true, severalFiles);
+            const std::string& place = places.of(*group);
             writeUses(out, "   ref in ", place, group->refLines());
             writeUses(out, "   cal in ", place, group->callLines());
             writeUses(out, "   set in ", place, group->setLines());
@@ -144,36 +170,36 @@ void writeEntry(ReportWriter& out, const AnalysisTables& tables, Xref section,
     }
 
     for (const ReferenceGroup* group : s.references) {
-        const std::string place = placeName(group->function, true, severalFiles);
-        const std::string mark = group->dynamic && section == Xref::Symbols ? "*" : " ";
-        writeUses(out, "  " + mark + "set in ", place, group->setLines());
-        writeUses(out, "  " + mark + "cal in ", place, group->callLines());
-        writeUses(out, "  " + mark + "ref in ", place, group->refLines());
+        const std::string& place = places.of(*group);
+        const bool dynamic = group->dynamic && section == Xref::Symbols;
+        writeUses(out, dynamic ? "  *set in " : "   set in ", place, group->setLines());
+        writeUses(out, dynamic ? "  *cal in " : "   cal in ", place, group->callLines());
+        writeUses(out, dynamic ? "  *ref in " : "   ref in ", place, group->refLines());
     }
 
     if (section == Xref::Functions && uses != nullptr) {
-        const std::vector<FunctionRecord*>& records = tables.callerListByName(s.upperName());
+        const std::vector<FunctionRecord*>& records = tables.callerListByNameId(s.nameId);
         if (!records.empty()) {
             const FunctionRecord* record = records.front();
             std::vector<const std::string*> declared;
             declared.reserve(record->declared.size());
             for (const std::string& name : record->declared) declared.push_back(&name);
             writeNameList(out, "decs ", declared);
-            static const std::vector<const std::string*> none;
-            const auto found = uses->find(record);
-            writeNameList(out, "uses ", found == uses->end() ? none : found->second);
+            writeNameList(out, "uses ", (*uses)[static_cast<size_t>(record->id)]);
         }
     }
     out.endLine();
 }
 
 SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section) {
-    const int32_t count = writeHead(out, tables, section);
+    std::vector<const SymbolRecord*> listed;
+    const int32_t count = writeHead(out, tables, section, listed);
     UsesIndex uses;
     if (section == Xref::Functions) uses = buildUsesIndex(tables);
-    for (const auto& [key, symbol] : tables.symbols) {
-        if (!listedIn(section, *symbol)) continue;
-        writeEntry(out, tables, section, *symbol, section == Xref::Functions ? &uses : nullptr);
+    Places places(tables);
+    for (const SymbolRecord* symbol : listed) {
+        writeEntry(out, tables, section, *symbol, section == Xref::Functions ? &uses : nullptr,
+                   places);
         out.checkEsc();
     }
     return {true, count};

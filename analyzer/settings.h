@@ -7,6 +7,10 @@
 
 namespace analyzer {
 
+// Bytes read from a source file at a time, by the analysis and by the listing (each refill of
+// the analysis refreshes the progress counters).
+inline constexpr size_t kSourceReadBuffer = 2048;
+
 struct AnalyzerSettings {
     std::string programDirectory;   // DOS form, trailing backslash
     std::string acadPath;           // ACAD, upper-cased; "" when unset

@@ -136,6 +136,7 @@ ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
                                             GroupLines* sharedLines) {
     ReferenceGroup& g = groupStore_.emplace_back();
     g.function = function;
+    g.functionId = function->id;
     g.file = file;
     g.lines = sharedLines ? sharedLines : &lineStore_.emplace_back();
     return &g;
@@ -254,6 +255,7 @@ void AnalysisTables::removeGroups(SymbolRecord* symbol,
     auto& refs = symbol->references;
     for (ReferenceGroup* g : refs)
         if (gone.count(g)) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
+    symbol->recentGroups[0] = symbol->recentGroups[1] = nullptr;
     refs.erase(std::remove_if(refs.begin(), refs.end(),
                               [&](ReferenceGroup* g) { return gone.count(g) != 0; }),
                refs.end());

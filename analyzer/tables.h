@@ -123,6 +123,7 @@ struct ReferenceGroup {
     FunctionRecord* function = nullptr;       // the function in whose code the uses occur
     const SourceFileEntry* file = nullptr;    // the file in which they occur
     bool dynamic = false;                     // attributed by dynamic scope (printed with "*")
+    int32_t functionId = 0;                   // function->id, read without visiting the record
     GroupLines* lines = nullptr;              // never null
 
     const LineList& refLines() const { return lines->refLines; }
@@ -141,6 +142,9 @@ struct SymbolRecord {
     // 0 not a defined function; -1 called but undefined; -2 named in an external list.
     int32_t definedLine = 0;
     std::vector<ReferenceGroup*> references;  // in order of first occurrence
+    // The two groups used last while scanning (a function's uses are interrupted by the
+    // LAMBDAs and FOREACHes inside it and then go on): most uses find their group here.
+    ReferenceGroup* recentGroups[2] = {nullptr, nullptr};
     bool reservedOnly = false;
 
     // The upper-cased name (the key without the padding and the scope).
