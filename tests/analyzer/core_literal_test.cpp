@@ -317,7 +317,77 @@ std::string generate(unsigned seed) {
     return out;
 }
 
+// A program of a larger shape: a long chain (closed into a cycle or not, with mutual
+// recursion inside), a wide fan, helpers shared by many callers (with calls of their own, so
+// grafted subtrees are shared), nested and repeated definitions; definitions in shuffled order,
+// since the order of the sources decides how deep the grafted chains grow.
+std::string generateShape(unsigned seed) {
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::vector<std::string> defs;
+    const int chain = 10 + pick(50);
+    const bool cycle = pick(3) == 0;
+    const bool shared = pick(3) == 0;
+    for (int i = 1; i <= chain; ++i) {
+        std::string d = "(defun c" + std::to_string(i) + " ()";
+        if (i < chain) d += " (c" + std::to_string(i + 1) + ")";
+        if (i == chain && cycle) d += " (c" + std::to_string(1 + pick(chain)) + ")";
+        // Back calls (recursion) only while nothing is shared: the walks of the completion
+        // follow every path through shared subtrees, which cycles multiply.
+        if (!shared && pick(8) == 0) d += " (c" + std::to_string(1 + pick(i)) + ")";
+        if (shared && pick(2)) d += " (util)";
+        if (pick(10) == 0) d += " (defun inner () (c" + std::to_string(1 + pick(chain)) + "))";
+        if (pick(12) == 0) d += " (mapcar '(lambda (q) (c" + std::to_string(i) + ")) lst)";
+        defs.push_back(d + ")\n");
+    }
+    if (shared || pick(2))
+        defs.push_back("(defun util () (helper) (c" + std::to_string(1 + pick(chain)) + "))\n");
+    defs.push_back("(defun helper () (princ))\n");
+    const int fan = 5 + pick(40);
+    std::string hub = "(defun hub ()";
+    for (int i = 1; i <= fan; ++i) hub += " (leaf" + std::to_string(i) + ")";
+    defs.push_back(hub + ")\n");
+    const bool commonCalls = pick(2);
+    const int backToHub = pick(2) ? 1 + pick(fan) : 0;   // one leaf that calls the hub again
+    for (int i = 1; i <= fan; ++i)
+        defs.push_back("(defun leaf" + std::to_string(i) + " () (common)" +
+                       (i == backToHub ? " (hub)" : "") + ")\n");
+    defs.push_back(std::string("(defun common () ") + (commonCalls ? "(helper)" : "1") + ")\n");
+    for (int k = pick(3); k > 0; --k)   // a definition repeated
+        defs.push_back(defs[static_cast<size_t>(pick(static_cast<int>(defs.size())))]);
+    std::shuffle(defs.begin(), defs.end(), rng);
+    std::string out;
+    for (const auto& d : defs) out += d;
+    out += "(c1)\n(hub)\n";
+    if (pick(2)) out += "(util)\n";
+    return out;
+}
+
+void compareWithLiteral(const std::string& source, bool xrefReserved, const std::string& what) {
+    Analysis fast(xrefReserved), slow(xrefReserved);
+    fast.tables.externalList = slow.tables.externalList = {"F1"};
+    fast.scanText(source);
+    slow.scanText(source);
+    ASSERT_EQ(fast.finish(), FailKind::None) << source;
+    literal::completeCallTree(slow.tables);
+    literal::passA(slow.tables);
+    literal::passB(slow.tables);
+    literal::passC(slow.tables);
+    ASSERT_EQ(dumpTables(fast.tables), dumpTables(slow.tables)) << what << "\n" << source;
+    ASSERT_EQ(hierarchy(fast.tables), literal::hierarchy(slow.tables, '+', '-', '+', '|'))
+        << what << "\n"
+        << source;
+}
+
 }  // namespace
+
+TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnChainsFansAndCycles) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        compareWithLiteral(generateShape(seed), seed % 2 == 0, "shape seed " + std::to_string(seed));
+        if (testing::Test::HasFatalFailure()) return;
+    }
+}
 
 TEST(CoreLiteral, FastPassesAgreeWithTheLiteralOnesOnGeneratedPrograms) {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
