@@ -28,7 +28,9 @@ sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) \
+	cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
+	  ctest --output-on-failure -j $(JOBS) \
 	  -E "$(SANITIZE_SKIP)"
 
 # Tests that cannot run under ASan: a run held to a 16 MB data segment (ASan's shadow memory
