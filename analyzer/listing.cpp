@@ -1,5 +1,7 @@
 #include "analyzer/listing.h"
 
+#include <charconv>
+
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/textlines.h"
@@ -12,18 +14,20 @@ bool isDelimiter(unsigned char c) {
 }
 }  // namespace
 
-std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize) {
+void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
+                  std::string& buffer) {
     const size_t start = position;
-    std::string buffer;
+    buffer.clear();
     // k is the next free output column, counted from 1.
     int k = 1;
     size_t breakPos = start;
     int breakK = 1;
     size_t lastPos = start;
     int lastK = 0;
+    // Columns are only ever written past the end (a tab leaves a gap of blanks).
     auto put = [&](int column, char c) {
-        if (static_cast<int>(buffer.size()) < column) buffer.resize(column, ' ');
-        buffer[column - 1] = c;
+        if (static_cast<int>(buffer.size()) < column - 1) buffer.resize(column - 1, ' ');
+        buffer.push_back(c);
     };
     auto take = [&](unsigned char c) {
         if (c >= 32) {
@@ -66,14 +70,30 @@ std::string cutPiece(const std::string& line, size_t& position, int width, int t
         position = lastPos;
         k = lastK;
     }
-    if (static_cast<int>(buffer.size()) < k) buffer.resize(k, ' ');
-    buffer.resize(k);
+    buffer.resize(k, ' ');
+}
+
+std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize) {
+    std::string buffer;
+    cutPieceInto(line, position, width, tabSize, buffer);
     return buffer;
 }
 
 void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t number,
                       const std::string& line) {
-    out.writeText(out.leftMarginText() + " " + plat::longToStringWidth(number, 4) + "  ");
+    // One piece buffer for the whole run: a listing line is cut into pieces millions of times.
+    thread_local std::string piece;
+    // Margin, then " NNNN  ": the number right-aligned in four columns, wider when it needs
+    // more; one write, as a printer gets it.
+    char digits[24];
+    const auto made = std::to_chars(digits, digits + sizeof digits, number);
+    const size_t count = static_cast<size_t>(made.ptr - digits);
+    piece.assign(out.leftMarginText());
+    piece.push_back(' ');
+    if (count < 4) piece.append(4 - count, ' ');
+    piece.append(digits, count);
+    piece.append("  ");
+    out.writeText(piece);
     int column = out.leftMargin() + 7;
     size_t position = 0;
     size_t b = 0;
@@ -84,10 +104,12 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
     }
     const int continuation = column + static_cast<int>(b);
     while (position < line.size()) {
-        out.writeText(cutPiece(line, position, out.pageWidth() - column, s.tabSize));
+        cutPieceInto(line, position, out.pageWidth() - column, s.tabSize, piece);
+        out.writeText(piece);
         if (position < line.size()) {
             out.endLine(0);
-            out.writeText(std::string(continuation, ' '));
+            piece.assign(static_cast<size_t>(continuation), ' ');
+            out.writeText(piece);
             column = continuation;
         }
     }
