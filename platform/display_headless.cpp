@@ -182,7 +182,7 @@ private:
 
     void reload() {
         std::string error;
-        if (!script_.load(error)) headlessFail(error);
+        if (!script_.refresh(error)) headlessFail(error);
     }
 
     void checkSaved() {

@@ -1,6 +1,7 @@
 #include "platform/keyscript.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -209,8 +210,30 @@ KeyScript KeyScript::fromFile(std::string path) {
     return s;
 }
 
+KeyScript::FileStamp KeyScript::stampOf(int fd, const std::string& path) {
+    struct stat st {};
+    FileStamp stamp;
+    if ((fd >= 0 ? ::fstat(fd, &st) : ::stat(path.c_str(), &st)) != 0) return stamp;
+    stamp.known = true;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.modSec = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.modNsec = static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.changeSec = static_cast<long long>(st.st_ctim.tv_sec);
+    stamp.changeNsec = static_cast<long long>(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
+bool KeyScript::refresh(std::string& error) {
+    if (path_.empty()) return true;
+    if (stamp_.known && stampOf(-1, path_) == stamp_) return true;
+    return load(error);
+}
+
 bool KeyScript::load(std::string& error) {
     if (path_.empty()) return true;
+    stamp_ = FileStamp{};
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = "cannot read the key file " + path_ + ": " + std::strerror(errno);
@@ -229,8 +252,12 @@ bool KeyScript::load(std::string& error) {
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
     }
+    const FileStamp read = stampOf(fd, path_);
     ::close(fd);
     script_ = std::move(text);
+    // Only a stamp that still matches the bytes read counts: a size differing from them means
+    // the file was changing while being read.
+    if (read.size == static_cast<long long>(script_.size())) stamp_ = read;
     return true;
 }
 
@@ -297,6 +324,7 @@ void KeyScript::discardAhead() {
 
 void KeyScript::save() {
     if (path_.empty()) return;
+    stamp_ = FileStamp{};
     // Written beside the file and renamed over it, so the script is never seen half written.
     std::string tmp = path_ + ".new." + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -307,7 +335,12 @@ void KeyScript::save() {
         if (ok && ::rename(tmp.c_str(), path_.c_str()) == 0) renamed = true;
         else ::unlink(tmp.c_str());
     }
-    if (renamed) return;
+    if (renamed) {
+        // The rename set the change time: the stamp is taken after it.
+        const FileStamp written = stampOf(-1, path_);
+        if (written.size == static_cast<long long>(script_.size())) stamp_ = written;
+        return;
+    }
     // A folder we cannot create files in: rewrite the file in place.
     fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd >= 0) {

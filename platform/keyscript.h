@@ -48,6 +48,10 @@ public:
 
     // Re-reads the file (a child may have consumed tokens). False with error when unreadable.
     bool load(std::string& error);
+    // The same, but the file is read only when it is not the one last read or written here
+    // (another file renamed over it, or its size or change times moved): a busy program
+    // polls the keyboard thousands of times.
+    bool refresh(std::string& error);
     // The first token, or nothing when the script is used up.
     std::optional<ScriptToken> peek();
     // Removes the first key of the first token (one character of a "text" token).
@@ -71,6 +75,15 @@ private:
     std::string path_;   // empty: in memory
     std::string error_;
     std::string saveError_;
+    // The file as this object last read or wrote it; known false: read it again.
+    struct FileStamp {
+        bool known = false;
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, modSec = 0, modNsec = 0, changeSec = 0, changeNsec = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    FileStamp stamp_;
+    static FileStamp stampOf(int fd, const std::string& path);
     void replaceHead(const ScriptToken& token, const std::string& replacement);
     void save();
 };

@@ -1,5 +1,8 @@
 // The headless key script: every token kind, bad tokens, and consumption from a file.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/keyscript.h"
 #include "tests/support/harness.h"
@@ -137,6 +140,36 @@ TEST(KeyScript, ConsumedFromTheFile) {
 
     plat::KeyScript missing = plat::KeyScript::fromFile(dir.file("none"));
     EXPECT_FALSE(missing.load(error));
+    EXPECT_NE(error.find("cannot read the key file"), std::string::npos);
+}
+
+// refresh() skips the read while the file is the one last read or written, and sees every way
+// another process changes it: renamed over with the same length, rewritten in place, removed.
+TEST(KeyScript, RefreshSeesChangesByOthers) {
+    mirntest::TempDir dir;
+    const std::string path = dir.file("keys");
+    ASSERT_TRUE(mirntest::writeFile(path, "a b c"));
+    plat::KeyScript s = plat::KeyScript::fromFile(path);
+    std::string error;
+    ASSERT_TRUE(s.refresh(error));
+    EXPECT_EQ(s.text(), "a b c");
+    s.consumeToken();   // written back by this object: still current
+    ASSERT_TRUE(s.refresh(error));
+    EXPECT_EQ(s.text(), "b c");
+
+    // Renamed over, same length as before.
+    const std::string other = dir.file("other");
+    ASSERT_TRUE(mirntest::writeFile(other, "x y"));
+    ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+    ASSERT_TRUE(s.refresh(error));
+    EXPECT_EQ(s.text(), "x y");
+    // Rewritten in place, shorter.
+    ASSERT_TRUE(mirntest::writeFile(path, "q"));
+    ASSERT_TRUE(s.refresh(error));
+    EXPECT_EQ(s.text(), "q");
+    // Removed: an error, as for load().
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_FALSE(s.refresh(error));
     EXPECT_NE(error.find("cannot read the key file"), std::string::npos);
 }
 
