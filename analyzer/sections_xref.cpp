@@ -1,5 +1,6 @@
 // The three cross-references: user defined functions, user defined symbols, reserved LISP
 // subrs and symbols, each walked in ascending key order of the symbol table.
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -191,14 +192,65 @@ void writeEntry(ReportWriter& out, const AnalysisTables& tables, Xref section,
     out.endLine();
 }
 
+// The entries are written in key order, but their records, groups and line lists lie in the
+// order they were made: in a large program every step of that chain misses the cache. Each
+// step is asked for ahead of time, a few entries before the one being written, so the chain
+// of pointers is already loaded when its entry is written.
+class Prefetcher {
+public:
+    explicit Prefetcher(const std::vector<const SymbolRecord*>& listed) : listed_(listed) {}
+
+    void before(size_t i) {
+        if (i + 6 < listed_.size()) __builtin_prefetch(listed_[i + 6]);
+        if (i + 4 < listed_.size()) fetchAll(listed_[i + 4]->references);
+        if (i + 3 < listed_.size()) {
+            for (const ReferenceGroup* g : firstGroups(*listed_[i + 3])) __builtin_prefetch(g);
+        }
+        if (i + 2 < listed_.size()) {
+            for (const ReferenceGroup* g : firstGroups(*listed_[i + 2])) __builtin_prefetch(g->lines);
+        }
+        if (i + 1 < listed_.size()) {
+            for (const ReferenceGroup* g : firstGroups(*listed_[i + 1])) {
+                __builtin_prefetch(g->lines->refLines.data());
+                __builtin_prefetch(g->lines->setLines.data());
+                __builtin_prefetch(g->lines->callLines.data());
+            }
+        }
+    }
+
+private:
+    // A symbol with very many groups is written long enough for its own loads to be the cost;
+    // asking for the first groups keeps the look-ahead bounded.
+    static constexpr size_t kGroups = 16;
+    const std::vector<const SymbolRecord*>& listed_;
+
+    struct Span {
+        const ReferenceGroup* const* from;
+        const ReferenceGroup* const* to;
+        const ReferenceGroup* const* begin() const { return from; }
+        const ReferenceGroup* const* end() const { return to; }
+    };
+    static Span firstGroups(const SymbolRecord& s) {
+        const auto* from = s.references.data();
+        return {from, from + std::min(s.references.size(), kGroups)};
+    }
+    static void fetchAll(const std::vector<ReferenceGroup*>& refs) {
+        const char* p = reinterpret_cast<const char*>(refs.data());
+        const size_t bytes = std::min(refs.size(), kGroups) * sizeof(ReferenceGroup*);
+        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(p + k);
+    }
+};
+
 SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section) {
     std::vector<const SymbolRecord*> listed;
     const int32_t count = writeHead(out, tables, section, listed);
     UsesIndex uses;
     if (section == Xref::Functions) uses = buildUsesIndex(tables);
     Places places(tables);
-    for (const SymbolRecord* symbol : listed) {
-        writeEntry(out, tables, section, *symbol, section == Xref::Functions ? &uses : nullptr,
+    Prefetcher prefetch(listed);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        prefetch.before(i);
+        writeEntry(out, tables, section, *listed[i], section == Xref::Functions ? &uses : nullptr,
                    places);
         out.checkEsc();
     }
