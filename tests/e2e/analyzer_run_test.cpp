@@ -119,16 +119,30 @@ TEST(AnalyzerRun, FailuresShowTheirMessageAndEndWith255) {
          false, "Line too long, 1K is maximum line size.  Press any key."},
     };
     for (const Case& c : cases) {
-        if (c.unreadableUtil && geteuid() == 0) continue;   // root reads any file
         Sandbox box;
         box.write("DOOR.LSP", kDoor);
         box.write("UTIL.LSP", c.util);
         box.write("LIB2.LSP", kLib2);
+        // Root reads any file: an unreadable include is then shown to an unprivileged user.
+        const bool asNobody = c.unreadableUtil && geteuid() == 0;
         if (c.unreadableUtil) chmod(box.host("UTIL.LSP").c_str(), 0);
-        auto shown = box.run(c.source, Options(), "C:\\DOOR.RPT", "");
+        if (asNobody) {
+            if (!mirntest::fileExists("/usr/bin/setpriv")) continue;
+            for (const std::string& d : {box.dir.path(), box.host("BIN"), box.dumps.path()})
+                chmod(d.c_str(), 0777);
+        }
+        auto run = [&](const std::string& keys) {
+            if (!asNobody) return box.run(c.source, Options(), "C:\\DOOR.RPT", keys);
+            return mirntest::runHeadless(
+                "/usr/bin/setpriv",
+                {"--reuid=65534", "--regid=65534", "--clear-groups", box.exe(), c.source, "80",
+                 "66", "0", "0", Options().text, "C:\\DOOR.RPT"},
+                keys, box.dumps.path(), box.env(), box.dir.path());
+        };
+        auto shown = run("");
         EXPECT_EQ(shown.result.exitCode, 99) << c.what;
         EXPECT_EQ(trimRight(lastRow(shown)), std::string("  ") + c.message) << c.what;
-        auto ended = box.run(c.source, Options(), "C:\\DOOR.RPT", "x");
+        auto ended = run("x");
         EXPECT_EQ(ended.result.exitCode, 255) << c.what;
         EXPECT_FALSE(mirntest::fileExists(box.host("DOOR.RPT"))) << c.what;
     }
