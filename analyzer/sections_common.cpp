@@ -21,26 +21,28 @@ void writeTitleBlock(ReportWriter& out, const std::string& title) {
 
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn) {
-    // Numbers are formatted in place and the indent is made only when a line wraps: this runs
+    // Numbers are formatted in place and gathered into one write per report line: this runs
     // for every group of every symbol.
-    std::string indent;
+    thread_local std::string text;
+    text.clear();
+    const int pageWidth = out.pageWidth();
     char number[24];
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto [end, ec] = std::to_chars(number, number + sizeof number - 1, lines[i]);
         (void)ec;
         size_t length = static_cast<size_t>(end - number);
         const int width = static_cast<int>(length) + 1;   // the comma counts always
-        if (out.pageWidth() < column + width) {
+        if (pageWidth < column + width) {
+            out.writeText(text);
             out.endLine();
-            if (indent.empty())
-                indent.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
-            out.writeText(indent);
+            text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
             column = continuationColumn;
         }
         if (i + 1 < lines.size()) number[length++] = ',';
-        out.writeText(std::string_view(number, length));
+        text.append(number, length);
         column += width;
     }
+    out.writeText(text);
 }
 
 void writeListName(ReportWriter& out, const std::string& name, int& column,
