@@ -1,5 +1,6 @@
 #include "analyzer/listing.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/dos.h"
@@ -18,6 +19,20 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
                   std::string& buffer) {
     const size_t start = position;
     buffer.clear();
+    // Most lines fit whole and hold no tab or control character: the piece is the rest of the
+    // line and the blank after it, exactly what the column walk below gives for them.
+    const size_t rest = line.size() - std::min(position, line.size());
+    if (rest > 0 && rest < static_cast<size_t>(std::max(width, 0))) {
+        const char* p = line.data() + start;
+        bool plain = true;
+        for (size_t i = 0; i < rest; ++i) plain &= static_cast<unsigned char>(p[i]) >= 32;
+        if (plain) {
+            buffer.assign(p, rest);
+            buffer.push_back(' ');
+            position = line.size();
+            return;
+        }
+    }
     // k is the next free output column, counted from 1.
     int k = 1;
     size_t breakPos = start;
