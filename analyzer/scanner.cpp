@@ -188,12 +188,13 @@ FailKind SourceAnalysis::analyzeFiles() {
 
 // ---- Lines ----------------------------------------------------------------------------------
 
-FailKind SourceAnalysis::processLine(std::string line) {
+FailKind SourceAnalysis::processLine(std::string_view line) {
     ++lineNumber_;
     ++t_.totalLines;
     t_.charsRead += static_cast<int64_t>(line.size()) + 1;
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    line_ = std::move(line);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    // Copied into the scanner's own buffer, whose storage serves every line.
+    line_.assign(line);
     line_.push_back('\r');   // the end marker
     pos_ = 0;
     while (line_[pos_] == ' ') ++pos_;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <map>
 #include <functional>
@@ -29,7 +30,7 @@ public:
 
     // ---- Scanner, one line at a time ----
     void startFile(SourceFileEntry& file);
-    FailKind processLine(std::string line);   // the line without its end
+    FailKind processLine(std::string_view line);   // the line without its end
     void endFile();
 
     // ---- Hand-over from the scanner to the scope analysis ----
