@@ -210,13 +210,17 @@ FailKind SourceAnalysis::processLine(std::string_view line) {
                 if (line_[i] == ')') includeDirective(plat::upCase(name));
             }
         } else {
+            // Token buffers kept across the tokens of the line: long names need no new storage.
+            std::string raw;
+            std::string text;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escPressed()) return FailKind::UserAbort;
-                std::string raw;
                 FailKind k = nextToken(raw);
                 if (k != FailKind::None) return k;
                 if (!raw.empty() && raw != "\\") {
-                    std::string text = plat::upCase(raw);
+                    text.resize(raw.size());
+                    for (size_t i = 0; i < raw.size(); ++i)
+                        text[i] = static_cast<char>(plat::upCase(static_cast<uint8_t>(raw[i])));
                     k = analyzeToken(text, raw);
                     if (k != FailKind::None) return k;
                     previousToken_ = text;
