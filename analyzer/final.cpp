@@ -653,7 +653,9 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
     BarSteps bar(host, t.symbolCount, 14);
     CallerWalk walk(t);
     std::unordered_set<ReferenceGroup*> gone;
-    for (auto& [key, s] : t.symbols) {
+    for (auto& entry : t.symbols) {
+        // A plain variable, not a structured binding: the walk's lambda captures it.
+        SymbolRecord* const s = entry.second;
         if (host.escPressed()) return FailKind::UserAbort;
         bar.item();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
