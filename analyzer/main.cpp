@@ -8,15 +8,14 @@
 
 #include "analyzer/cmdline.h"
 #include "analyzer/errorpath.h"
-#include "analyzer/listing.h"
 #include "analyzer/messages.h"
 #include "analyzer/mirnscr.h"
 #include "analyzer/pager.h"
 #include "analyzer/progress.h"
 #include "analyzer/reportwriter.h"
-#include "analyzer/sections.h"
 #include "analyzer/settings.h"
 #include "analyzer/tables.h"
+#include "analyzer/reportbody.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -77,36 +76,9 @@ PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisTables& tables) {
     return facts;
 }
 
-// The sections in their order; a section after the hierarchies starts with a break only when
-// one of the optional sections before it was written.
 void writeSections(PageWriter& out, const AnalyzerSettings& s, const AnalysisTables& tables) {
-    writeWarnings(out, s, tables);
-    bool fileWritten = false, anyWritten = false;
-    if (s.fileHierarchy) {
-        out.sectionBreak();
-        fileWritten = writeFileHierarchy(out, s, tables).written;
-        anyWritten = anyWritten || fileWritten;
-    }
-    if (s.callHierarchy) {
-        if (fileWritten) out.sectionBreak();
-        anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefFunctions) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeFunctionXref(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefSymbols) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeSymbolXref(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefReserved) {
-        if (anyWritten) out.sectionBreak();
-        writeReservedXref(out, s, tables);
-    }
-    if (s.programListing) {
-        FailKind kind = writeListing(out, s, analyzedFiles(tables));
-        if (kind != FailKind::None) fail(kind);
-    }
+    FailKind kind = writeReportBody(out, s, tables);
+    if (kind != FailKind::None) fail(kind);
 }
 
 void writeReport(AnalyzerSettings& s, const AnalysisTables& tables, ProgressScreen& progress) {

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "analyzer/cmdline.h"
-#include "analyzer/listing.h"
+#include "analyzer/reportbody.h"
 #include "analyzer/reportwriter.h"
-#include "analyzer/sections.h"
 #include "analyzer/tables.h"
 
 namespace mirnfuzz {
@@ -46,39 +45,6 @@ public:
     int flush() override { return 0; }
     int close() override { return 0; }
 };
-
-// The report sections in the program's order, with its breaks between them.
-analyzer::FailKind writeSections(analyzer::PageWriter& out, const analyzer::AnalyzerSettings& s,
-                                 const analyzer::AnalysisTables& tables) {
-    using namespace analyzer;
-    writeWarnings(out, s, tables);
-    bool fileWritten = false, anyWritten = false;
-    if (s.fileHierarchy) {
-        out.sectionBreak();
-        fileWritten = writeFileHierarchy(out, s, tables).written;
-        anyWritten = fileWritten;
-    }
-    if (s.callHierarchy) {
-        if (fileWritten) out.sectionBreak();
-        anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefFunctions) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeFunctionXref(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefSymbols) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeSymbolXref(out, s, tables).written || anyWritten;
-    }
-    if (s.xrefReserved) {
-        if (anyWritten) out.sectionBreak();
-        writeReservedXref(out, s, tables);
-    }
-    if (!s.programListing) return FailKind::None;
-    std::vector<std::string> names;
-    for (const SourceFileEntry& f : tables.fileList) names.push_back(f.fullName);
-    return writeListing(out, s, names);
-}
 
 }  // namespace
 
@@ -144,7 +110,7 @@ std::string runOne(const uint8_t* data, size_t size) {
     facts.reportTime = "12:00:00";
     PageWriter out(s, sink, reportHost, nullptr, facts);
     out.open();
-    if (writeSections(out, s, tables) != FailKind::None) return std::string();
+    if (writeReportBody(out, s, tables) != FailKind::None) return std::string();
     out.finish();
     return sink.bytes;
 }

@@ -10,6 +10,6 @@ endif()
 # The fuzzer's pipeline over every input in fuzz/regressions and the seed fixtures.
 add_executable(analyzer_fuzz_regressions ${CMAKE_CURRENT_LIST_DIR}/robust_fuzz_test.cpp
                ${PROJECT_SOURCE_DIR}/fuzz/pipeline.cpp)
-target_link_libraries(analyzer_fuzz_regressions PRIVATE analyzer_sections analyzer_shell
+target_link_libraries(analyzer_fuzz_regressions PRIVATE analyzer_report analyzer_sections analyzer_shell
                       analyzer_core platform mirntest)
 gtest_discover_tests(analyzer_fuzz_regressions PROPERTIES TIMEOUT 600)
