@@ -2,54 +2,43 @@
 
 namespace analyzer {
 
-namespace {
-
-uint32_t hashName(std::string_view name) {
-    uint32_t h = 2166136261u;   // FNV-1a
-    for (unsigned char c : name) {
-        h ^= c;
-        h *= 16777619u;
-    }
-    return h;
-}
-
-}  // namespace
-
 int32_t NameTable::probe(std::string_view name, uint32_t hash) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const int32_t id = slots_[i];
-        if (id < 0) return -1;
-        if (hashes_[static_cast<size_t>(id)] == hash && names_[static_cast<size_t>(id)] == name)
-            return id;
+        const Slot& s = slots_[i];
+        if (s.id < 0) return -1;
+        if (s.hash == hash && names_[static_cast<size_t>(s.id)] == name) return s.id;
     }
 }
 
-int32_t NameTable::find(std::string_view name) const { return probe(name, hashName(name)); }
+int32_t NameTable::find(std::string_view name) const { return probe(name, hashOf(name)); }
 
-int32_t NameTable::intern(std::string_view name) {
-    const uint32_t hash = hashName(name);
+int32_t NameTable::intern(std::string_view name) { return intern(name, hashOf(name)); }
+
+int32_t NameTable::intern(std::string_view name, uint32_t hash) {
     if (const int32_t id = probe(name, hash); id >= 0) return id;
     if ((names_.size() + 1) * 2 > slots_.size()) grow();
     const int32_t id = static_cast<int32_t>(names_.size());
     names_.emplace_back(name);
-    hashes_.push_back(hash);
     const size_t mask = slots_.size() - 1;
     size_t i = hash & mask;
-    while (slots_[i] >= 0) i = (i + 1) & mask;
-    slots_[i] = id;
+    while (slots_[i].id >= 0) i = (i + 1) & mask;
+    slots_[i] = Slot{id, hash};
     return id;
 }
 
 void NameTable::grow() {
-    const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-    slots_.assign(size, -1);
+    std::vector<Slot> old;
+    old.swap(slots_);
+    const size_t size = old.empty() ? 1024 : old.size() * 2;
+    slots_.assign(size, Slot{});
     const size_t mask = size - 1;
-    for (size_t id = 0; id < names_.size(); ++id) {
-        size_t i = hashes_[id] & mask;
-        while (slots_[i] >= 0) i = (i + 1) & mask;
-        slots_[i] = static_cast<int32_t>(id);
+    for (const Slot& s : old) {
+        if (s.id < 0) continue;
+        size_t i = s.hash & mask;
+        while (slots_[i].id >= 0) i = (i + 1) & mask;
+        slots_[i] = s;
     }
 }
 

@@ -16,6 +16,16 @@ class NameTable {
 public:
     // The number of the name, added when new.
     int32_t intern(std::string_view name);
+    // The same with the name's hash already made (the scanner hashes while it reads a token).
+    int32_t intern(std::string_view name, uint32_t hash);
+    // The hash of a name, one byte at a time: start from hashSeed, step with every byte.
+    static constexpr uint32_t hashSeed = 2166136261u;   // FNV-1a
+    static uint32_t hashStep(uint32_t h, uint8_t c) { return (h ^ c) * 16777619u; }
+    static uint32_t hashOf(std::string_view name) {
+        uint32_t h = hashSeed;
+        for (unsigned char c : name) h = hashStep(h, c);
+        return h;
+    }
     // The number of the name, or -1.
     int32_t find(std::string_view name) const;
     const std::string& name(int32_t id) const { return names_[static_cast<size_t>(id)]; }
@@ -23,8 +33,13 @@ public:
 
 private:
     std::deque<std::string> names_;
-    std::vector<uint32_t> hashes_;     // by number
-    std::vector<int32_t> slots_;       // open addressing, linear probing; -1 free
+    // Open addressing, linear probing; id -1 free. The hash beside the number spares a visit
+    // to the name's text on most misses.
+    struct Slot {
+        int32_t id = -1;
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> slots_;
     int32_t probe(std::string_view name, uint32_t hash) const;
     void grow();
 };

@@ -1,6 +1,8 @@
 // The source reader and the scanner: files, lines, tokens, parentheses, dialog action strings.
 #include "analyzer/scanner.h"
 
+#include <array>
+
 #include "analyzer/externals.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
@@ -38,6 +40,13 @@ bool isNumber(const std::string& s) {
     }
     return i == n;
 }
+
+// Upper case by byte, made once from the platform's case map.
+const std::array<uint8_t, 256> kUpper = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = plat::upCase(static_cast<uint8_t>(c));
+    return t;
+}();
 
 bool candidateExists(const std::string& name) {
     uint8_t a = 0;
@@ -125,7 +134,7 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
         secondArgPending_ = actionStringNext_ = false;
     lineNumber_ = 0;
-    previousToken_.clear();
+    previousKeyword_ = Keyword::None;
     lastChar_ = prevChar_ = prevPrevChar_ = 0;
     t_.setFrames.clear();
     t_.condFrames.clear();
@@ -210,21 +219,27 @@ FailKind SourceAnalysis::processLine(std::string_view line) {
                 if (line_[i] == ')') includeDirective(plat::upCase(name));
             }
         } else {
-            // Token buffers kept across the tokens of the line: long names need no new storage.
-            std::string raw;
-            std::string text;
+            std::string& raw = raw_;
+            std::string& text = upper_;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escPressed()) return FailKind::UserAbort;
                 FailKind k = nextToken(raw);
                 if (k != FailKind::None) return k;
                 if (!raw.empty() && raw != "\\") {
-                    text.resize(raw.size());
-                    for (size_t i = 0; i < raw.size(); ++i)
-                        text[i] = static_cast<char>(plat::upCase(static_cast<uint8_t>(raw[i])));
-                    k = analyzeToken(text, raw);
+                    // Upper-cased and hashed in one go; the name table takes the hash as is.
+                    const size_t n = raw.size();
+                    text.resize(n);
+                    uint32_t hash = NameTable::hashSeed;
+                    for (size_t i = 0; i < n; ++i) {
+                        const uint8_t up = kUpper[static_cast<uint8_t>(raw[i])];
+                        text[i] = static_cast<char>(up);
+                        hash = NameTable::hashStep(hash, up);
+                    }
+                    const int32_t id = t_.names.intern(text, hash);
+                    k = analyzeToken(id, raw);
                     if (k != FailKind::None) return k;
-                    previousToken_ = text;
-                    apostrophePending_ = text == "'";
+                    previousKeyword_ = nameInfo(id).keyword;
+                    apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
                 }
                 if (failed_) return failure_;
             }

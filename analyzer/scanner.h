@@ -35,6 +35,8 @@ public:
 
     // ---- Hand-over from the scanner to the scope analysis ----
     FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
+    // The same with the upper-cased text's number in AnalysisTables::names.
+    FailKind analyzeToken(int32_t textId, const std::string& tokenRaw);
     void parenthesis(char ch);
     void countValue();
 
@@ -73,7 +75,14 @@ private:
     int32_t lineNumber_ = 0;
     int32_t openCount_ = 0, closeCount_ = 0;
     bool depthPositive_ = false, tooManyClosing_ = false, afterOpen_ = false;
-    std::string previousToken_;
+    // The tokens the scanner decides by, known by number instead of compared as text.
+    enum class Keyword : uint8_t {
+        None, Defun, Lambda, Setq, Set, Cond, Foreach, Quote, Apostrophe, T, Pi, Nil, Slash,
+        ErrorHandler, ActionTile, NewDialog
+    };
+    Keyword previousKeyword_ = Keyword::None;   // of the previous token
+    // Token buffers kept from token to token: long names need no new storage.
+    std::string raw_, upper_;
     bool failed_ = false;
     FailKind failure_ = FailKind::None;
 
@@ -98,8 +107,14 @@ private:
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
     std::string pseudoName_, pseudoRaw_;
     int32_t pseudoId_ = -1;
-    // Per name number: 1 known, 2 reserved, 4 a type name (0 not asked yet).
-    mutable std::vector<uint8_t> nameKinds_;
+    // Per name number, made when the name is first met: flags 1 known, 2 reserved, 4 a type
+    // name (0 not asked yet), and the keyword it is.
+    struct NameInfo {
+        uint8_t flags = 0;
+        Keyword keyword = Keyword::None;
+    };
+    mutable std::vector<NameInfo> nameInfo_;
+    const NameInfo& nameInfo(int32_t upperId) const;
     std::unordered_map<const FunctionRecord*, FunctionRecord*> recursionMarkers_;
     // Children of the definition nodes by name (descending), to insert in order quickly.
     std::unordered_map<const CallNode*, std::map<std::string, CallNode*, std::greater<>>>
@@ -119,8 +134,7 @@ private:
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
     FunctionRecord* foreachDeclaring(int32_t upperId) const;
-    bool reservedName(const std::string& upperName, int32_t upperId) const;
-    bool typeName(int32_t upperId) const;
+    bool reservedName(const NameInfo& info, const std::string& upperName) const;
     FunctionRecord* place() const;
     void defineFunction(const std::string& name, int32_t nameId, const std::string& raw,
                         bool isLambda);

@@ -67,24 +67,45 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     return q.empty() ? name : t_.names.intern(q);
 }
 
-bool SourceAnalysis::reservedName(const std::string& text, int32_t id) const {
-    if (static_cast<size_t>(id) >= nameKinds_.size()) nameKinds_.resize(t_.names.size(), 0);
-    uint8_t& kind = nameKinds_[static_cast<size_t>(id)];
-    if (kind == 0) kind = 1 | (isReserved(text) ? 2 : 0) | (isTypeName(text) ? 4 : 0);
-    if (kind & 2) return true;
-    return inActionString_ && isReserved(text, true);
+const SourceAnalysis::NameInfo& SourceAnalysis::nameInfo(int32_t id) const {
+    if (static_cast<size_t>(id) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
+    NameInfo& info = nameInfo_[static_cast<size_t>(id)];
+    if (info.flags == 0) {
+        const std::string& text = t_.names.name(id);
+        info.flags = 1 | (isReserved(text) ? 2 : 0) | (isTypeName(text) ? 4 : 0);
+        static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+            {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
+            {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
+            {"COND", Keyword::Cond},       {"FOREACH", Keyword::Foreach},
+            {"QUOTE", Keyword::Quote},     {"'", Keyword::Apostrophe},
+            {"T", Keyword::T},             {"PI", Keyword::Pi},
+            {"NIL", Keyword::Nil},         {"/", Keyword::Slash},
+            {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
+            {"NEW_DIALOG", Keyword::NewDialog},
+        };
+        for (const auto& [word, keyword] : kKeywords)
+            if (text == word) info.keyword = keyword;
+    }
+    return info;
 }
 
-bool SourceAnalysis::typeName(int32_t id) const {
-    return (nameKinds_[static_cast<size_t>(id)] & 4) != 0;
+bool SourceAnalysis::reservedName(const NameInfo& info, const std::string& text) const {
+    if (info.flags & 2) return true;
+    return inActionString_ && isReserved(text, true);
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
 
 FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string& raw) {
+    return analyzeToken(t_.names.intern(text), raw);
+}
+
+FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
-    const int32_t id = t_.names.intern(text);
+    const std::string& text = t_.names.name(id);
+    const NameInfo info = nameInfo(id);
+    const Keyword word = info.keyword;
 
     // 1-2. Call position.
     if (afterOpen_) {
@@ -92,19 +113,19 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
             !t_.condFrames.empty() &&
             relativeDepth(t_.condFrames.back().openMark, t_.condFrames.back().closeMark) == 2;
         // A quoted LAMBDA expression is code: its list is no quoted data.
-        if (inQuotedList_ && text == "LAMBDA" &&
+        if (inQuotedList_ && word == Keyword::Lambda &&
             relativeDepth(quotedOpen_, quotedClose_) == 1)
             inQuotedList_ = false;
         if (!openAfterApostrophe_ && !condHead && !inQuotedList_) isCall = true;
         afterOpen_ = false;
     }
-    if (text == "'")
+    if (word == Keyword::Apostrophe)
         isCall = true;
-    else if (text == "T" || text == "PI" || text == "NIL")
+    else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
         isCall = false;
     // 3.
-    const bool isRes = reservedName(text, id);
-    const bool isType = typeName(id);
+    const bool isRes = reservedName(info, text);
+    const bool isType = (info.flags & 4) != 0;
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -127,7 +148,7 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                                  openCount_ == t_.defunFrames.back().openMark + 2 &&
                                  closeCount_ == t_.defunFrames.back().closeMark;
         if (foreachVarNext_ || argPosition) {
-            if (text != "/") {
+            if (word != Keyword::Slash) {
                 FunctionRecord* f = nullptr;
                 if (foreachVarNext_) {
                     if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
@@ -155,10 +176,10 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
         }
 
         // 10. DEFUN and LAMBDA.
-        if (isRes && (text == "DEFUN" || text == "LAMBDA")) {
+        if (isRes && (word == Keyword::Defun || word == Keyword::Lambda)) {
             defunOpenMark_ = openCount_ - 1;
             defunCloseMark_ = closeCount_;
-            if (text == "DEFUN") {
+            if (word == Keyword::Defun) {
                 defunNameNext_ = true;
             } else {
                 ++lambdaCounter_;
@@ -177,12 +198,12 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
             const int32_t depth = relativeDepth(v.openMark, v.closeMark);
             const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
                                       closeCount_ == v.subCloseMark &&
-                                      previousToken_ == "QUOTE";
+                                      previousKeyword_ == Keyword::Quote;
             if (depth <= 1 || quotedTarget) {
                 if (v.valueCount % 2 == 0) {
-                    if (text != "'") {   // the apostrophe only quotes the variable
+                    if (word != Keyword::Apostrophe) {   // it only quotes the variable
                         isSet = true;
-                        if (text == "*ERROR*") errorHandlerNext_ = true;
+                        if (word == Keyword::ErrorHandler) errorHandlerNext_ = true;
                     }
                 } else if (errorHandlerNext_) {
                     // A reserved handler value (NIL) is no call of a user function.
@@ -192,18 +213,18 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                     }
                     errorHandlerNext_ = false;
                 }
-                if (text != "'" && !quotedTarget) ++v.valueCount;
+                if (word != Keyword::Apostrophe && !quotedTarget) ++v.valueCount;
             }
         }
 
         // 12. Reserved keywords.
         if (isRes) {
-            if (text == "SET" || text == "SETQ" || text == "COND") {
+            if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
                 ValueFrame f;
                 f.openMark = f.subOpenMark = openCount_ - 1;
                 f.closeMark = f.subCloseMark = closeCount_;
-                (text == "COND" ? t_.condFrames : t_.setFrames).push_back(f);
-            } else if (text == "FOREACH") {
+                (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
+            } else if (word == Keyword::Foreach) {
                 ++foreachCounter_;
                 pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
                                                     : t_.defunFrames.back().function->rawName;
@@ -213,8 +234,8 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
                 t_.foreachList.push_back(r);
                 t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
                 foreachVarNext_ = true;
-            } else if (text == "ACTION_TILE" || text == "NEW_DIALOG") {
-                isNewDialog_ = text == "NEW_DIALOG";
+            } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
+                isNewDialog_ = word == Keyword::NewDialog;
                 if (!inActionString_) dialogCallPending_ = true;
             }
         }
@@ -222,21 +243,21 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
 
     // 13. Reserved symbols reset or redefined.
     if (isRes && !isType) {
-        if (isSet && text != "*ERROR*") warn(WarningKind::ReservedReset, raw, line);
-        if (isDecl && text != "/") warn(WarningKind::ReservedReset, raw, line);
-        if (isDefun && text != "*ERROR*") warn(WarningKind::ReservedReset, raw, line);
+        if (isSet && word != Keyword::ErrorHandler) warn(WarningKind::ReservedReset, raw, line);
+        if (isDecl && word != Keyword::Slash) warn(WarningKind::ReservedReset, raw, line);
+        if (isDefun && word != Keyword::ErrorHandler) warn(WarningKind::ReservedReset, raw, line);
     }
 
     // 14-15. Scope and the record of the use.
     FunctionRecord* scope = scopeOf(id, isDefun);
-    const bool slashDecl = text == "/" && isDecl;
-    const bool record = !isRes || isSet || isDefun || (isDecl && text != "/") ||
+    const bool slashDecl = word == Keyword::Slash && isDecl;
+    const bool record = !isRes || isSet || isDefun || (isDecl && word != Keyword::Slash) ||
                         (settings_.xrefReserved && !slashDecl);
     if (record)
         recordUse(id, raw, line, scope, place(), !isRes, isSet, isDecl, isDefun, isCall);
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
-    if (text == "LAMBDA" && isRes && !tooManyClosing_) {
+    if (word == Keyword::Lambda && isRes && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
         FunctionRecord* outer = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
         recordUse(pseudoId_, pseudoRaw_, line, outer, place(), true, isSet, isDecl, true, false);

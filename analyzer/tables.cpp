@@ -8,6 +8,9 @@ namespace analyzer {
 
 bool addLine(LineList& lines, int32_t line) {
     if (lines.empty() || lines.back() < line) {
+        // The smallest block the allocator hands out holds six numbers: take them at once
+        // instead of growing through one, two and four.
+        if (lines.capacity() == 0) lines.reserve(6);
         lines.push_back(line);
         return true;
     }
@@ -229,6 +232,8 @@ ReferenceGroup* AnalysisTables::findGroup(const SymbolRecord* symbol,
 }
 
 void AnalysisTables::appendGroup(SymbolRecord* symbol, ReferenceGroup* group) {
+    // As for line lists: the smallest block holds three pointers.
+    if (symbol->references.capacity() == 0) symbol->references.reserve(3);
     symbol->references.push_back(group);
     groupIndex_.insert(groupKey(symbol, group->function, group->file), group);
     FunctionRecord& f = *group->function;
