@@ -54,6 +54,7 @@ public:
         onOuterPath_.assign(nodes, 0);
         seen_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
+        byName_.resize(static_cast<size_t>(t.names.size()));
         // Index every node reachable from the root: referrers and nodes by name.
         std::vector<CallNode*> stack{t.callTreeRoot};
         std::vector<char> indexed(nodes, 0);
@@ -61,13 +62,15 @@ public:
         while (!stack.empty()) {
             CallNode* n = stack.back();
             stack.pop_back();
-            byName_[n->function->name].push_back(n);
+            auto& list = byName_[static_cast<size_t>(n->function->nameId)];
+            if (list.empty()) usedNames_.push_back(n->function->nameId);
+            list.push_back(n);
             if (CallNode* c = n->firstChild) {
-                firstChildRefs_[c->id].push_back(n);
+                firstChildRefs_[c->id].add(n);
                 if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
             }
             if (CallNode* s = n->nextSibling) {
-                siblingRefs_[s->id].push_back(n);
+                siblingRefs_[s->id].add(n);
                 if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
             }
         }
@@ -124,8 +127,45 @@ private:
     AnalysisHost& host_;
     AnalysisTables& t_;
     BarSteps bar_;
-    std::vector<std::vector<CallNode*>> firstChildRefs_, siblingRefs_;
-    std::unordered_map<std::string, std::vector<CallNode*>> byName_;
+    // The nodes pointing at a node as their first child or next sibling: mostly one, which
+    // is kept in place, so only the rare further ones take storage of their own.
+    class Referrers {
+    public:
+        void add(CallNode* n) {
+            if (!first_)
+                first_ = n;
+            else
+                rest_.push_back(n);
+        }
+        void drop(CallNode* n) {
+            if (!first_) return;
+            if (first_ == n) {
+                if (rest_.empty()) {
+                    first_ = nullptr;
+                } else {
+                    first_ = rest_.front();
+                    rest_.erase(rest_.begin());
+                }
+                return;
+            }
+            auto it = std::find(rest_.begin(), rest_.end(), n);
+            if (it != rest_.end()) rest_.erase(it);
+        }
+        size_t size() const { return first_ ? rest_.size() + 1 : 0; }
+        CallNode* operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+
+    private:
+        CallNode* first_ = nullptr;
+        std::vector<CallNode*> rest_;
+    };
+    std::vector<Referrers> firstChildRefs_, siblingRefs_;
+    // Reachable nodes by the number of their function's name, and the numbers in use.
+    std::vector<std::vector<CallNode*>> byName_;
+    std::vector<int32_t> usedNames_;
+    const std::vector<CallNode*>* sameName(const CallNode* s) const {
+        const auto& list = byName_[static_cast<size_t>(s->function->nameId)];
+        return list.empty() ? nullptr : &list;
+    }
     std::vector<char> onOuterPath_;
     std::vector<int32_t> seen_;
     int32_t epoch_ = 0;
@@ -182,8 +222,8 @@ private:
         // Names and their parent -> child relation.
         nameOf_.assign(nodes, -1);
         int32_t names = 0;
-        for (auto& [name, list] : byName_) {
-            for (CallNode* n : list) nameOf_[n->id] = names;
+        for (int32_t used : usedNames_) {
+            for (CallNode* n : byName_[static_cast<size_t>(used)]) nameOf_[n->id] = names;
             ++names;
         }
         std::vector<int32_t> start(static_cast<size_t>(names) + 1, 0), edges;
@@ -349,9 +389,9 @@ private:
         if (dead_[s->id] || chainOf_[s->id] < 0) return false;
         std::vector<CallNode*>& targets = treeTargets_;
         targets.clear();
-        auto found = byName_.find(s->function->name);
-        if (found == byName_.end()) return true;
-        for (CallNode* c : found->second) {
+        const std::vector<CallNode*>* found = sameName(s);
+        if (!found) return true;
+        for (CallNode* c : *found) {
             if (c == s || c->firstChild || dead_[c->id]) continue;
             if (taintedName_[static_cast<size_t>(nameOf_[c->id])]) {
                 const int allows = pathAllows(c, s);
@@ -400,19 +440,15 @@ private:
         }
     }
 
-    static void dropRef(std::vector<CallNode*>& refs, CallNode* who) {
-        auto it = std::find(refs.begin(), refs.end(), who);
-        if (it != refs.end()) refs.erase(it);
-    }
     void setFirstChild(CallNode* p, CallNode* x) {
-        if (p->firstChild) dropRef(firstChildRefs_[p->firstChild->id], p);
+        if (p->firstChild) firstChildRefs_[p->firstChild->id].drop(p);
         p->firstChild = x;
-        if (x) firstChildRefs_[x->id].push_back(p);
+        if (x) firstChildRefs_[x->id].add(p);
     }
     void setNext(CallNode* q, CallNode* x) {
-        if (q->nextSibling) dropRef(siblingRefs_[q->nextSibling->id], q);
+        if (q->nextSibling) siblingRefs_[q->nextSibling->id].drop(q);
         q->nextSibling = x;
-        if (x) siblingRefs_[x->id].push_back(q);
+        if (x) siblingRefs_[x->id].add(q);
     }
 
     void graft(CallNode* s, CallNode* target) {
@@ -460,7 +496,8 @@ private:
             }
             for (int pass = 0; pass < 2; ++pass) {
                 const auto& refs = pass == 0 ? firstChildRefs_[n->id] : siblingRefs_[n->id];
-                for (CallNode* r : refs) {
+                for (size_t k = 0; k < refs.size(); ++k) {
+                    CallNode* r = refs[k];
                     if (seen_[r->id] == epoch_) return false;
                     seen_[r->id] = epoch_;
                     if (steps.size() > 1'000'000) return false;
@@ -498,10 +535,10 @@ private:
             if (processInTree(s, parent, prev)) return FailKind::None;
             treeMode_ = false;
         }
-        auto found = byName_.find(s->function->name);
-        if (found == byName_.end()) return FailKind::None;
+        const std::vector<CallNode*>* found = sameName(s);
+        if (!found) return FailKind::None;
         std::vector<CallNode*> candidates;
-        for (CallNode* c : found->second)
+        for (CallNode* c : *found)
             if (c != s && !c->firstChild) candidates.push_back(c);
         if (candidates.empty()) return FailKind::None;
 
@@ -561,7 +598,7 @@ private:
             FunctionRecord* pushed;
         };
         std::vector<Frame> frames{{t_.callTreeRoot->firstChild, nullptr}};
-        const std::string& name = s->function->name;
+        const int32_t name = s->function->nameId;
         while (!frames.empty()) {
             Frame& f = frames.back();
             if (!f.next) {
@@ -577,7 +614,7 @@ private:
                 return k;
             }
             if (x == s || onPath_[x->function->id] > 0) continue;
-            if (!x->firstChild && x->function->name == name) {
+            if (!x->firstChild && x->function->nameId == name) {
                 graft(s, x);
                 targets.push_back(x);
                 continue;
@@ -590,24 +627,103 @@ private:
     }
 };
 
-// Callers upward from a start function, each function once; `stopAt` decides for a caller
+// The callers, declared names and qualified names of the functions as numbers in flat
+// arrays, gathered once after the call tree is complete (the passes change no callers). The
+// passes walk callers upward from many starts; following the records themselves, which lie
+// far apart, would miss the cache at every step.
+class FunctionGraph {
+public:
+    explicit FunctionGraph(const AnalysisTables& t)
+        : t_(t),
+          record_(static_cast<size_t>(t.functionRecordCount()), nullptr),
+          qualified_(record_.size(), -1),
+          callers_(record_.size()),
+          declared_(record_.size()),
+          startOf_(static_cast<size_t>(t.names.size()), kUnknown) {
+        // Every record that can call, be called or hold uses: the root, CallerList, the
+        // defined functions and the FOREACH records.
+        gather(t.root);
+        for (FunctionRecord* r : t.callerList) gather(r);
+        for (FunctionRecord* r : t.definedList) gather(r);
+        for (FunctionRecord* r : t.foreachList) gather(r);
+    }
+
+    struct Span {
+        const int32_t* from;
+        const int32_t* to;
+        const int32_t* begin() const { return from; }
+        const int32_t* end() const { return to; }
+    };
+    Span callers(int32_t id) const { return span(callers_[static_cast<size_t>(id)], callerIds_); }
+    bool declares(int32_t id, int32_t nameId) const {
+        const Span names = span(declared_[static_cast<size_t>(id)], declaredIds_);
+        if (names.to - names.from <= 8) return std::find(names.from, names.to, nameId) != names.to;
+        return std::binary_search(names.from, names.to, nameId);
+    }
+    FunctionRecord* record(int32_t id) const { return record_[static_cast<size_t>(id)]; }
+    // The first CallerList record with the qualified name of the group's function, as a
+    // number; -1 for none.
+    int32_t callerListStart(const ReferenceGroup& g) const {
+        const auto id = static_cast<size_t>(g.functionId);
+        const int32_t q = record_[id] ? qualified_[id] : g.function->qualifiedId;
+        int32_t& start = startOf_[static_cast<size_t>(q)];
+        if (start == kUnknown) {
+            const FunctionRecord* r = t_.callerListByQualifiedId(q);
+            start = r ? r->id : -1;
+        }
+        return start;
+    }
+    int32_t size() const { return static_cast<int32_t>(record_.size()); }
+
+private:
+    static constexpr int32_t kUnknown = -2;
+    struct Range {
+        uint32_t offset = 0, count = 0;
+    };
+    const AnalysisTables& t_;
+    std::vector<FunctionRecord*> record_;   // by id; null for records none of the lists hold
+    std::vector<int32_t> qualified_;
+    std::vector<Range> callers_, declared_;
+    std::vector<int32_t> callerIds_, declaredIds_;
+    mutable std::vector<int32_t> startOf_;  // by qualified name number, filled on demand
+
+    static Span span(Range r, const std::vector<int32_t>& ids) {
+        const int32_t* from = ids.data() + r.offset;
+        return {from, from + r.count};
+    }
+    void gather(FunctionRecord* r) {
+        const auto id = static_cast<size_t>(r->id);
+        if (record_[id]) return;
+        record_[id] = r;
+        qualified_[id] = r->qualifiedId;
+        callers_[id] = {static_cast<uint32_t>(callerIds_.size()),
+                        static_cast<uint32_t>(r->callers.size())};
+        for (const FunctionRecord* c : r->callers) callerIds_.push_back(c->id);
+        declared_[id] = {static_cast<uint32_t>(declaredIds_.size()),
+                         static_cast<uint32_t>(r->declaredIds.size())};
+        declaredIds_.insert(declaredIds_.end(), r->declaredIds.begin(), r->declaredIds.end());
+    }
+};
+
+// Callers upward from a start function, each function once; `visit` decides for a caller
 // whether the walk ends there (found) or goes on through its callers.
 class CallerWalk {
 public:
-    explicit CallerWalk(const AnalysisTables& t)
-        : seen_(static_cast<size_t>(t.functionRecordCount()), 0) {}
+    explicit CallerWalk(const FunctionGraph& graph)
+        : graph_(graph), seen_(static_cast<size_t>(graph.size()), 0) {}
 
+    enum class Next { Up, Here, Stop };
     template <class Visit>
-    void run(FunctionRecord* start, Visit visit) {
+    void run(int32_t start, Visit visit) {
         ++epoch_;
-        seen_[start->id] = epoch_;
+        seen_[static_cast<size_t>(start)] = epoch_;
         stack_.assign(1, start);
         while (!stack_.empty()) {
-            FunctionRecord* f = stack_.back();
+            const int32_t f = stack_.back();
             stack_.pop_back();
-            for (FunctionRecord* q : f->callers) {
-                if (seen_[q->id] == epoch_) continue;
-                seen_[q->id] = epoch_;
+            for (int32_t q : graph_.callers(f)) {
+                if (seen_[static_cast<size_t>(q)] == epoch_) continue;
+                seen_[static_cast<size_t>(q)] = epoch_;
                 switch (visit(q)) {
                 case Next::Stop: stack_.clear(); return;
                 case Next::Here: break;
@@ -616,22 +732,23 @@ public:
             }
         }
     }
-    enum class Next { Up, Here, Stop };
 
 private:
+    const FunctionGraph& graph_;
     std::vector<int32_t> seen_;
     int32_t epoch_ = 0;
-    std::vector<FunctionRecord*> stack_;
+    std::vector<int32_t> stack_;
 };
 
 // Whether s is reached from one of the CallerList records named upperName through callers.
 bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
-                  FunctionRecord* s) {
+                  const FunctionRecord* s) {
     bool found = false;
+    const int32_t target = s->id;
     for (FunctionRecord* r : t.callerListByNameId(upperId)) {
         if (r == t.callerList.front()) continue;
-        walk.run(r, [&](FunctionRecord* q) {
-            if (q == s) {
+        walk.run(r->id, [&](int32_t q) {
+            if (q == target) {
                 found = true;
                 return CallerWalk::Next::Stop;
             }
@@ -642,6 +759,29 @@ bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
     return false;
 }
 
+// The symbol records in key order, the record a few places ahead asked for early: the
+// records lie in the order they were made, so a walk in key order would wait for memory at
+// every step.
+class KeyOrder {
+public:
+    explicit KeyOrder(AnalysisTables& t) : first_(t.symbols.begin()), size_(t.symbols.size()) {}
+    size_t size() const { return size_; }
+    SymbolRecord* at(size_t i) const {
+        if (i + kAhead < size_) __builtin_prefetch(first_[static_cast<ptrdiff_t>(i + kAhead)].second);
+        return first_[static_cast<ptrdiff_t>(i)].second;
+    }
+
+private:
+    static constexpr size_t kAhead = 8;
+    SymbolTree::iterator first_;
+    size_t size_;
+};
+
+constexpr size_t kGroupsAhead = 4;
+
+FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
+FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
+
 }  // namespace
 
 FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables) {
@@ -650,12 +790,19 @@ FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables) {
 }
 
 FailKind passA(AnalysisHost& host, AnalysisTables& t) {
+    FunctionGraph graph(t);
+    return passAOver(host, t, graph);
+}
+
+namespace {
+
+FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     BarSteps bar(host, t.symbolCount, 14);
-    CallerWalk walk(t);
+    CallerWalk walk(graph);
     std::unordered_set<ReferenceGroup*> gone;
-    for (auto& entry : t.symbols) {
-        // A plain variable, not a structured binding: the walk's lambda captures it.
-        SymbolRecord* const s = entry.second;
+    KeyOrder symbols(t);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        SymbolRecord* const s = symbols.at(i);
         if (host.escPressed()) return FailKind::UserAbort;
         bar.item();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
@@ -665,13 +812,15 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
             if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
             gone.clear();
             const std::vector<ReferenceGroup*> groups = s->references;
-            for (ReferenceGroup* g : groups) {
-                FunctionRecord* start = t.callerListByQualifiedId(g->function->qualifiedId);
-                if (!start) continue;
+            for (size_t k = 0; k < groups.size(); ++k) {
+                ReferenceGroup* g = groups[k];
+                if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
+                const int32_t start = graph.callerListStart(*g);
+                if (start < 0) continue;
                 bool attached = false;
-                walk.run(start, [&](FunctionRecord* q) {
-                    if (!AnalysisTables::declares(*q, s->nameId)) return CallerWalk::Next::Up;
-                    SymbolRecord* local = t.lookupSymbol(s->nameId, *q);
+                walk.run(start, [&](int32_t q) {
+                    if (!graph.declares(q, s->nameId)) return CallerWalk::Next::Up;
+                    SymbolRecord* local = t.lookupSymbol(s->nameId, *graph.record(q));
                     if (local && !t.hasGroupForFunction(local, g->function)) {
                         ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
                         copy->dynamic = true;
@@ -706,9 +855,20 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
     return FailKind::None;
 }
 
+}  // namespace
+
 FailKind passB(AnalysisHost& host, AnalysisTables& t) {
-    CallerWalk walk(t);
-    for (auto& [key, s] : t.symbols) {
+    FunctionGraph graph(t);
+    return passBOver(host, t, graph);
+}
+
+namespace {
+
+FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
+    CallerWalk walk(graph);
+    KeyOrder symbols(t);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        SymbolRecord* const s = symbols.at(i);
         if (host.escPressed()) return FailKind::UserAbort;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         const std::string& up = *s->upper;
@@ -749,8 +909,12 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t) {
     return FailKind::None;
 }
 
+}  // namespace
+
 FailKind passC(AnalysisHost& host, AnalysisTables& t) {
-    for (auto& [key, s] : t.symbols) {
+    KeyOrder symbols(t);
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        SymbolRecord* const s = symbols.at(i);
         if (host.escPressed()) return FailKind::UserAbort;
         if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
             s->rawName.empty() || startsWith(s->rawName, "lambda#"))
@@ -772,9 +936,11 @@ FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTabl
     host.finalAnalysisStart(t.functionCount);
     if (FailKind k = completeCallTree(host, t); k != FailKind::None) return k;
     host.refreshCounters();
-    if (FailKind k = passA(host, t); k != FailKind::None) return k;
+    // Passes A and B change no callers: one graph serves both.
+    const FunctionGraph graph(t);
+    if (FailKind k = passAOver(host, t, graph); k != FailKind::None) return k;
     host.refreshCounters();
-    if (FailKind k = passB(host, t); k != FailKind::None) return k;
+    if (FailKind k = passBOver(host, t, graph); k != FailKind::None) return k;
     if (FailKind k = passC(host, t); k != FailKind::None) return k;
     host.refreshCounters();
     host.finalAnalysisDone();
