@@ -10,7 +10,16 @@ namespace analyzer {
 PageWriter::PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
                        ScreenPager* pager, PageFacts facts)
     : s_(settings), sink_(sink), host_(host), pager_(pager), facts_(std::move(facts)) {
-    progressLabel_ = s_.destination == "PRINTER" ? "Printing line : " : "Writing line  : ";
+    toPrinter_ = s_.destination == "PRINTER";
+    progressLabel_ = toPrinter_ ? "Printing line : " : "Writing line  : ";
+    // The header lines are the same on every page but for the page number.
+    const int width = s_.pageWidth - s_.leftMargin;
+    headerRule_ = s_.leftMarginText + std::string(std::max(width, 0), lineChars().horizontal);
+    headerTitle_ = s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:";
+    const std::string source =
+        (facts_.fileCount == 1 ? "Source file: " : "Main source: ") + facts_.sourceNamePart;
+    headerSource_ = s_.leftMarginText + plat::padRight(source, std::max(width - 18, 0)) +
+                    facts_.reportTime + "  " + facts_.reportDate;
 }
 
 ReportWriter::LineChars PageWriter::lineChars() const {
@@ -31,7 +40,7 @@ void PageWriter::check(int rc, bool retryable) {
 
 void PageWriter::open(const std::string& printerSetup) {
     linesWritten_ = 0;
-    if (s_.destination == "PRINTER") {
+    if (toPrinter_) {
         writeText(printerSetup);
         printerSetupSent_ = true;
     }
@@ -42,15 +51,15 @@ void PageWriter::open(const std::string& printerSetup) {
 }
 
 void PageWriter::writeText(std::string_view text) {
-    if (!text.empty()) check(sink_.write(text));
+    if (!text.empty() && !sink_.appendBuffered(text)) check(sink_.write(text));
 }
 
 void PageWriter::lineEnd(bool pageTest, int reserve) {
-    check(sink_.newLine());
+    if (!sink_.appendBuffered("\r\n")) check(sink_.newLine());
     ++linesOnPage_;
     ++linesWritten_;
     if (!s_.isScreen) {
-        if (s_.destination == "PRINTER" || linesWritten_ % progressEvery_ == 0)
+        if (toPrinter_ || linesWritten_ % progressEvery_ == 0)
             host_.showProgress(progressLabel_, linesWritten_);
         // The keyboard is read once a line rather than after every piece of text.
         host_.checkEsc();
@@ -83,7 +92,7 @@ void PageWriter::newPage() {
     }
     pageHeader();
     if (!s_.isScreen && listingActive_ && facts_.fileCount > 1) {
-        writeText(s_.leftMarginText + " " + listedName_ + " continued...");
+        writeText(continuedLine_);
         lineEnd(false, 0);
     }
 }
@@ -96,19 +105,15 @@ void PageWriter::pageHeader() {
     // header would otherwise never end).
     inHeader_ = true;
     for (int i = 0; i < s_.topMargin; ++i) endLine(0);
-    const int width = s_.pageWidth - s_.leftMargin;
-    const std::string rule(std::max(width, 0), lineChars().horizontal);
-    writeText(s_.leftMarginText + rule);
+    writeText(headerRule_);
     endLine(0);
-    writeText(s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:" +
-              plat::longToStringWidth(pageNumber_, 3));
+    titleLine_.assign(headerTitle_);
+    titleLine_.append(plat::longToStringWidth(pageNumber_, 3));
+    writeText(titleLine_);
     endLine(0);
-    const std::string source =
-        (facts_.fileCount == 1 ? "Source file: " : "Main source: ") + facts_.sourceNamePart;
-    writeText(s_.leftMarginText + plat::padRight(source, std::max(width - 18, 0)) +
-              facts_.reportTime + "  " + facts_.reportDate);
+    writeText(headerSource_);
     endLine(0);
-    writeText(s_.leftMarginText + rule);
+    writeText(headerRule_);
     endLine(0);
     inHeader_ = false;
 }
@@ -122,7 +127,7 @@ void PageWriter::sectionBreak() {
 
 void PageWriter::setListingActive(bool active, const std::string& fileNamePart) {
     listingActive_ = active;
-    listedName_ = fileNamePart;
+    continuedLine_ = s_.leftMarginText + " " + fileNamePart + " continued...";
 }
 
 void PageWriter::setProgressEvery(int lines) { progressEvery_ = lines > 0 ? lines : 64; }
@@ -154,6 +159,10 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
     path_ = path;
     printer_ = printer;
     bufferSize_ = printer ? 0 : 2048;
+    // A printer gets every piece at once; a file's pieces gather in the buffer.
+    buffer_ = printer ? nullptr : &pending_;
+    bufferLimit_ = bufferSize_;
+    pending_.reserve(bufferSize_ + 256);
     appending_ = false;
     if (append && !printer) {
         // What the file holds now, so that a failed run can give it back exactly (opening

@@ -28,6 +28,21 @@ public:
     // unwritten output and removes what this run wrote.
     virtual void writeDirect(std::string_view) {}
     virtual void discard() {}
+
+    // Text that still fits into the sink's buffer is only appended there, and nothing is
+    // written: the same as write() for it, without the virtual call (the report is made of
+    // millions of small pieces). False, with nothing done, when write() must take it.
+    bool appendBuffered(std::string_view bytes) {
+        if (buffer_ == nullptr || buffer_->size() + bytes.size() > bufferLimit_) return false;
+        buffer_->append(bytes);
+        return true;
+    }
+
+protected:
+    // Set by a sink whose write() appends to *buffer_ and writes only when the buffer then
+    // holds more than bufferLimit_ bytes, and whose newLine() is write("\r\n").
+    std::string* buffer_ = nullptr;
+    size_t bufferLimit_ = 0;
 };
 
 // A report file (through a 2048-byte buffer) or a printer device (unbuffered).
@@ -137,7 +152,10 @@ private:
     bool inPageFill_ = false;
     bool inHeader_ = false;
     bool listingActive_ = false;
-    std::string listedName_;
+    bool toPrinter_ = false;
+    std::string continuedLine_;   // margin, " ", the listed file's name, " continued..."
+    // Page header lines made once; only the page number is added per page.
+    std::string headerRule_, headerTitle_, headerSource_, titleLine_;
     int progressEvery_ = 64;
     std::string progressLabel_;
     bool printerSetupSent_ = false;
