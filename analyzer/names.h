@@ -2,6 +2,7 @@
 // becomes a number once; symbols, reference groups, declared lists and the function lists are
 // then found by numbers, without building key strings or walking node-based maps per token.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -100,6 +101,20 @@ public:
         --count_;
     }
     size_t size() const { return count_; }
+    // Makes room for n entries without growing on the way.
+    void reserve(size_t n) {
+        size_t size = 64;
+        while (size * 3 < n * 4 + 4) size *= 2;
+        if (size > slots_.size()) {
+            std::vector<Slot> old;
+            old.swap(slots_);
+            slots_.assign(size, Slot{});
+            mask_ = size - 1;
+            count_ = 0;
+            for (const Slot& s : old)
+                if (s.value) insert(s.key, s.value);
+        }
+    }
 
 private:
     struct Slot {
@@ -126,6 +141,65 @@ private:
         count_ = 0;
         for (const Slot& s : old)
             if (s.value) insert(s.key, s.value);
+    }
+};
+
+// A map from a number (0 or more) to a pointer, for small sets that are filled and emptied
+// again and again: open addressing, linear probing, no deletion of single entries.
+template <class T>
+class IdIndex {
+public:
+    T* find(int32_t id) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t i = home(id);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.id == id) return s.value;
+            if (s.id < 0) return nullptr;
+        }
+    }
+    // Adds the entry; the key must not be there yet.
+    void insert(int32_t id, T* value) {
+        if ((count_ + 1) * 2 > slots_.size()) grow();
+        size_t i = home(id);
+        while (slots_[i].id >= 0) i = (i + 1) & mask_;
+        slots_[i] = Slot{id, value};
+        ++count_;
+    }
+    // Empties the map; storage that grew large is given back, so emptying costs little.
+    void clear() {
+        if (count_ == 0) return;
+        if (slots_.size() > kKeep) {
+            std::vector<Slot>().swap(slots_);
+            mask_ = 0;
+        } else {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+        count_ = 0;
+    }
+    size_t size() const { return count_; }
+
+private:
+    struct Slot {
+        int32_t id = -1;
+        T* value = nullptr;
+    };
+    static constexpr size_t kKeep = 256;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+
+    size_t home(int32_t id) const {
+        return static_cast<size_t>((static_cast<uint32_t>(id) * 0x9E3779B1u) >> 7) & mask_;
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        const size_t size = old.empty() ? 16 : old.size() * 2;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.id >= 0) insert(s.id, s.value);
     }
 };
 

@@ -143,6 +143,12 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     while (!t_.defunFrames.empty()) closeFrame(t_.defunFrames, 0);
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
+    // The top-level code of a file seen for the first time has no groups in it yet; a file
+    // analyzed again is left to the index of all groups.
+    const auto index = static_cast<size_t>(file.index);
+    if (fileStarted_.size() <= index) fileStarted_.resize(index + 1, 0);
+    rootGroups_.reset(fileStarted_[index] ? nullptr : t_.root, &file);
+    fileStarted_[index] = 1;
 }
 
 void SourceAnalysis::endFile() {

@@ -112,10 +112,37 @@ private:
     struct NameInfo {
         uint8_t flags = 0;
         Keyword keyword = Keyword::None;
+        // The symbol record this name found last, with the qualified name of the scope it
+        // was found for: most uses of a name find the same record again.
+        int32_t lastScope = -1;
+        SymbolRecord* lastSymbol = nullptr;
     };
     mutable std::vector<NameInfo> nameInfo_;
     const NameInfo& nameInfo(int32_t upperId) const;
+    NameInfo& nameInfoSlot(int32_t upperId) {
+        if (static_cast<size_t>(upperId) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
+        return nameInfo_[static_cast<size_t>(upperId)];
+    }
     std::unordered_map<const FunctionRecord*, FunctionRecord*> recursionMarkers_;
+    // The reference groups of the functions that can still get uses, by symbol number: one
+    // per open DEFUN/LAMBDA and FOREACH frame (by depth) and one for the top-level code of
+    // the current file. A function gets groups only while its frame is open, so a symbol
+    // missing here has no group yet; these small tables stay in the cache where the index
+    // of all groups would not.
+    struct OpenGroups {
+        const FunctionRecord* function = nullptr;
+        const SourceFileEntry* file = nullptr;
+        IdIndex<ReferenceGroup> groups;
+        void reset(const FunctionRecord* f, const SourceFileEntry* in) {
+            function = f;
+            file = in;
+            groups.clear();
+        }
+    };
+    std::vector<OpenGroups> defunGroups_, foreachGroups_;
+    OpenGroups rootGroups_;
+    std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
+    void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // Children of the definition nodes by name (descending), to insert in order quickly.
     std::unordered_map<const CallNode*, std::map<std::string, CallNode*, std::greater<>>>
         childIndex_;
@@ -134,6 +161,8 @@ private:
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
     FunctionRecord* foreachDeclaring(int32_t upperId) const;
+    // The same as a frame number, or -1.
+    int foreachFrameDeclaring(int32_t upperId) const;
     bool reservedName(const NameInfo& info, const std::string& upperName) const;
     FunctionRecord* place() const;
     void defineFunction(const std::string& name, int32_t nameId, const std::string& raw,

@@ -38,9 +38,20 @@ FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const 
 // The innermost open FOREACH whose control variable is the name. Every open FOREACH is asked,
 // not only the innermost: the variable of an outer loop is bound inside an inner loop too.
 FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
-    for (auto it = t_.foreachFrames.rbegin(); it != t_.foreachFrames.rend(); ++it)
-        if (AnalysisTables::declares(*it->function, name)) return it->function;
-    return nullptr;
+    const int frame = foreachFrameDeclaring(name);
+    return frame < 0 ? nullptr : t_.foreachFrames[static_cast<size_t>(frame)].function;
+}
+
+int SourceAnalysis::foreachFrameDeclaring(int32_t name) const {
+    for (size_t i = t_.foreachFrames.size(); i-- > 0;)
+        if (AnalysisTables::declares(*t_.foreachFrames[i].function, name)) return static_cast<int>(i);
+    return -1;
+}
+
+void SourceAnalysis::openGroups(std::vector<OpenGroups>& byDepth, size_t depth,
+                                const FunctionRecord* f) {
+    if (byDepth.size() <= depth) byDepth.resize(depth + 1);
+    byDepth[depth].reset(f, file_);
 }
 
 FunctionRecord* SourceAnalysis::place() const {
@@ -233,6 +244,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
                     t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
                 t_.foreachList.push_back(r);
                 t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+                openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
                 foreachVarNext_ = true;
             } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
                 isNewDialog_ = word == Keyword::NewDialog;
@@ -284,6 +296,7 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
     t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
     const size_t d = t_.defunFrames.size();
     std::string text((d - 1) * 3, ' ');
     text += ' ';
@@ -374,13 +387,17 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
 void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t line,
                                FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
                                bool isSet, bool isDecl, bool isDefun, bool isCall) {
-    SymbolRecord* s = t_.lookupSymbol(upperId, *scope);
+    NameInfo& info = nameInfoSlot(upperId);
+    SymbolRecord* s = info.lastScope == scope->qualifiedId ? info.lastSymbol : nullptr;
+    if (!s) s = t_.lookupSymbol(upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
         s = t_.createSymbol(upperId, *scope);
         s->rawName = raw.substr(0, 20);
         s->reservedOnly = !isUser;
     }
+    info.lastScope = scope->qualifiedId;
+    info.lastSymbol = s;
     if (isDecl) {
         s->declaredLine = line;
         s->scope = scope;
@@ -391,8 +408,21 @@ void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t 
         s->definedIn = placeRec;
         s->reservedOnly = false;
     } else {
-        FunctionRecord* f = foreachDeclaring(upperId);
-        if (!f) f = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+        // The function in whose code the use occurs, and the table of its groups.
+        FunctionRecord* f = t_.root;
+        OpenGroups* open = &rootGroups_;
+        if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
+            f = t_.foreachFrames[static_cast<size_t>(frame)].function;
+            open = static_cast<size_t>(frame) < foreachGroups_.size()
+                       ? &foreachGroups_[static_cast<size_t>(frame)]
+                       : nullptr;
+        } else if (!t_.defunFrames.empty()) {
+            f = t_.defunFrames.back().function;
+            const size_t depth = t_.defunFrames.size() - 1;
+            open = depth < defunGroups_.size() ? &defunGroups_[depth] : nullptr;
+        }
+        // A table made for another function or file (frames not opened here) is not asked.
+        if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
         ReferenceGroup* g = nullptr;
         ReferenceGroup** recent = s->recentGroups;
         if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
@@ -400,11 +430,16 @@ void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t 
         } else {
             if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
                 g = recent[1];
-            else if (!created)
+            else if (created)
+                g = nullptr;
+            else if (open)
+                g = open->groups.find(s->id);
+            else
                 g = t_.findGroup(s, f, file_);
             if (!g) {
                 g = t_.createGroup(f, file_);
                 t_.appendGroup(s, g);
+                if (open) open->groups.insert(s->id, g);
             }
             recent[1] = recent[0];
             recent[0] = g;

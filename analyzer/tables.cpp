@@ -228,14 +228,26 @@ void AnalysisTables::insertSymbol(SymbolRecord* record) {
 ReferenceGroup* AnalysisTables::findGroup(const SymbolRecord* symbol,
                                           const FunctionRecord* function,
                                           const SourceFileEntry* file) const {
+    if (!groupIndexMade_) makeGroupIndex();
     return groupIndex_.find(groupKey(symbol, function, file));
+}
+
+// All groups at once: the same entries appendGroup would have added one by one (a key is
+// never there twice, as groups are made only where none was found).
+void AnalysisTables::makeGroupIndex() const {
+    size_t count = 0;
+    for (const SymbolRecord& s : symbolStore_) count += s.references.size();
+    groupIndex_.reserve(count);
+    for (const SymbolRecord& s : symbolStore_)
+        for (ReferenceGroup* g : s.references) groupIndex_.insert(groupKey(&s, g->function, g->file), g);
+    groupIndexMade_ = true;
 }
 
 void AnalysisTables::appendGroup(SymbolRecord* symbol, ReferenceGroup* group) {
     // As for line lists: the smallest block holds three pointers.
     if (symbol->references.capacity() == 0) symbol->references.reserve(3);
     symbol->references.push_back(group);
-    groupIndex_.insert(groupKey(symbol, group->function, group->file), group);
+    if (groupIndexMade_) groupIndex_.insert(groupKey(symbol, group->function, group->file), group);
     FunctionRecord& f = *group->function;
     if (!f.hasGroups) {
         f.hasGroups = true;
@@ -258,8 +270,9 @@ bool AnalysisTables::hasGroupForFunction(const SymbolRecord* symbol,
 void AnalysisTables::removeGroups(SymbolRecord* symbol,
                                   const std::unordered_set<ReferenceGroup*>& gone) {
     auto& refs = symbol->references;
-    for (ReferenceGroup* g : refs)
-        if (gone.count(g)) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
+    if (groupIndexMade_)
+        for (ReferenceGroup* g : refs)
+            if (gone.count(g)) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
     symbol->recentGroups[0] = symbol->recentGroups[1] = nullptr;
     refs.erase(std::remove_if(refs.begin(), refs.end(),
                               [&](ReferenceGroup* g) { return gone.count(g) != 0; }),

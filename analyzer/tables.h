@@ -252,7 +252,8 @@ struct AnalysisTables {
     SymbolRecord* lookupSymbol(int32_t nameId, const FunctionRecord& scope) const;
     void insertSymbol(SymbolRecord* record);
 
-    // The group of a symbol for (function, file), or null.
+    // The group of a symbol for (function, file), or null. The index behind it is made at the
+    // first question (the scanner keeps its own tables of the open functions' groups).
     ReferenceGroup* findGroup(const SymbolRecord* symbol, const FunctionRecord* function,
                               const SourceFileEntry* file) const;
     // Appends a group to a symbol's references and indexes it.
@@ -305,7 +306,9 @@ private:
     std::vector<FunctionRecord*> undefinedByQualified_;
     std::vector<int32_t> undefinedIndex_;          // place in undefinedList + 1; 0: none
     FlatIndex<SymbolRecord> symbolIndex_;          // (name, qualified name of the scope)
-    FlatIndex<ReferenceGroup> groupIndex_;         // (symbol, function, file)
+    mutable FlatIndex<ReferenceGroup> groupIndex_; // (symbol, function, file)
+    mutable bool groupIndexMade_ = false;          // else appendGroup leaves it to findGroup
+    void makeGroupIndex() const;
     std::vector<char> declaredNames_;              // by name number: declared somewhere
 
     template <class V>
