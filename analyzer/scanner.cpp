@@ -1,6 +1,7 @@
 // The source reader and the scanner: files, lines, tokens, parentheses, dialog action strings.
 #include "analyzer/scanner.h"
 
+#include <algorithm>
 #include <array>
 
 #include "analyzer/externals.h"
@@ -18,6 +19,13 @@ constexpr size_t kMaxPath = 56;
 bool isDelimiter(uint8_t c) {
     return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
 }
+
+// isDelimiter by byte, for the scanner's inner loops.
+const std::array<bool, 256> kDelimiter = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = isDelimiter(static_cast<uint8_t>(c));
+    return t;
+}();
 
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
@@ -261,6 +269,15 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
     return relativeDepth(v.openMark, v.closeMark) <= 1;
 }
 
+// The last characters seen move on over line_[from, to): only the last three stay.
+void SourceAnalysis::passOver(size_t from, size_t to) {
+    for (size_t i = to - std::min<size_t>(to - from, 3); i < to; ++i) {
+        prevPrevChar_ = prevChar_;
+        prevChar_ = lastChar_;
+        lastChar_ = static_cast<uint8_t>(line_[i]);
+    }
+}
+
 FailKind SourceAnalysis::nextToken(std::string& raw) {
     raw.clear();
     for (;;) {
@@ -268,9 +285,26 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
         // Skip to the next token.
         for (;;) {
             const uint8_t ch = static_cast<uint8_t>(line_[pos_]);
+            // Runs that change nothing but the last characters seen are passed over whole:
+            // the inside of a string up to its quote, and blanks outside strings.
+            if (inString_) {
+                size_t end = pos_;
+                while (line_[end] != '"' && line_[end] != '\r') ++end;
+                if (end != pos_) {
+                    passOver(pos_, end);
+                    pos_ = end;
+                    continue;
+                }
+            } else if (ch == ' ' && lastChar_ != ';') {
+                size_t end = pos_ + 1;
+                while (line_[end] == ' ') ++end;
+                passOver(pos_, end);
+                pos_ = end;
+                continue;
+            }
             if (ch == '\r') break;
             if (lastChar_ == ';' && !inString_) break;
-            if ((!isDelimiter(ch) || ch == '\'') && !inString_) break;
+            if ((!kDelimiter[ch] || ch == '\'') && !inString_) break;
             if (!inString_ && !tooManyClosing_ && (ch == '(' || ch == ')')) trackParenthesis(ch);
             if (ch == '"' && (lastChar_ != '\\' || prevChar_ == '\\')) {
                 const bool wasInString = inString_;
@@ -295,19 +329,24 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
             raw.assign(1, '\'');
             return FailKind::None;
         }
-        while (line_[pos_] != '\r' && !isDelimiter(static_cast<uint8_t>(line_[pos_]))) {
-            const uint8_t ch = static_cast<uint8_t>(line_[pos_]);
-            if (raw.size() < kMaxName) raw.push_back(static_cast<char>(ch));
-            prevChar_ = lastChar_;
-            lastChar_ = ch;
-            ++pos_;
-        }
+        // The token runs to the next delimiter (the end marker is one); names are
+        // significant to their first 20 characters.
+        size_t end = pos_;
+        while (!kDelimiter[static_cast<uint8_t>(line_[end])]) ++end;
+        if (end == pos_) return FailKind::None;
+        raw.assign(line_, pos_, std::min(end - pos_, kMaxName));
+        // Inside a token the character before the last moves on, the one before that not.
+        prevChar_ = end - pos_ >= 2 ? static_cast<uint8_t>(line_[end - 2]) : lastChar_;
+        lastChar_ = static_cast<uint8_t>(line_[end - 1]);
+        pos_ = end;
         // The dot of a dotted pair is syntax.
-        if (raw == ".") {
+        if (raw.size() == 1 && raw[0] == '.') {
             raw.clear();
             continue;
         }
-        if (!raw.empty() && isNumber(raw)) {
+        const char first = raw[0];
+        if (((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.') &&
+            isNumber(raw)) {
             if (setFrameAtOwnLevel()) countValue();
             raw.clear();
             continue;

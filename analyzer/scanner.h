@@ -143,11 +143,17 @@ private:
     OpenGroups rootGroups_;
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
-    // Children of the definition nodes by name (descending), to insert in order quickly.
-    std::unordered_map<const CallNode*, std::map<std::string, CallNode*, std::greater<>>>
-        childIndex_;
+    // The call tree's children while scanning: a child by (parent node, name number), the
+    // number of children by node, and for the few nodes with many children their names in
+    // descending order (a short sibling list is walked instead).
+    FlatIndex<CallNode> childByName_;
+    std::vector<int32_t> childCount_;
+    std::unordered_map<int32_t, std::map<std::string_view, CallNode*, std::greater<>>>
+        manyChildren_;
+    static constexpr int32_t kWalkedChildren = 16;
 
     FailKind nextToken(std::string& raw);
+    void passOver(size_t from, size_t to);
     void trackParenthesis(char ch);
     void unescapedQuote();
     void includeDirective(const std::string& upperName);

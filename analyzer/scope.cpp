@@ -344,10 +344,11 @@ void SourceAnalysis::updateCallTree(FunctionRecord* r, FunctionRecord* k, bool i
 }
 
 void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDefinition) {
-    auto& index = childIndex_[parent];
-    auto it = index.find(r->name);
-    if (it != index.end()) {
-        CallNode* child = it->second;
+    const FlatIndex<CallNode>::Key key{
+        (static_cast<uint64_t>(static_cast<uint32_t>(parent->id)) << 32) |
+            static_cast<uint32_t>(r->nameId),
+        0};
+    if (CallNode* child = childByName_.find(key)) {
         if (child->function == r) return;
         if (child->isDefinition) {
             auto& old = child->function->definitionNodes;
@@ -363,12 +364,29 @@ void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDef
     }
     CallNode* node = t_.createCallNode(r, isDefinition);
     if (isDefinition) r->definitionNodes.push_back(node);
-    auto pos = index.emplace(r->name, node).first;
-    if (pos == index.begin()) {
+    childByName_.insert(key, node);
+    const auto parentIndex = static_cast<size_t>(parent->id);
+    if (childCount_.size() < static_cast<size_t>(t_.callNodeCount()))
+        childCount_.resize(static_cast<size_t>(t_.callNodeCount()), 0);
+    const int32_t count = childCount_[parentIndex]++;
+    // Siblings stand in descending order of their names: the new node goes after the last
+    // sibling whose name is greater.
+    CallNode* pred = nullptr;
+    if (count < kWalkedChildren) {
+        for (CallNode* c = parent->firstChild; c && c->function->name > r->name; c = c->nextSibling)
+            pred = c;
+    } else {
+        auto& names = manyChildren_[parent->id];
+        if (names.empty())
+            for (CallNode* c = parent->firstChild; c; c = c->nextSibling)
+                names.emplace(t_.names.name(c->function->nameId), c);
+        auto pos = names.emplace(t_.names.name(r->nameId), node).first;
+        if (pos != names.begin()) pred = std::prev(pos)->second;
+    }
+    if (!pred) {
         node->nextSibling = parent->firstChild;
         parent->firstChild = node;
     } else {
-        CallNode* pred = std::prev(pos)->second;
         node->nextSibling = pred->nextSibling;
         pred->nextSibling = node;
     }

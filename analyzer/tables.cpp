@@ -176,9 +176,11 @@ bool AnalysisTables::declares(const FunctionRecord& function, int32_t upperId) {
 }
 
 void AnalysisTables::addCaller(FunctionRecord& function, FunctionRecord* caller) {
+    // A function is mostly called again by the caller that called it last.
+    if (!function.callers.empty() && function.callers.back() == caller) return;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(function.id)) << 32) |
                          static_cast<uint32_t>(caller->id);
-    if (callerPairs_.insert(key).second) function.callers.push_back(caller);
+    if (callerPairs_.insert({key, 0}, caller)) function.callers.push_back(caller);
 }
 
 void AnalysisTables::addToCallerList(FunctionRecord* function) {

@@ -297,7 +297,7 @@ private:
     std::deque<SymbolRecord> symbolStore_;
     std::deque<ReferenceGroup> groupStore_;
     std::deque<GroupLines> lineStore_;
-    std::unordered_set<uint64_t> callerPairs_;     // (function id, caller id)
+    FlatIndex<FunctionRecord> callerPairs_;        // (function id, caller id) -> caller
     std::vector<char> inCallerList_;               // by function id
     // The lists by name number (NameTable), grown on demand.
     std::vector<FunctionRecord*> callerByQualified_;
