@@ -59,16 +59,25 @@ void writeTitleBlock(ReportWriter& out, const std::string& title);
 // starts continuationColumn blanks in. column is where the output stands and moves on.
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn);
+// The same, appended to text, the part of the current output line not written yet; a full
+// line is written (text, then its end) and text starts the next one.
+void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,
+                       int& column, int continuationColumn);
 
 // One name of a "decs" or "uses" list: a blank before it unless it is the first on its output
 // line, the line ended first when the name and two more columns would pass pageWidth.
 void writeListName(ReportWriter& out, const std::string& name, int& column,
                    int continuationColumn, bool& firstOnLine);
+// The same, appended to text as appendLineNumbers does.
+void appendListName(ReportWriter& out, std::string& text, const std::string& name, int& column,
+                    int continuationColumn, bool& firstOnLine);
 
 // How a function is shown as a place: "(global)" for the root; otherwise, with several files
 // and withFile, the record's file name up to its first full stop and a blank, then the raw
 // name (a file's top-level record: "UTIL (global)").
 std::string placeName(const FunctionRecord* record, bool withFile, bool severalFiles);
+void appendPlaceName(std::string& text, const FunctionRecord* record, bool withFile,
+                     bool severalFiles);
 
 // Draws the connecting lines of a hierarchy in one backward pass: from every line's first
 // corner upward, through the lines above that are long enough and hold a blank just left of

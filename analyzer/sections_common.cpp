@@ -21,10 +21,16 @@ void writeTitleBlock(ReportWriter& out, const std::string& title) {
 
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn) {
-    // Numbers are formatted in place and gathered into one write per report line: this runs
-    // for every group of every symbol.
     thread_local std::string text;
     text.clear();
+    appendLineNumbers(out, text, lines, column, continuationColumn);
+    out.writeText(text);
+}
+
+void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,
+                       int& column, int continuationColumn) {
+    // Numbers are formatted in place and gathered into one write per report line: this runs
+    // for every group of every symbol.
     const int pageWidth = out.pageWidth();
     char number[24];
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -42,35 +48,51 @@ void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int&
         text.append(number, length);
         column += width;
     }
-    out.writeText(text);
 }
 
 void writeListName(ReportWriter& out, const std::string& name, int& column,
                    int continuationColumn, bool& firstOnLine) {
+    std::string text;
+    appendListName(out, text, name, column, continuationColumn, firstOnLine);
+    out.writeText(text);
+}
+
+void appendListName(ReportWriter& out, std::string& text, const std::string& name, int& column,
+                    int continuationColumn, bool& firstOnLine) {
     if (out.pageWidth() < static_cast<int>(name.size()) + column + 2) {
+        out.writeText(text);
         out.endLine();
-        out.writeText(std::string(static_cast<size_t>(std::max(continuationColumn, 0)), ' '));
+        text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
         column = continuationColumn;
         firstOnLine = true;
     }
     if (!firstOnLine) {
-        out.writeText(" ");
+        text.push_back(' ');
         ++column;
     }
-    out.writeText(name);
+    text.append(name);
     column += static_cast<int>(name.size());
     firstOnLine = false;
 }
 
 std::string placeName(const FunctionRecord* record, bool withFile, bool severalFiles) {
-    if (record == nullptr || record->isRoot) return "(global)";
     std::string text;
+    appendPlaceName(text, record, withFile, severalFiles);
+    return text;
+}
+
+void appendPlaceName(std::string& text, const FunctionRecord* record, bool withFile,
+                     bool severalFiles) {
+    if (record == nullptr || record->isRoot) {
+        text.append("(global)");
+        return;
+    }
     if (severalFiles && withFile && record->file != nullptr) {
         const std::string& shortName = record->file->shortName;
-        text = shortName.substr(0, shortName.find('.'));
-        text += ' ';
+        text.append(shortName, 0, shortName.find('.'));
+        text.push_back(' ');
     }
-    return text + record->rawName;
+    text.append(record->rawName);
 }
 
 void connectHierarchyLines(std::vector<std::string>& lines, ReportWriter::LineChars chars) {

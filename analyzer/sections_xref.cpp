@@ -1,6 +1,7 @@
 // The three cross-references: user defined functions, user defined symbols, reserved LISP
 // subrs and symbols, each walked in ascending key order of the symbol table.
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -41,8 +42,11 @@ bool startsWithUpper(const std::string& text, const char* prefix) {
 int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
                   std::vector<const SymbolRecord*>& listed) {
     listed.clear();
-    for (const auto& [key, symbol] : tables.symbols) {
-        if (listedIn(section, *symbol)) listed.push_back(symbol);
+    const auto begin = tables.symbols.begin(), end = tables.symbols.end();
+    for (auto it = begin; it != end; ++it) {
+        // The records lie in creation order, not in key order.
+        if (end - it > 8) __builtin_prefetch(it[8].second);
+        if (listedIn(section, *it->second)) listed.push_back(it->second);
     }
     const auto count = static_cast<int32_t>(listed.size());
     const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
@@ -69,30 +73,22 @@ int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
     return count;
 }
 
-// "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
-void writeUses(ReportWriter& out, std::string_view label, const std::string& place,
-               const LineList& lines) {
-    if (lines.empty()) return;
-    out.writeText(out.leftMarginText());
-    out.writeText(label);
-    out.writeText(place);
-    out.writeText(" ");
-    int column = out.leftMargin() + 11 + static_cast<int>(place.size());
-    writeLineNumbers(out, lines, column, out.leftMargin() + 5);
-    out.endLine();
-}
-
 // The place names of the groups' functions, made once per function rather than per group.
 class Places {
 public:
     Places(const AnalysisTables& tables)
         : severalFiles_(tables.fileList.size() > 1),
           names_(static_cast<size_t>(tables.functionRecordCount())) {}
-    const std::string& of(const ReferenceGroup& group) {
-        std::string& name = names_[static_cast<size_t>(group.functionId)];
-        if (name.empty()) name = placeName(group.function, true, severalFiles_);
+    // The place of a function shown with its file (a group's function, a declaring scope, a
+    // defining function).
+    const std::string& of(const FunctionRecord* record, int32_t id) {
+        std::string& name = names_[static_cast<size_t>(id)];
+        if (name.empty()) appendPlaceName(name, record, true, severalFiles_);
         return name;
     }
+    const std::string& of(const ReferenceGroup& group) { return of(group.function, group.functionId); }
+    void prefetch(int32_t id) const { __builtin_prefetch(&names_[static_cast<size_t>(id)]); }
+    bool severalFiles() const { return severalFiles_; }
 
 private:
     bool severalFiles_;
@@ -100,160 +96,261 @@ private:
 };
 
 // The symbols each function uses, in key order of the symbol table: one pass over all groups
-// instead of a walk of the whole table for every function.
-using UsesIndex = std::vector<std::vector<const std::string*>>;   // by function id
+// instead of a walk of the whole table for every function. The names of function f are
+// names[first[f]] up to names[first[f + 1]].
+struct UsesIndex {
+    std::vector<int32_t> first;
+    std::vector<const std::string*> names;
+};
 
 UsesIndex buildUsesIndex(const AnalysisTables& tables) {
-    UsesIndex index(static_cast<size_t>(tables.functionRecordCount()));
-    for (const auto& [key, symbol] : tables.symbols) {
-        if (symbol->reservedOnly || symbol->rawName.empty()) continue;
-        for (const ReferenceGroup* group : symbol->references) {
-            index[static_cast<size_t>(group->functionId)].push_back(&symbol->rawName);
+    const size_t functions = static_cast<size_t>(tables.functionRecordCount());
+    UsesIndex index;
+    // Counted first, then filled: two flat arrays instead of a vector per function.
+    std::vector<int32_t> groupFunctions;
+    std::vector<int32_t> count(functions + 1, 0);
+    const auto begin = tables.symbols.begin(), end = tables.symbols.end();
+    for (auto it = begin; it != end; ++it) {
+        if (end - it > 8) __builtin_prefetch(it[8].second);
+        const SymbolRecord& symbol = *it->second;
+        if (symbol.reservedOnly || symbol.rawName.empty()) continue;
+        for (const ReferenceGroup* group : symbol.references) {
+            groupFunctions.push_back(group->functionId);
+            ++count[static_cast<size_t>(group->functionId) + 1];
+        }
+    }
+    for (size_t f = 1; f <= functions; ++f) count[f] += count[f - 1];
+    index.first = count;
+    index.names.resize(groupFunctions.size());
+    size_t k = 0;
+    for (auto it = begin; it != end; ++it) {
+        const SymbolRecord& symbol = *it->second;
+        if (symbol.reservedOnly || symbol.rawName.empty()) continue;
+        for (size_t g = 0; g < symbol.references.size(); ++g) {
+            const auto f = static_cast<size_t>(groupFunctions[k++]);
+            index.names[static_cast<size_t>(count[f]++)] = &symbol.rawName;
         }
     }
     return index;
 }
 
-void writeNameList(ReportWriter& out, const char* label,
-                   const std::vector<const std::string*>& names) {
-    const int margin = out.leftMargin();
-    out.writeText(out.leftMarginText() + "   " + label);
-    int column = margin + 8;
-    bool firstOnLine = true;
-    for (const std::string* name : names) {
-        writeListName(out, *name, column, margin + 5, firstOnLine);
-    }
-    if (names.empty()) out.writeText("(none)");
-    out.endLine();
-}
-
-void writeEntry(ReportWriter& out, const AnalysisTables& tables, Xref section,
-                const SymbolRecord& s, const UsesIndex* uses, Places& places) {
-    const std::string& marginText = out.leftMarginText();
-    const bool severalFiles = tables.fileList.size() > 1;
-    out.writeText(marginText);
-    out.writeText(" ");
-    out.writeText(s.rawName);
-    out.endLine();
-
-    if (section == Xref::Reserved) {
-        for (const ReferenceGroup* group : s.references) {
-            const std::string& place = places.of(*group);
-            writeUses(out, "   ref in ", place, group->refLines());
-            writeUses(out, "   cal in ", place, group->callLines());
-            writeUses(out, "   set in ", place, group->setLines());
-        }
-        out.endLine();
-        return;
-    }
-
-    if (s.definedLine == -1 || s.definedLine == -2) {
-        out.writeText(marginText + "   def in " +
-                      (s.definedLine == -1 ? "(undefined)" : "(external)"));
-        out.endLine();
-    } else {
-        // A LAMBDA pseudo-function has no scope of its own to show, however LAMBDA was written.
-        if (!startsWithUpper(s.rawName, "LAMBDA#")) {
-            const bool global = s.scope == nullptr || s.scope->isRoot;
-            const char* label = global                                  ? "   undeclared "
-                                : startsWithUpper(s.scope->name, "FOREACH#") ? "   fcv in "
-                                                                             : "   dec in ";
-            out.writeText(marginText + label + placeName(s.scope, !global, severalFiles));
-            if (s.declaredLine != 0) out.writeText(" " + plat::longToString(s.declaredLine));
-            out.endLine();
-        }
-        if (s.definedLine != 0) {
-            out.writeText(marginText + "   def in " +
-                          placeName(s.definedIn, s.definedIn != nullptr, severalFiles) + " " +
-                          plat::longToString(s.definedLine));
-            out.endLine();
-        }
-    }
-
-    for (const ReferenceGroup* group : s.references) {
-        const std::string& place = places.of(*group);
-        const bool dynamic = group->dynamic && section == Xref::Symbols;
-        writeUses(out, dynamic ? "  *set in " : "   set in ", place, group->setLines());
-        writeUses(out, dynamic ? "  *cal in " : "   cal in ", place, group->callLines());
-        writeUses(out, dynamic ? "  *ref in " : "   ref in ", place, group->refLines());
-    }
-
-    if (section == Xref::Functions && uses != nullptr) {
-        const std::vector<FunctionRecord*>& records = tables.callerListByNameId(s.nameId);
-        if (!records.empty()) {
-            const FunctionRecord* record = records.front();
-            std::vector<const std::string*> declared;
-            declared.reserve(record->declared.size());
-            for (const std::string& name : record->declared) declared.push_back(&name);
-            writeNameList(out, "decs ", declared);
-            writeNameList(out, "uses ", (*uses)[static_cast<size_t>(record->id)]);
-        }
-    }
-    out.endLine();
-}
-
 // The entries are written in key order, but their records, groups and line lists lie in the
 // order they were made: in a large program every step of that chain misses the cache. Each
-// step is asked for ahead of time, a few entries before the one being written, so the chain
-// of pointers is already loaded when its entry is written.
+// step is asked for ahead of time, so the chain is already loaded when its entry is written:
+// the records some entries ahead and, counted in groups (a symbol may have one group or
+// thousands), a group 16 groups ahead, its line lists 8 ahead and their numbers 4 ahead. The
+// groups of the section are gathered first, in the order they are written, so that looking
+// ahead is one step in an array.
 class Prefetcher {
-public:
-    explicit Prefetcher(const std::vector<const SymbolRecord*>& listed) : listed_(listed) {}
+    // A record spans two or more cache lines: all of them are asked for.
+    template <typename T>
+    static void fetch(const T* p) {
+        const char* bytes = reinterpret_cast<const char*>(p);
+        for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+        __builtin_prefetch(bytes + sizeof(T) - 1);
+    }
 
-    void before(size_t i) {
-        if (i + 6 < listed_.size()) __builtin_prefetch(listed_[i + 6]);
-        if (i + 4 < listed_.size()) fetchAll(listed_[i + 4]->references);
-        if (i + 3 < listed_.size()) {
-            for (const ReferenceGroup* g : firstGroups(*listed_[i + 3])) __builtin_prefetch(g);
+public:
+    Prefetcher(const std::vector<const SymbolRecord*>& listed, const Places& places)
+        : listed_(listed), places_(places) {
+        size_t count = 0;
+        for (const SymbolRecord* s : listed) count += s->references.size();
+        groups_.reserve(count);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            if (i + 16 < listed.size()) __builtin_prefetch(listed[i + 16]);
+            if (i + 8 < listed.size()) __builtin_prefetch(listed[i + 8]->references.data());
+            const std::vector<ReferenceGroup*>& refs = listed[i]->references;
+            groups_.insert(groups_.end(), refs.begin(), refs.end());
         }
-        if (i + 2 < listed_.size()) {
-            for (const ReferenceGroup* g : firstGroups(*listed_[i + 2])) __builtin_prefetch(g->lines);
-        }
-        if (i + 1 < listed_.size()) {
-            for (const ReferenceGroup* g : firstGroups(*listed_[i + 1])) {
-                __builtin_prefetch(g->lines->refLines.data());
-                __builtin_prefetch(g->lines->setLines.data());
-                __builtin_prefetch(g->lines->callLines.data());
+        for (size_t k = 0; k < 16 && k < groups_.size(); ++k) fetch(groups_[k]);
+    }
+
+    // Before entry i.
+    void entry(size_t i) const {
+        if (i + 16 < listed_.size()) fetch(listed_[i + 16]);
+        if (i + 8 < listed_.size()) {
+            const SymbolRecord& s = *listed_[i + 8];
+            __builtin_prefetch(s.rawName.data());
+            if (s.scope != nullptr) {
+                __builtin_prefetch(&s.scope->name);
+                __builtin_prefetch(&s.scope->id);
+                __builtin_prefetch(&s.scope->isRoot);
             }
+            if (s.definedIn != nullptr) __builtin_prefetch(&s.definedIn->id);
+        }
+        if (i + 4 < listed_.size()) {
+            const SymbolRecord& s = *listed_[i + 4];
+            if (s.scope != nullptr) __builtin_prefetch(s.scope->name.data());
+        }
+    }
+    // Before each group, in the order of the gathering.
+    void group() {
+        const size_t k = next_++;
+        if (k + 16 < groups_.size()) fetch(groups_[k + 16]);
+        if (k + 8 < groups_.size()) fetch(groups_[k + 8]->lines);
+        if (k + 4 < groups_.size()) {
+            const ReferenceGroup& g = *groups_[k + 4];
+            __builtin_prefetch(g.lines->refLines.data());
+            __builtin_prefetch(g.lines->setLines.data());
+            __builtin_prefetch(g.lines->callLines.data());
+            places_.prefetch(g.functionId);
         }
     }
 
 private:
-    // A symbol with very many groups is written long enough for its own loads to be the cost;
-    // asking for the first groups keeps the look-ahead bounded.
-    static constexpr size_t kGroups = 16;
     const std::vector<const SymbolRecord*>& listed_;
-
-    struct Span {
-        const ReferenceGroup* const* from;
-        const ReferenceGroup* const* to;
-        const ReferenceGroup* const* begin() const { return from; }
-        const ReferenceGroup* const* end() const { return to; }
-    };
-    static Span firstGroups(const SymbolRecord& s) {
-        const auto* from = s.references.data();
-        return {from, from + std::min(s.references.size(), kGroups)};
-    }
-    static void fetchAll(const std::vector<ReferenceGroup*>& refs) {
-        const char* p = reinterpret_cast<const char*>(refs.data());
-        const size_t bytes = std::min(refs.size(), kGroups) * sizeof(ReferenceGroup*);
-        for (size_t k = 0; k < bytes; k += 64) __builtin_prefetch(p + k);
-    }
+    const Places& places_;
+    std::vector<const ReferenceGroup*> groups_;
+    size_t next_ = 0;
 };
+
+// One section's entries. Every report line is made in one buffer and written at once.
+class XrefWriter {
+public:
+    XrefWriter(ReportWriter& out, const AnalysisTables& tables, Xref section)
+        : out_(out), tables_(tables), section_(section), places_(tables),
+          marginText_(out.leftMarginText()), margin_(out.leftMargin()) {
+        if (section == Xref::Functions) uses_ = buildUsesIndex(tables);
+    }
+
+    void writeAll(const std::vector<const SymbolRecord*>& listed) {
+        Prefetcher prefetch(listed, places_);
+        for (size_t i = 0; i < listed.size(); ++i) {
+            prefetch.entry(i);
+            writeEntry(*listed[i], prefetch);
+            out_.checkEsc();
+        }
+    }
+
+private:
+    ReportWriter& out_;
+    const AnalysisTables& tables_;
+    Xref section_;
+    Places places_;
+    UsesIndex uses_;
+    const std::string& marginText_;
+    int margin_;
+    std::string line_;
+    std::vector<const std::string*> declared_;
+
+    void startLine(std::string_view text) {
+        line_.assign(marginText_);
+        line_.append(text);
+    }
+    void endLine() {
+        out_.writeText(line_);
+        out_.endLine();
+    }
+    void appendNumber(int32_t number) {
+        char digits[16];
+        const auto made = std::to_chars(digits, digits + sizeof digits, number);
+        line_.append(digits, static_cast<size_t>(made.ptr - digits));
+    }
+
+    // "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
+    void writeUses(std::string_view label, const std::string& place, const LineList& lines) {
+        if (lines.empty()) return;
+        startLine(label);
+        line_.append(place);
+        line_.push_back(' ');
+        int column = margin_ + 11 + static_cast<int>(place.size());
+        appendLineNumbers(out_, line_, lines, column, margin_ + 5);
+        endLine();
+    }
+
+    void writeNameList(const char* label, const std::string* const* from,
+                       const std::string* const* to) {
+        startLine("   ");
+        line_.append(label);
+        int column = margin_ + 8;
+        bool firstOnLine = true;
+        if (from == to) line_.append("(none)");
+        for (; from != to; ++from)
+            appendListName(out_, line_, **from, column, margin_ + 5, firstOnLine);
+        endLine();
+    }
+
+    void writeEntry(const SymbolRecord& s, Prefetcher& prefetch);
+};
+
+void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
+    startLine(" ");
+    line_.append(s.rawName);
+    endLine();
+
+    if (section_ == Xref::Reserved) {
+        for (const ReferenceGroup* group : s.references) {
+            prefetch.group();
+            const std::string& place = places_.of(*group);
+            writeUses("   ref in ", place, group->refLines());
+            writeUses("   cal in ", place, group->callLines());
+            writeUses("   set in ", place, group->setLines());
+        }
+        out_.endLine();
+        return;
+    }
+
+    if (s.definedLine == -1 || s.definedLine == -2) {
+        startLine("   def in ");
+        line_.append(s.definedLine == -1 ? "(undefined)" : "(external)");
+        endLine();
+    } else {
+        // A LAMBDA pseudo-function has no scope of its own to show, however LAMBDA was written.
+        if (!startsWithUpper(s.rawName, "LAMBDA#")) {
+            const bool global = s.scope == nullptr || s.scope->isRoot;
+            startLine(global                                      ? "   undeclared "
+                      : startsWithUpper(s.scope->name, "FOREACH#") ? "   fcv in "
+                                                                   : "   dec in ");
+            if (global)
+                appendPlaceName(line_, s.scope, false, places_.severalFiles());
+            else
+                line_.append(places_.of(s.scope, s.scope->id));
+            if (s.declaredLine != 0) {
+                line_.push_back(' ');
+                appendNumber(s.declaredLine);
+            }
+            endLine();
+        }
+        if (s.definedLine != 0) {
+            startLine("   def in ");
+            if (s.definedIn != nullptr)
+                line_.append(places_.of(s.definedIn, s.definedIn->id));
+            else
+                appendPlaceName(line_, nullptr, false, places_.severalFiles());
+            line_.push_back(' ');
+            appendNumber(s.definedLine);
+            endLine();
+        }
+    }
+
+    for (const ReferenceGroup* group : s.references) {
+        prefetch.group();
+        const std::string& place = places_.of(*group);
+        const bool dynamic = group->dynamic && section_ == Xref::Symbols;
+        writeUses(dynamic ? "  *set in " : "   set in ", place, group->setLines());
+        writeUses(dynamic ? "  *cal in " : "   cal in ", place, group->callLines());
+        writeUses(dynamic ? "  *ref in " : "   ref in ", place, group->refLines());
+    }
+
+    if (section_ == Xref::Functions) {
+        const std::vector<FunctionRecord*>& records = tables_.callerListByNameId(s.nameId);
+        if (!records.empty()) {
+            const FunctionRecord* record = records.front();
+            declared_.clear();
+            for (const std::string& name : record->declared) declared_.push_back(&name);
+            writeNameList("decs ", declared_.data(), declared_.data() + declared_.size());
+            const auto id = static_cast<size_t>(record->id);
+            const std::string* const* names = uses_.names.data();
+            writeNameList("uses ", names + uses_.first[id], names + uses_.first[id + 1]);
+        }
+    }
+    out_.endLine();
+}
 
 SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section) {
     std::vector<const SymbolRecord*> listed;
     const int32_t count = writeHead(out, tables, section, listed);
-    UsesIndex uses;
-    if (section == Xref::Functions) uses = buildUsesIndex(tables);
-    Places places(tables);
-    Prefetcher prefetch(listed);
-    for (size_t i = 0; i < listed.size(); ++i) {
-        prefetch.before(i);
-        writeEntry(out, tables, section, *listed[i], section == Xref::Functions ? &uses : nullptr,
-                   places);
-        out.checkEsc();
-    }
+    XrefWriter(out, tables, section).writeAll(listed);
     return {true, count};
 }
 
