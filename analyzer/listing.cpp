@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/dos.h"
 #include "platform/paths.h"
@@ -12,6 +14,23 @@ namespace analyzer {
 namespace {
 bool isDelimiter(unsigned char c) {
     return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
+}
+
+// No byte below 32 (a tab or another control character), tested eight bytes at a time: a
+// byte b < 32 is the only one for which both b - 32 borrows into its top bit and b's own top
+// bit is clear, and with no such byte there is no borrow between the bytes.
+bool allPrintable(const char* p, size_t n) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        if (((x - kOnes * 32) & ~x & kTops) != 0) return false;
+    }
+    for (; i < n; ++i) {
+        if (static_cast<unsigned char>(p[i]) < 32) return false;
+    }
+    return true;
 }
 }  // namespace
 
@@ -24,9 +43,7 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
     const size_t rest = line.size() - std::min(position, line.size());
     if (rest > 0 && rest < static_cast<size_t>(std::max(width, 0))) {
         const char* p = line.data() + start;
-        bool plain = true;
-        for (size_t i = 0; i < rest; ++i) plain &= static_cast<unsigned char>(p[i]) >= 32;
-        if (plain) {
+        if (allPrintable(p, rest)) {
             buffer.assign(p, rest);
             buffer.push_back(' ');
             position = line.size();

@@ -1,5 +1,6 @@
 #include "analyzer/progress.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "analyzer/errorpath.h"
@@ -217,7 +218,16 @@ void ProgressScreen::outputFailed(int dosCode) {
 }
 
 void ProgressScreen::showProgress(const std::string& label, int64_t lines) {
-    panelText(8, plat::padCut(label + plat::longToStringWidth(lines, 6), 28));
+    // The label, the count right-aligned in six columns, cut or filled to 28: made in a kept
+    // buffer, as this runs every few report lines.
+    char digits[24];
+    const auto made = std::to_chars(digits, digits + sizeof digits, lines);
+    const auto count = static_cast<size_t>(made.ptr - digits);
+    progressText_.assign(label);
+    if (count < 6) progressText_.append(6 - count, ' ');
+    progressText_.append(digits, count);
+    progressText_.resize(28, ' ');
+    panelText(8, progressText_);
     term_.update();
 }
 

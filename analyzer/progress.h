@@ -89,6 +89,7 @@ private:
     uint32_t refreshes_ = 0;
     long long freeMemory_ = -1;
     double startSeconds_ = 0, endSeconds_ = 0;
+    std::string progressText_;
     plat::Screen& screen();
     double clockSeconds();
     void panelText(int row, const std::string& text);

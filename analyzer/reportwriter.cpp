@@ -40,6 +40,7 @@ void PageWriter::check(int rc, bool retryable) {
 
 void PageWriter::open(const std::string& printerSetup) {
     linesWritten_ = 0;
+    nextProgress_ = progressEvery_;
     if (toPrinter_) {
         writeText(printerSetup);
         printerSetupSent_ = true;
@@ -59,8 +60,9 @@ void PageWriter::lineEnd(bool pageTest, int reserve) {
     ++linesOnPage_;
     ++linesWritten_;
     if (!s_.isScreen) {
-        if (toPrinter_ || linesWritten_ % progressEvery_ == 0)
-            host_.showProgress(progressLabel_, linesWritten_);
+        const bool due = linesWritten_ == nextProgress_;
+        if (due) nextProgress_ += progressEvery_;
+        if (due || toPrinter_) host_.showProgress(progressLabel_, linesWritten_);
         // The keyboard is read once a line rather than after every piece of text.
         host_.checkEsc();
     }
@@ -130,7 +132,10 @@ void PageWriter::setListingActive(bool active, const std::string& fileNamePart) 
     continuedLine_ = s_.leftMarginText + " " + fileNamePart + " continued...";
 }
 
-void PageWriter::setProgressEvery(int lines) { progressEvery_ = lines > 0 ? lines : 64; }
+void PageWriter::setProgressEvery(int lines) {
+    progressEvery_ = lines > 0 ? lines : 64;
+    nextProgress_ = (linesWritten_ / progressEvery_ + 1) * progressEvery_;
+}
 
 void PageWriter::finish(const std::string& printerReset) {
     if (s_.isScreen) {

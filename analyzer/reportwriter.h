@@ -157,6 +157,7 @@ private:
     // Page header lines made once; only the page number is added per page.
     std::string headerRule_, headerTitle_, headerSource_, titleLine_;
     int progressEvery_ = 64;
+    int64_t nextProgress_ = 64;   // the next multiple of progressEvery_ (no division a line)
     std::string progressLabel_;
     bool printerSetupSent_ = false;
 

@@ -1,6 +1,7 @@
 // Column bookkeeping, place names and connecting lines shared by the report sections.
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
@@ -29,25 +30,34 @@ void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int&
 
 void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,
                        int& column, int continuationColumn) {
-    // Numbers are formatted in place and gathered into one write per report line: this runs
+    // Numbers are formatted in place, a batch of them added to the text at once: this runs
     // for every group of every symbol.
     const int pageWidth = out.pageWidth();
-    char number[24];
+    char batch[256];
+    size_t used = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const auto [end, ec] = std::to_chars(number, number + sizeof number - 1, lines[i]);
-        (void)ec;
-        size_t length = static_cast<size_t>(end - number);
+        if (used > sizeof batch - 16) {   // room for a number and its comma
+            text.append(batch, used);
+            used = 0;
+        }
+        char* number = batch + used;
+        const auto made = std::to_chars(number, batch + sizeof batch, lines[i]);
+        const auto length = static_cast<size_t>(made.ptr - number);
         const int width = static_cast<int>(length) + 1;   // the comma counts always
         if (pageWidth < column + width) {
+            text.append(batch, used);
             out.writeText(text);
             out.endLine();
             text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
             column = continuationColumn;
+            std::memmove(batch, number, length);
+            used = 0;
         }
-        if (i + 1 < lines.size()) number[length++] = ',';
-        text.append(number, length);
+        used += length;
+        if (i + 1 < lines.size()) batch[used++] = ',';
         column += width;
     }
+    text.append(batch, used);
 }
 
 void writeListName(ReportWriter& out, const std::string& name, int& column,

@@ -162,7 +162,7 @@ public:
             const std::vector<ReferenceGroup*>& refs = listed[i]->references;
             groups_.insert(groups_.end(), refs.begin(), refs.end());
         }
-        for (size_t k = 0; k < 16 && k < groups_.size(); ++k) fetch(groups_[k]);
+        for (size_t k = 0; k < kGroupAhead && k < groups_.size(); ++k) fetch(groups_[k]);
     }
 
     // Before entry i.
@@ -186,10 +186,10 @@ public:
     // Before each group, in the order of the gathering.
     void group() {
         const size_t k = next_++;
-        if (k + 16 < groups_.size()) fetch(groups_[k + 16]);
-        if (k + 8 < groups_.size()) fetch(groups_[k + 8]->lines);
-        if (k + 4 < groups_.size()) {
-            const ReferenceGroup& g = *groups_[k + 4];
+        if (k + kGroupAhead < groups_.size()) fetch(groups_[k + kGroupAhead]);
+        if (k + kLinesAhead < groups_.size()) fetch(groups_[k + kLinesAhead]->lines);
+        if (k + kNumbersAhead < groups_.size()) {
+            const ReferenceGroup& g = *groups_[k + kNumbersAhead];
             __builtin_prefetch(g.lines->refLines.data());
             __builtin_prefetch(g.lines->setLines.data());
             __builtin_prefetch(g.lines->callLines.data());
@@ -198,6 +198,7 @@ public:
     }
 
 private:
+    static constexpr size_t kGroupAhead = 16, kLinesAhead = 8, kNumbersAhead = 4;
     const std::vector<const SymbolRecord*>& listed_;
     const Places& places_;
     std::vector<const ReferenceGroup*> groups_;
