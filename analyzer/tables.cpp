@@ -42,13 +42,118 @@ bool SourceFileEntry::hasWarnings() const {
 
 // ---- Symbol tree ------------------------------------------------------------------------------
 
+namespace {
+
+constexpr size_t kKeyNameWidth = 20;
+
+// The key's text: the name padded to 20, then the qualified name of the scope.
+std::string keyText(const std::string& name, const std::string& scope) {
+    std::string key;
+    key.reserve(std::max(name.size(), kKeyNameWidth) + scope.size());
+    key = name;
+    if (key.size() < kKeyNameWidth) key.append(kKeyNameWidth - key.size(), ' ');
+    key += scope;
+    return key;
+}
+
+// Byte order of two names padded to 20 (as the keys hold them); both at most 20 long.
+bool paddedLess(const std::string& a, const std::string& b) {
+    for (size_t i = 0; i < kKeyNameWidth; ++i) {
+        const auto x = static_cast<uint8_t>(i < a.size() ? a[i] : ' ');
+        const auto y = static_cast<uint8_t>(i < b.size() ? b[i] : ' ');
+        if (x != y) return x < y;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::vector<SymbolTree::Entry>& SymbolTree::sorted() const {
     if (!sorted_) {
-        std::sort(entries_.begin(), entries_.end(),
-                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        bool byIds = !ids_.empty();
+        for (const KeyIds& k : ids_)
+            if (k.nameId < 0 || names_->name(k.nameId).size() > kKeyNameWidth) byIds = false;
+        if (byIds) {
+            sortByIds();
+        } else {
+            for (size_t i = 0; i < ids_.size(); ++i)
+                if (ids_[i].nameId >= 0)
+                    entries_[i].first =
+                        keyText(names_->name(ids_[i].nameId), names_->name(ids_[i].scopeId));
+            std::sort(entries_.begin(), entries_.end(),
+                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        }
+        ids_.clear();
         sorted_ = true;
     }
     return entries_;
+}
+
+// Every name is at most 20 long, so the padded name takes the first 20 bytes of every key:
+// keys compare as (padded name, qualified name). Each distinct name and qualified name is
+// ranked once; the entries are sorted by the two ranks and get their key texts after.
+void SymbolTree::sortByIds() const {
+    std::vector<int32_t> nameIds, scopeIds;
+    for (const KeyIds& k : ids_) {
+        nameIds.push_back(k.nameId);
+        scopeIds.push_back(k.scopeId);
+    }
+    const NameTable& names = *names_;
+    // Names without blanks or control characters (every token) compare padded as they
+    // compare plain: the blank of the padding is below all their bytes.
+    bool plain = true;
+    for (int32_t id : nameIds)
+        for (char c : names.name(id))
+            if (static_cast<uint8_t>(c) <= ' ') plain = false;
+    // The rank of each distinct name by number; the first eight bytes, as one number, decide
+    // most comparisons.
+    auto ranks = [&](std::vector<int32_t>& ids, bool padded) {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        struct Named {
+            uint64_t head;
+            const std::string* text;
+            int32_t id;
+        };
+        std::vector<Named> list;
+        list.reserve(ids.size());
+        for (int32_t id : ids) {
+            const std::string& text = names.name(id);
+            uint64_t head = 0;
+            for (size_t i = 0; i < 8; ++i)
+                head = head << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : padded ? ' ' : 0);
+            list.push_back({head, &text, id});
+        }
+        std::sort(list.begin(), list.end(), [&](const Named& x, const Named& y) {
+            if (x.head != y.head) return x.head < y.head;
+            return padded ? paddedLess(*x.text, *y.text) : *x.text < *y.text;
+        });
+        std::vector<int32_t> rank(static_cast<size_t>(names.size()), 0);
+        for (size_t i = 0; i < list.size(); ++i)
+            rank[static_cast<size_t>(list[i].id)] = static_cast<int32_t>(i);
+        return rank;
+    };
+    const std::vector<int32_t> nameRank = ranks(nameIds, !plain);
+    const std::vector<int32_t> scopeRank = ranks(scopeIds, false);
+    struct Item {
+        uint64_t order;
+        size_t index;
+    };
+    std::vector<Item> items(entries_.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = {(static_cast<uint64_t>(nameRank[static_cast<size_t>(ids_[i].nameId)]) << 32) |
+                        static_cast<uint32_t>(scopeRank[static_cast<size_t>(ids_[i].scopeId)]),
+                    i};
+    std::sort(items.begin(), items.end(),
+              [](const Item& a, const Item& b) { return a.order < b.order; });
+    std::vector<Entry> ordered;
+    ordered.reserve(entries_.size());
+    for (const Item& item : items) {
+        const KeyIds& k = ids_[item.index];
+        ordered.emplace_back(keyText(names.name(k.nameId), names.name(k.scopeId)),
+                             entries_[item.index].second);
+    }
+    entries_.swap(ordered);
 }
 
 SymbolTree::iterator SymbolTree::find(const std::string& key) {
@@ -63,8 +168,23 @@ SymbolTree::const_iterator SymbolTree::find(const std::string& key) const {
 }
 
 void SymbolTree::add(std::string key, SymbolRecord* record) {
-    if (sorted_ && !entries_.empty() && !(entries_.back().first < key)) sorted_ = false;
+    if (!ids_.empty()) {
+        ids_.push_back(KeyIds{});
+        sorted_ = false;
+    } else if (sorted_ && !entries_.empty() && !(entries_.back().first < key)) {
+        sorted_ = false;
+    }
     entries_.emplace_back(std::move(key), record);
+}
+
+void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
+                     SymbolRecord* record) {
+    names_ = &names;
+    // Entries already in order keep their key texts; from here on the ids say the key.
+    if (ids_.empty()) ids_.assign(entries_.size(), KeyIds{});
+    ids_.push_back(KeyIds{nameId, scopeId});
+    entries_.emplace_back(std::string(), record);
+    sorted_ = false;
 }
 
 // ---- Tables -----------------------------------------------------------------------------------
@@ -221,10 +341,10 @@ SymbolRecord* AnalysisTables::lookupSymbol(int32_t nameId, const FunctionRecord&
 void AnalysisTables::insertSymbol(SymbolRecord* record) {
     const FunctionRecord& scope = *record->scope;
     if (!symbolIndex_.insert(symbolKey(record->nameId, scope.qualifiedId), record)) return;
-    std::string key = *record->upper;
-    if (key.size() < 20) key.append(20 - key.size(), ' ');
-    key += scope.qualifiedName;
-    symbols.add(std::move(key), record);
+    if (scope.qualifiedId >= 0 && names.name(scope.qualifiedId) == scope.qualifiedName)
+        symbols.add(names, record->nameId, scope.qualifiedId, record);
+    else   // a record not made by createFunctionRecord
+        symbols.add(keyText(*record->upper, scope.qualifiedName), record);
 }
 
 ReferenceGroup* AnalysisTables::findGroup(const SymbolRecord* symbol,

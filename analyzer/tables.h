@@ -154,7 +154,9 @@ struct SymbolRecord {
 // SymbolTree: the symbol records by key (the upper-cased name padded to 20, then the
 // qualified name of the scope at creation), iterated in ascending key order. Records are
 // added while scanning and found by numbers (AnalysisTables::lookupSymbol); the key order is
-// made once, when the tree is first walked or searched by key after additions.
+// made once, when the tree is first walked or searched by key after additions. A record
+// added by numbers gets its key text only then: the order comes from the names' own order,
+// without comparing key texts.
 class SymbolTree {
 public:
     using Entry = std::pair<std::string, SymbolRecord*>;
@@ -170,11 +172,20 @@ public:
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     void add(std::string key, SymbolRecord* record);
+    // The same, the key given by the numbers of the upper-cased name and of the scope's
+    // qualified name in names.
+    void add(const NameTable& names, int32_t nameId, int32_t scopeId, SymbolRecord* record);
 
 private:
+    struct KeyIds {
+        int32_t nameId = -1, scopeId = -1;   // -1: the entry's key text is there
+    };
     mutable std::vector<Entry> entries_;
+    mutable std::vector<KeyIds> ids_;          // by entry, while the order is not made
     mutable bool sorted_ = true;
+    const NameTable* names_ = nullptr;
     std::vector<Entry>& sorted() const;
+    void sortByIds() const;
 };
 
 // ---- Frames (live while scanning) -----------------------------------------------------------
