@@ -38,15 +38,26 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
                   std::string& buffer) {
     const size_t start = position;
     buffer.clear();
-    // Most lines fit whole and hold no tab or control character: the piece is the rest of the
-    // line and the blank after it, exactly what the column walk below gives for them.
+    // Where the next width - 1 characters hold no tab or control character, each takes one
+    // column, and the piece follows from them directly, exactly as the column walk below
+    // gives it: the whole rest of the line and a blank when it fits; otherwise the characters
+    // up to the last delimiter among them (all of them, and a blank, when the cut falls
+    // between two delimiters; all of them without a blank when there is no delimiter).
     const size_t rest = line.size() - std::min(position, line.size());
-    if (rest > 0 && rest < static_cast<size_t>(std::max(width, 0))) {
+    if (rest > 0 && width >= 2) {
         const char* p = line.data() + start;
-        if (allPrintable(p, rest)) {
-            buffer.assign(p, rest);
-            buffer.push_back(' ');
-            position = line.size();
+        const size_t taken = std::min(rest, static_cast<size_t>(width - 1));
+        if (allPrintable(p, taken)) {
+            size_t k = taken + 1;   // the next free column
+            if (taken < rest && !(isDelimiter(static_cast<unsigned char>(p[taken])) &&
+                                   isDelimiter(static_cast<unsigned char>(p[taken - 1])))) {
+                size_t cut = taken;
+                while (cut > 0 && !isDelimiter(static_cast<unsigned char>(p[cut - 1]))) --cut;
+                k = cut > 0 ? cut : taken;
+            }
+            position = start + std::min(k, taken);
+            buffer.assign(p, std::min(k, taken));
+            buffer.resize(k, ' ');
             return;
         }
     }
