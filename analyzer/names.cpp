@@ -1,5 +1,7 @@
 #include "analyzer/names.h"
 
+#include <cstring>
+
 namespace analyzer {
 
 int32_t NameTable::probe(std::string_view name, uint32_t hash) const {
@@ -17,6 +19,21 @@ int32_t NameTable::find(std::string_view name) const { return probe(name, hashOf
 int32_t NameTable::intern(std::string_view name) { return intern(name, hashOf(name)); }
 
 int32_t NameTable::intern(std::string_view name, uint32_t hash) {
+    Recent& r = recent_[hash & (kRecent - 1)];
+    if (r.id >= 0 && r.hash == hash && r.size == name.size() &&
+        std::memcmp(r.text, name.data(), name.size()) == 0)
+        return r.id;
+    const int32_t id = add(name, hash);
+    if (name.size() <= sizeof r.text) {
+        r.hash = hash;
+        r.id = id;
+        r.size = static_cast<uint8_t>(name.size());
+        std::memcpy(r.text, name.data(), name.size());
+    }
+    return id;
+}
+
+int32_t NameTable::add(std::string_view name, uint32_t hash) {
     if (const int32_t id = probe(name, hash); id >= 0) return id;
     if ((names_.size() + 1) * 2 > slots_.size()) grow();
     const int32_t id = static_cast<int32_t>(names_.size());

@@ -33,6 +33,16 @@ public:
     int32_t size() const { return static_cast<int32_t>(names_.size()); }
 
 private:
+    // The names met lately, by hash, each with its own copy of a short text: most tokens
+    // are found here without a visit to the text of the name far away in memory.
+    struct Recent {
+        uint32_t hash = 0;
+        int32_t id = -1;
+        uint8_t size = 0;
+        char text[23] = {};
+    };
+    static constexpr size_t kRecent = 4096;
+    std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
     std::deque<std::string> names_;
     // Open addressing, linear probing; id -1 free. The hash beside the number spares a visit
     // to the name's text on most misses.
@@ -42,6 +52,7 @@ private:
     };
     std::vector<Slot> slots_;
     int32_t probe(std::string_view name, uint32_t hash) const;
+    int32_t add(std::string_view name, uint32_t hash);   // intern without the recent names
     void grow();
 };
 

@@ -192,17 +192,22 @@ FailKind SourceAnalysis::analyzeFiles() {
         reader.onRefill = [this] { host_.refreshCounters(); };
         FailKind readFailure = FailKind::None;
         const size_t limit = static_cast<size_t>(settings_.lineBufferSize);
-        FailKind k = analyzeLines(file, [&](std::string& line) {
-            switch (reader.next(line, limit)) {
-            case plat::LineReader::Status::Line: return true;
-            case plat::LineReader::Status::End: return false;
+        // The reader fills the scanner's own line buffer: no copy per line.
+        startFile(file);
+        for (bool more = true; more;) {
+            switch (reader.next(line_, limit)) {
+            case plat::LineReader::Status::Line:
+                if (FailKind k = processOwnLine(); k != FailKind::None) return k;
+                continue;
+            case plat::LineReader::Status::End: break;
             case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
             case plat::LineReader::Status::Error: readFailure = FailKind::ReadError; break;
             }
-            return false;
-        });
+            more = false;
+        }
+        endFile();
         if (readFailure != FailKind::None) return readFailure;
-        if (k != FailKind::None) return k;
+        if (failed_) return failure_;
         if (in.close() != 0) return FailKind::CloseError;
         host_.refreshCounters();
     }
@@ -212,12 +217,18 @@ FailKind SourceAnalysis::analyzeFiles() {
 // ---- Lines ----------------------------------------------------------------------------------
 
 FailKind SourceAnalysis::processLine(std::string_view line) {
-    ++lineNumber_;
-    ++t_.totalLines;
-    t_.charsRead += static_cast<int64_t>(line.size()) + 1;
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     // Copied into the scanner's own buffer, whose storage serves every line.
     line_.assign(line);
+    return processOwnLine();
+}
+
+FailKind SourceAnalysis::processOwnLine() {
+    ++lineNumber_;
+    ++t_.totalLines;
+    t_.charsRead += static_cast<int64_t>(line_.size()) + 1;
+    size_t end = line_.size();
+    while (end > 0 && line_[end - 1] == ' ') --end;
+    line_.resize(end);
     line_.push_back('\r');   // the end marker
     pos_ = 0;
     while (line_[pos_] == ' ') ++pos_;

@@ -152,6 +152,7 @@ private:
         manyChildren_;
     static constexpr int32_t kWalkedChildren = 16;
 
+    FailKind processOwnLine();   // the line in line_, without its end
     FailKind nextToken(std::string& raw);
     void passOver(size_t from, size_t to);
     void trackParenthesis(char ch);
