@@ -16,6 +16,7 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
     }
     connectHierarchyLines(lines, chars);
 
+    std::string line;   // margin, blank and text, made in one kept buffer
     for (std::string& text : lines) {
         // A file line (" " + corner + "File ...") loses its first two characters, so that
         // "File " stands right after the margin's blank and its functions one column further.
@@ -23,8 +24,10 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
             text.erase(0, 2);
         }
         const size_t end = text.find_last_not_of(' ');
-        text.erase(end == std::string::npos ? 0 : end + 1);
-        out.writeText(out.leftMarginText() + " " + text);
+        line.assign(out.leftMarginText());
+        line.push_back(' ');
+        line.append(text, 0, end == std::string::npos ? 0 : end + 1);
+        out.writeText(line);
         out.endLine();
     }
     out.endLine();
@@ -44,9 +47,12 @@ SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
     if (tables.callTreeRoot != nullptr) {
         CallHierarchyLines lines(tables, {chars.corner, chars.horizontal, chars.tee,
                                           chars.vertical});
-        std::string text;
+        std::string text, line;
         while (lines.next(text)) {
-            out.writeText(out.leftMarginText() + " " + text);
+            line.assign(out.leftMarginText());
+            line.push_back(' ');
+            line.append(text);
+            out.writeText(line);
             out.endLine();
             ++count;
         }
