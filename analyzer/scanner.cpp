@@ -29,7 +29,7 @@ const std::array<bool, 256> kDelimiter = [] {
 
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
-bool isNumber(const std::string& s) {
+bool isNumber(std::string_view s) {
     size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     size_t digits = 0;
@@ -244,7 +244,7 @@ FailKind SourceAnalysis::processOwnLine() {
                 if (line_[i] == ')') includeDirective(plat::upCase(name));
             }
         } else {
-            std::string& raw = raw_;
+            std::string_view raw;
             std::string& text = upper_;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escPressed()) return FailKind::UserAbort;
@@ -289,8 +289,8 @@ void SourceAnalysis::passOver(size_t from, size_t to) {
     }
 }
 
-FailKind SourceAnalysis::nextToken(std::string& raw) {
-    raw.clear();
+FailKind SourceAnalysis::nextToken(std::string_view& raw) {
+    raw = {};
     for (;;) {
         if (line_[pos_] == '\r' || lastChar_ == ';') return FailKind::None;
         // Skip to the next token.
@@ -336,8 +336,7 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
         }
         if (lastChar_ == ';') return FailKind::None;
         if (line_[pos_] == '\'') {
-            ++pos_;
-            raw.assign(1, '\'');
+            raw = std::string_view(line_).substr(pos_++, 1);
             return FailKind::None;
         }
         // The token runs to the next delimiter (the end marker is one); names are
@@ -345,21 +344,21 @@ FailKind SourceAnalysis::nextToken(std::string& raw) {
         size_t end = pos_;
         while (!kDelimiter[static_cast<uint8_t>(line_[end])]) ++end;
         if (end == pos_) return FailKind::None;
-        raw.assign(line_, pos_, std::min(end - pos_, kMaxName));
+        raw = std::string_view(line_).substr(pos_, std::min(end - pos_, kMaxName));
         // Inside a token the character before the last moves on, the one before that not.
         prevChar_ = end - pos_ >= 2 ? static_cast<uint8_t>(line_[end - 2]) : lastChar_;
         lastChar_ = static_cast<uint8_t>(line_[end - 1]);
         pos_ = end;
         // The dot of a dotted pair is syntax.
         if (raw.size() == 1 && raw[0] == '.') {
-            raw.clear();
+            raw = {};
             continue;
         }
         const char first = raw[0];
         if (((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.') &&
             isNumber(raw)) {
             if (setFrameAtOwnLevel()) countValue();
-            raw.clear();
+            raw = {};
             continue;
         }
         return FailKind::None;

@@ -36,7 +36,7 @@ public:
     // ---- Hand-over from the scanner to the scope analysis ----
     FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
     // The same with the upper-cased text's number in AnalysisTables::names.
-    FailKind analyzeToken(int32_t textId, const std::string& tokenRaw);
+    FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
     void parenthesis(char ch);
     void countValue();
 
@@ -52,7 +52,7 @@ public:
                    FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
                    bool isDecl, bool isDefun, bool isCall);
     // The same, with the name's number in AnalysisTables::names.
-    void recordUse(int32_t upperId, const std::string& raw, int32_t line, FunctionRecord* scope,
+    void recordUse(int32_t upperId, std::string_view raw, int32_t line, FunctionRecord* scope,
                    FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
                    bool isCall);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
@@ -81,8 +81,8 @@ private:
         ErrorHandler, ActionTile, NewDialog
     };
     Keyword previousKeyword_ = Keyword::None;   // of the previous token
-    // Token buffers kept from token to token: long names need no new storage.
-    std::string raw_, upper_;
+    // The upper-cased token, its storage kept from token to token.
+    std::string upper_;
     bool failed_ = false;
     FailKind failure_ = FailKind::None;
 
@@ -153,7 +153,7 @@ private:
     static constexpr int32_t kWalkedChildren = 16;
 
     FailKind processOwnLine();   // the line in line_, without its end
-    FailKind nextToken(std::string& raw);
+    FailKind nextToken(std::string_view& raw);
     void passOver(size_t from, size_t to);
     void trackParenthesis(char ch);
     void unescapedQuote();
@@ -172,9 +172,9 @@ private:
     int foreachFrameDeclaring(int32_t upperId) const;
     bool reservedName(const NameInfo& info, const std::string& upperName) const;
     FunctionRecord* place() const;
-    void defineFunction(const std::string& name, int32_t nameId, const std::string& raw,
+    void defineFunction(const std::string& name, int32_t nameId, std::string_view raw,
                         bool isLambda);
-    void noteCall(const std::string& name, int32_t nameId, const std::string& raw);
+    void noteCall(const std::string& name, int32_t nameId, std::string_view raw);
     void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
     char cornerChar() const;

@@ -4,6 +4,7 @@
 #include "analyzer/scanner.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "analyzer/reserved.h"
 #include "platform/paths.h"
@@ -78,24 +79,49 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     return q.empty() ? name : t_.names.intern(q);
 }
 
+namespace {
+
+// What the scanner asks of a reserved name, found once per name by one look-up.
+struct ReservedKind {
+    bool typeName = false;
+};
+
+const std::unordered_map<std::string_view, ReservedKind>& reservedKinds() {
+    static const auto table = [] {
+        std::unordered_map<std::string_view, ReservedKind> t;
+        for (const std::string& name : reservedTable())
+            t.emplace(name, ReservedKind{isTypeName(name)});
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
 const SourceAnalysis::NameInfo& SourceAnalysis::nameInfo(int32_t id) const {
     if (static_cast<size_t>(id) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
     NameInfo& info = nameInfo_[static_cast<size_t>(id)];
     if (info.flags == 0) {
         const std::string& text = t_.names.name(id);
-        info.flags = 1 | (isReserved(text) ? 2 : 0) | (isTypeName(text) ? 4 : 0);
-        static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
-            {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
-            {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
-            {"COND", Keyword::Cond},       {"FOREACH", Keyword::Foreach},
-            {"QUOTE", Keyword::Quote},     {"'", Keyword::Apostrophe},
-            {"T", Keyword::T},             {"PI", Keyword::Pi},
-            {"NIL", Keyword::Nil},         {"/", Keyword::Slash},
-            {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
-            {"NEW_DIALOG", Keyword::NewDialog},
-        };
-        for (const auto& [word, keyword] : kKeywords)
-            if (text == word) info.keyword = keyword;
+        info.flags = 1;
+        const auto& kinds = reservedKinds();
+        if (auto it = kinds.find(text); it != kinds.end()) {
+            info.flags |= 2 | (it->second.typeName ? 4 : 0);
+            static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+                {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
+                {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
+                {"COND", Keyword::Cond},       {"FOREACH", Keyword::Foreach},
+                {"QUOTE", Keyword::Quote},     {"'", Keyword::Apostrophe},
+                {"T", Keyword::T},             {"PI", Keyword::Pi},
+                {"NIL", Keyword::Nil},         {"/", Keyword::Slash},
+                {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
+                {"NEW_DIALOG", Keyword::NewDialog},
+            };
+            for (const auto& [word, keyword] : kKeywords)
+                if (text == word) info.keyword = keyword;   // every keyword is reserved
+        } else if (isTypeName(text)) {
+            info.flags |= 4;
+        }
     }
     return info;
 }
@@ -111,7 +137,7 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     return analyzeToken(t_.names.intern(text), raw);
 }
 
-FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
+FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
     const std::string& text = t_.names.name(id);
@@ -167,7 +193,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
                 } else {
                     f = t_.defunFrames.back().function;
                 }
-                if (f) t_.addDeclared(*f, raw);
+                if (f) t_.addDeclared(*f, std::string(raw));
             }
             isDecl = true;
         } else {
@@ -196,7 +222,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
                 ++lambdaCounter_;
                 const std::string digits = twoDigits(lambdaCounter_);
                 pseudoName_ = text + "#" + digits;
-                pseudoRaw_ = raw + "#" + digits;
+                pseudoRaw_ = std::string(raw) + "#" + digits;
                 pseudoId_ = t_.names.intern(pseudoName_);
                 defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
                 inArgList_ = true;
@@ -255,9 +281,12 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
 
     // 13. Reserved symbols reset or redefined.
     if (isRes && !isType) {
-        if (isSet && word != Keyword::ErrorHandler) warn(WarningKind::ReservedReset, raw, line);
-        if (isDecl && word != Keyword::Slash) warn(WarningKind::ReservedReset, raw, line);
-        if (isDefun && word != Keyword::ErrorHandler) warn(WarningKind::ReservedReset, raw, line);
+        if (isSet && word != Keyword::ErrorHandler)
+            warn(WarningKind::ReservedReset, std::string(raw), line);
+        if (isDecl && word != Keyword::Slash)
+            warn(WarningKind::ReservedReset, std::string(raw), line);
+        if (isDefun && word != Keyword::ErrorHandler)
+            warn(WarningKind::ReservedReset, std::string(raw), line);
     }
 
     // 14-15. Scope and the record of the use.
@@ -280,13 +309,13 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, const std::string& raw) {
 // ---- Functions and the call tree ------------------------------------------------------------
 
 void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
-                                    const std::string& raw, bool isLambda) {
+                                    std::string_view raw, bool isLambda) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.undefinedByQualifiedId(q);
     if (r)
         t_.removeUndefined(r);
     else
-        r = t_.createFunctionRecord(name, raw, t_.names.name(q), file_);
+        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
     r->file = file_;
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
@@ -303,17 +332,18 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     text += cornerChar();
     text += horizontalChar();
     text += horizontalChar();
-    text += raw + " (" + std::to_string(lineNumber_);
+    text += raw;
+    text += " (" + std::to_string(lineNumber_);
     r->hierarchyText = plat::cut(text, 80);
     ++t_.functionCount;
 }
 
-void SourceAnalysis::noteCall(const std::string& name, int32_t id, const std::string& raw) {
+void SourceAnalysis::noteCall(const std::string& name, int32_t id, std::string_view raw) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.definedByQualifiedId(q);
     if (!r) r = t_.undefinedByQualifiedId(q);
     if (!r) {
-        r = t_.createFunctionRecord(name, raw, t_.names.name(q), file_);
+        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
         t_.appendUndefined(r);
     }
     FunctionRecord* caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
@@ -402,7 +432,7 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
               isDefun, isCall);
 }
 
-void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t line,
+void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t line,
                                FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
                                bool isSet, bool isDecl, bool isDefun, bool isCall) {
     NameInfo& info = nameInfoSlot(upperId);
@@ -421,7 +451,7 @@ void SourceAnalysis::recordUse(int32_t upperId, const std::string& raw, int32_t 
         s->scope = scope;
         s->reservedOnly = false;
     } else if (isDefun) {
-        if (s->definedLine != 0) warn(WarningKind::FunctionRedefined, raw, line);
+        if (s->definedLine != 0) warn(WarningKind::FunctionRedefined, std::string(raw), line);
         s->definedLine = line;
         s->definedIn = placeRec;
         s->reservedOnly = false;
