@@ -1,6 +1,7 @@
 // The final analysis: call tree completion, passes A, B and C, the call hierarchy lines, and
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "analyzer/externals.h"
@@ -16,6 +17,18 @@ constexpr int kEscEvery = 1024;       // walk steps between two keyboard tests
 
 bool startsWith(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
+}
+
+// A LAMBDA's pseudo-function ("LAMBDA#03", however LAMBDA was written). The name as written
+// is read rather than the upper-cased one: it lies in the record, the other elsewhere.
+bool lambdaName(const SymbolRecord& s) {
+    static constexpr char kPrefix[] = "LAMBDA#";
+    constexpr size_t n = sizeof kPrefix - 1;
+    if (s.rawName.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (plat::upCase(static_cast<uint8_t>(s.rawName[i])) != static_cast<uint8_t>(kPrefix[i]))
+            return false;
+    return true;
 }
 
 // Half-cell steps of the progress bar: at most `limit`, one after every `every` items.
@@ -779,6 +792,33 @@ private:
 
 constexpr size_t kGroupsAhead = 4;
 
+// Whether a local already has a group for a function, in any file. Most locals have a few
+// groups, looked at directly; one with many gets a set of its functions' numbers, kept up to
+// date while groups are attached to it.
+class LocalGroups {
+public:
+    bool has(const SymbolRecord& local, int32_t functionId) {
+        const auto& refs = local.references;
+        if (refs.size() <= kDirect) {
+            for (const ReferenceGroup* g : refs)
+                if (g->functionId == functionId) return true;
+            return false;
+        }
+        auto& functions = sets_[local.id];
+        if (functions.empty())
+            for (const ReferenceGroup* g : refs) functions.insert(g->functionId);
+        return functions.count(functionId) != 0;
+    }
+    void attached(const SymbolRecord& local, int32_t functionId) {
+        auto it = sets_.find(local.id);
+        if (it != sets_.end()) it->second.insert(functionId);
+    }
+
+private:
+    static constexpr size_t kDirect = 16;
+    std::unordered_map<int32_t, std::unordered_set<int32_t>> sets_;   // by symbol number
+};
+
 FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
 FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
 
@@ -800,14 +840,14 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     BarSteps bar(host, t.symbolCount, 14);
     CallerWalk walk(graph);
     std::unordered_set<ReferenceGroup*> gone;
+    LocalGroups localGroups;
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.at(i);
         if (host.escPressed()) return FailKind::UserAbort;
         bar.item();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        const std::string& up = *s->upper;
-        if (startsWith(up, "LAMBDA#")) continue;
+        if (lambdaName(*s)) continue;
         if (s->scope == t.root) {
             if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
             gone.clear();
@@ -821,10 +861,11 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
                 walk.run(start, [&](int32_t q) {
                     if (!graph.declares(q, s->nameId)) return CallerWalk::Next::Up;
                     SymbolRecord* local = t.lookupSymbol(s->nameId, *graph.record(q));
-                    if (local && !t.hasGroupForFunction(local, g->function)) {
+                    if (local && !localGroups.has(*local, g->functionId)) {
                         ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
                         copy->dynamic = true;
                         t.appendGroup(local, copy);
+                        localGroups.attached(*local, g->functionId);
                         attached = true;
                     }
                     return CallerWalk::Next::Here;
@@ -871,8 +912,8 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
         SymbolRecord* const s = symbols.at(i);
         if (host.escPressed()) return FailKind::UserAbort;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+        if (lambdaName(*s)) continue;
         const std::string& up = *s->upper;
-        if (startsWith(up, "LAMBDA#")) continue;
         int searched = 0;   // 0 not yet, 1 no global to merge with
         // Nothing here changes the symbol's groups, so they are walked in place.
         for (ReferenceGroup* g : s->references) {
