@@ -263,7 +263,7 @@ FailKind SourceAnalysis::processOwnLine() {
                     const int32_t id = t_.names.intern(text, hash);
                     k = analyzeToken(id, raw);
                     if (k != FailKind::None) return k;
-                    previousKeyword_ = nameInfo(id).keyword;
+                    previousKeyword_ = tokenKeyword_;
                     apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
                 }
                 if (failed_) return failure_;

@@ -14,6 +14,7 @@ namespace analyzer {
 namespace {
 
 std::string twoDigits(int32_t n) {
+    if (n >= 0) return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
     return buf;
@@ -24,6 +25,8 @@ std::string twoDigits(int32_t n) {
 // ---- Scopes ---------------------------------------------------------------------------------
 
 FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const {
+    // Most names are declared by no function at all: no frame needs asking.
+    if (!t_.anyFunctionDeclares(name)) return t_.root;
     if (forDefinition) {
         for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it)
             if (AnalysisTables::declares(*it->function, name)) return it->function;
@@ -44,6 +47,7 @@ FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
 }
 
 int SourceAnalysis::foreachFrameDeclaring(int32_t name) const {
+    if (t_.foreachFrames.empty() || !t_.anyFunctionDeclares(name)) return -1;
     for (size_t i = t_.foreachFrames.size(); i-- > 0;)
         if (AnalysisTables::declares(*t_.foreachFrames[i].function, name)) return static_cast<int>(i);
     return -1;
@@ -67,6 +71,7 @@ std::string SourceAnalysis::qualifiedName(const std::string& name) const {
 
 int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     // Mostly no open function declares the name: the qualified name is the name itself.
+    if (!t_.anyFunctionDeclares(name)) return name;
     std::string q;
     int32_t c = name;
     for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it) {
@@ -143,6 +148,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     const std::string& text = t_.names.name(id);
     const NameInfo info = nameInfo(id);
     const Keyword word = info.keyword;
+    tokenKeyword_ = word;
 
     // 1-2. Call position.
     if (afterOpen_) {

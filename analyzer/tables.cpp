@@ -1,6 +1,7 @@
 #include "analyzer/tables.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/paths.h"
 
@@ -14,6 +15,7 @@ bool addLine(LineList& lines, int32_t line) {
         lines.push_back(line);
         return true;
     }
+    if (lines.back() == line) return false;   // the same line again, the usual repeat
     auto it = std::lower_bound(lines.begin(), lines.end(), line);
     if (it != lines.end() && *it == line) return false;
     lines.insert(it, line);
@@ -191,12 +193,19 @@ void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
 
 namespace {
 
+// The platform's case map by byte.
+const std::array<uint8_t, 256> kUpper = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = plat::upCase(static_cast<uint8_t>(c));
+    return t;
+}();
+
 // Ascending order of upper-cased names without making upper-cased copies.
 int compareUpper(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t x = plat::upCase(static_cast<uint8_t>(a[i]));
-        const uint8_t y = plat::upCase(static_cast<uint8_t>(b[i]));
+        const uint8_t x = kUpper[static_cast<uint8_t>(a[i])];
+        const uint8_t y = kUpper[static_cast<uint8_t>(b[i])];
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
@@ -271,7 +280,10 @@ void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& ra
                                    return compareUpper(have, want) < 0;
                                });
     function.declared.insert(it, rawName);
-    const int32_t id = names.intern(plat::upCase(rawName));
+    std::string upper(rawName.size(), ' ');
+    for (size_t i = 0; i < rawName.size(); ++i)
+        upper[i] = static_cast<char>(kUpper[static_cast<uint8_t>(rawName[i])]);
+    const int32_t id = names.intern(upper);
     auto& ids = function.declaredIds;
     ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
     noteDeclared(id);
