@@ -59,6 +59,10 @@ void writeTitleBlock(ReportWriter& out, const std::string& title);
 // starts continuationColumn blanks in. column is where the output stands and moves on.
 void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
                       int continuationColumn);
+// The decimal digits of a number into out, which has room for 11 characters; returns their
+// count (the same text as std::to_chars, faster for the short numbers of line numbers).
+size_t formatDecimal(char* out, int32_t value);
+
 // The same, appended to text, the part of the current output line not written yet; a full
 // line is written (text, then its end) and text starts the next one.
 void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,

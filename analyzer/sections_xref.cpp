@@ -1,7 +1,6 @@
 // The three cross-references: user defined functions, user defined symbols, reserved LISP
 // subrs and symbols, each walked in ascending key order of the symbol table.
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -244,8 +243,7 @@ private:
     }
     void appendNumber(int32_t number) {
         char digits[16];
-        const auto made = std::to_chars(digits, digits + sizeof digits, number);
-        line_.append(digits, static_cast<size_t>(made.ptr - digits));
+        line_.append(digits, formatDecimal(digits, number));
     }
 
     // "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
