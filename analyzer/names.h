@@ -56,16 +56,25 @@ private:
     void grow();
 };
 
-// A map from a key of two numbers to a pointer, in one array (open addressing, linear probing,
-// deletion by backward shift). Nothing is allocated per entry.
-template <class T>
+// A key of two numbers for FlatIndex.
+struct WideKey {
+    uint64_t high = 0;
+    uint32_t low = 0;
+    bool operator==(const WideKey&) const = default;
+};
+
+inline uint64_t keyHash(WideKey key) {
+    return key.high * 0x9E3779B97F4A7C15ull ^ (key.low + 0x632BE59BD9B4E019ull);
+}
+inline uint64_t keyHash(uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+
+// A map from a key (one number of 64 bits, or WideKey) to a pointer, in one array (open
+// addressing, linear probing, deletion by backward shift). Nothing is allocated per entry; a
+// key of one number makes a slot of 16 bytes.
+template <class T, class K = WideKey>
 class FlatIndex {
 public:
-    struct Key {
-        uint64_t high = 0;
-        uint32_t low = 0;
-        bool operator==(const Key&) const = default;
-    };
+    using Key = K;
 
     T* find(Key key) const {
         if (slots_.empty()) return nullptr;
@@ -137,7 +146,7 @@ private:
     size_t count_ = 0;
 
     size_t home(Key key) const {
-        uint64_t h = key.high * 0x9E3779B97F4A7C15ull ^ (key.low + 0x632BE59BD9B4E019ull);
+        uint64_t h = keyHash(key);
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;

@@ -147,7 +147,7 @@ private:
     // The call tree's children while scanning: a child by (parent node, name number), the
     // number of children by node, and for the few nodes with many children their names in
     // descending order (a short sibling list is walked instead).
-    FlatIndex<CallNode> childByName_;
+    FlatIndex<CallNode, uint64_t> childByName_;
     std::vector<int32_t> childCount_;
     std::unordered_map<int32_t, std::map<std::string_view, CallNode*, std::greater<>>>
         manyChildren_;

@@ -380,10 +380,8 @@ void SourceAnalysis::updateCallTree(FunctionRecord* r, FunctionRecord* k, bool i
 }
 
 void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDefinition) {
-    const FlatIndex<CallNode>::Key key{
-        (static_cast<uint64_t>(static_cast<uint32_t>(parent->id)) << 32) |
-            static_cast<uint32_t>(r->nameId),
-        0};
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(parent->id)) << 32) |
+                         static_cast<uint32_t>(r->nameId);
     if (CallNode* child = childByName_.find(key)) {
         if (child->function == r) return;
         if (child->isDefinition) {

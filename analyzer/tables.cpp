@@ -312,7 +312,7 @@ void AnalysisTables::addCaller(FunctionRecord& function, FunctionRecord* caller)
     if (!function.callers.empty() && function.callers.back() == caller) return;
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(function.id)) << 32) |
                          static_cast<uint32_t>(caller->id);
-    if (callerPairs_.insert({key, 0}, caller)) function.callers.push_back(caller);
+    if (callerPairs_.insert(key, caller)) function.callers.push_back(caller);
 }
 
 void AnalysisTables::addToCallerList(FunctionRecord* function) {
@@ -337,10 +337,9 @@ SymbolRecord* AnalysisTables::lookupSymbol(const std::string& key) const {
 }
 
 namespace {
-FlatIndex<SymbolRecord>::Key symbolKey(int32_t nameId, int32_t qualifiedId) {
-    return {(static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
-                static_cast<uint32_t>(qualifiedId),
-            0};
+uint64_t symbolKey(int32_t nameId, int32_t qualifiedId) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(nameId)) << 32) |
+           static_cast<uint32_t>(qualifiedId);
 }
 }  // namespace
 

@@ -308,7 +308,7 @@ private:
     std::deque<SymbolRecord> symbolStore_;
     std::deque<ReferenceGroup> groupStore_;
     std::deque<GroupLines> lineStore_;
-    FlatIndex<FunctionRecord> callerPairs_;        // (function id, caller id) -> caller
+    FlatIndex<FunctionRecord, uint64_t> callerPairs_;   // (function id, caller id) -> caller
     std::vector<char> inCallerList_;               // by function id
     // The lists by name number (NameTable), grown on demand.
     std::vector<FunctionRecord*> callerByQualified_;
@@ -316,7 +316,7 @@ private:
     std::vector<FunctionRecord*> definedByQualified_;
     std::vector<FunctionRecord*> undefinedByQualified_;
     std::vector<int32_t> undefinedIndex_;          // place in undefinedList + 1; 0: none
-    FlatIndex<SymbolRecord> symbolIndex_;          // (name, qualified name of the scope)
+    FlatIndex<SymbolRecord, uint64_t> symbolIndex_;     // (name, qualified name of the scope)
     mutable FlatIndex<ReferenceGroup> groupIndex_; // (symbol, function, file)
     mutable bool groupIndexMade_ = false;          // else appendGroup leaves it to findGroup
     void makeGroupIndex() const;
