@@ -780,12 +780,30 @@ public:
     explicit KeyOrder(AnalysisTables& t) : first_(t.symbols.begin()), size_(t.symbols.size()) {}
     size_t size() const { return size_; }
     SymbolRecord* at(size_t i) const {
-        if (i + kAhead < size_) __builtin_prefetch(first_[static_cast<ptrdiff_t>(i + kAhead)].second);
-        return first_[static_cast<ptrdiff_t>(i)].second;
+        if (i + kAhead < size_) __builtin_prefetch(record(i + kAhead));
+        return record(i);
+    }
+    // The same, and for a walk that reads the line lists of each symbol's first group: the
+    // steps of that chain are asked for in turn, each once the one before has arrived.
+    SymbolRecord* withFirstGroup(size_t i) const {
+        if (i + 6 < size_) {
+            const auto& refs = record(i + 6)->references;
+            if (!refs.empty()) __builtin_prefetch(refs.data());
+        }
+        if (i + 4 < size_) {
+            const auto& refs = record(i + 4)->references;
+            if (!refs.empty()) __builtin_prefetch(refs.front());
+        }
+        if (i + 2 < size_) {
+            const auto& refs = record(i + 2)->references;
+            if (!refs.empty()) __builtin_prefetch(refs.front()->lines);
+        }
+        return at(i);
     }
 
 private:
     static constexpr size_t kAhead = 8;
+    SymbolRecord* record(size_t i) const { return first_[static_cast<ptrdiff_t>(i)].second; }
     SymbolTree::iterator first_;
     size_t size_;
 };
@@ -909,7 +927,7 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     CallerWalk walk(graph);
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.at(i);
+        SymbolRecord* const s = symbols.withFirstGroup(i);
         if (host.escPressed()) return FailKind::UserAbort;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         if (lambdaName(*s)) continue;

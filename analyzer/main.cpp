@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "platform/sysmem.h"
 #include "platform/textlines.h"
 
 namespace analyzer {
@@ -192,5 +193,7 @@ int run(const std::vector<std::string>& args) {
 }  // namespace analyzer
 
 int main(int argc, char** argv) {
+    // The analysis of a large program lives in large tables.
+    plat::preferLargePages(argv);
     return analyzer::run(plat::programArguments(argc, argv));
 }
