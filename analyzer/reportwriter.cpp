@@ -15,7 +15,8 @@ PageWriter::PageWriter(const AnalyzerSettings& settings, ReportSink& sink, Repor
     // The header lines are the same on every page but for the page number.
     const int width = s_.pageWidth - s_.leftMargin;
     headerRule_ = s_.leftMarginText + std::string(std::max(width, 0), lineChars().horizontal);
-    headerTitle_ = s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:";
+    headerTitle_ =
+        s_.leftMarginText + plat::padRight(pageTitle(), std::max(width - 8, 0)) + "Page:";
     const std::string source =
         (facts_.fileCount == 1 ? "Source file: " : "Main source: ") + facts_.sourceNamePart;
     headerSource_ = s_.leftMarginText + plat::padRight(source, std::max(width - 18, 0)) +

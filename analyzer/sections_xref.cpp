@@ -19,8 +19,9 @@ bool listedIn(Xref section, const SymbolRecord& s) {
     switch (section) {
         case Xref::Functions: return !s.reservedOnly && s.definedLine != 0;
         case Xref::Symbols:
+            // The scope's record (elsewhere in memory) is read only for a symbol without uses.
             return !s.reservedOnly && s.definedLine == 0 &&
-                   !(s.scope != nullptr && s.scope->isRoot && s.references.empty());
+                   !(s.references.empty() && s.scope != nullptr && s.scope->isRoot);
         case Xref::Reserved: return s.reservedOnly;
     }
     return false;
@@ -85,7 +86,9 @@ public:
         if (name.empty()) appendPlaceName(name, record, true, severalFiles_);
         return name;
     }
-    const std::string& of(const ReferenceGroup& group) { return of(group.function, group.functionId); }
+    const std::string& of(const ReferenceGroup& group) {
+        return of(group.function, group.functionId);
+    }
     void prefetch(int32_t id) const { __builtin_prefetch(&names_[static_cast<size_t>(id)]); }
     bool severalFiles() const { return severalFiles_; }
 
@@ -145,7 +148,8 @@ class Prefetcher {
     template <typename T>
     static void fetch(const T* p) {
         const char* bytes = reinterpret_cast<const char*>(p);
-        for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+        for (size_t offset = 0; offset < sizeof(T); offset += 64)
+            __builtin_prefetch(bytes + offset);
         __builtin_prefetch(bytes + sizeof(T) - 1);
     }
 
