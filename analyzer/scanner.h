@@ -119,7 +119,12 @@ private:
         SymbolRecord* lastSymbol = nullptr;
     };
     mutable std::vector<NameInfo> nameInfo_;
-    const NameInfo& nameInfo(int32_t upperId) const;
+    const NameInfo& nameInfo(int32_t upperId) const {
+        const auto i = static_cast<size_t>(upperId);
+        if (i < nameInfo_.size() && nameInfo_[i].flags != 0) return nameInfo_[i];
+        return classifyName(upperId);
+    }
+    const NameInfo& classifyName(int32_t upperId) const;   // a name met for the first time
     NameInfo& nameInfoSlot(int32_t upperId) {
         if (static_cast<size_t>(upperId) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
         return nameInfo_[static_cast<size_t>(upperId)];
@@ -171,7 +176,7 @@ private:
     FunctionRecord* foreachDeclaring(int32_t upperId) const;
     // The same as a frame number, or -1.
     int foreachFrameDeclaring(int32_t upperId) const;
-    bool reservedName(const NameInfo& info, const std::string& upperName) const;
+    bool reservedName(const NameInfo& info, int32_t upperId) const;
     FunctionRecord* place() const;
     void defineFunction(const std::string& name, int32_t nameId, std::string_view raw,
                         bool isLambda);

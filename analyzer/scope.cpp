@@ -103,7 +103,7 @@ const std::unordered_map<std::string_view, ReservedKind>& reservedKinds() {
 
 }  // namespace
 
-const SourceAnalysis::NameInfo& SourceAnalysis::nameInfo(int32_t id) const {
+const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     if (static_cast<size_t>(id) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
     NameInfo& info = nameInfo_[static_cast<size_t>(id)];
     if (info.flags == 0) {
@@ -131,9 +131,9 @@ const SourceAnalysis::NameInfo& SourceAnalysis::nameInfo(int32_t id) const {
     return info;
 }
 
-bool SourceAnalysis::reservedName(const NameInfo& info, const std::string& text) const {
+bool SourceAnalysis::reservedName(const NameInfo& info, int32_t id) const {
     if (info.flags & 2) return true;
-    return inActionString_ && isReserved(text, true);
+    return inActionString_ && isReserved(t_.names.name(id), true);
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
@@ -145,7 +145,6 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
 FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
-    const std::string& text = t_.names.name(id);
     const NameInfo info = nameInfo(id);
     const Keyword word = info.keyword;
     tokenKeyword_ = word;
@@ -167,7 +166,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
         isCall = false;
     // 3.
-    const bool isRes = reservedName(info, text);
+    const bool isRes = reservedName(info, id);
     const bool isType = (info.flags & 4) != 0;
 
     if (!tooManyClosing_) {
@@ -208,11 +207,11 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         if (isDecl) isCall = false;
 
         // 8. A call of a user function.
-        if (isCall && !isRes) noteCall(text, id, raw);
+        if (isCall && !isRes) noteCall(t_.names.name(id), id, raw);
 
         // 9. The name of a DEFUN.
         if (defunNameNext_) {
-            defineFunction(text, id, raw, false);
+            defineFunction(t_.names.name(id), id, raw, false);
             defunNameNext_ = false;
             inArgList_ = true;
             isDefun = true;
@@ -227,7 +226,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
             } else {
                 ++lambdaCounter_;
                 const std::string digits = twoDigits(lambdaCounter_);
-                pseudoName_ = text + "#" + digits;
+                pseudoName_ = t_.names.name(id) + "#" + digits;
                 pseudoRaw_ = std::string(raw) + "#" + digits;
                 pseudoId_ = t_.names.intern(pseudoName_);
                 defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
@@ -252,7 +251,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                     // A reserved handler value (NIL) is no call of a user function.
                     if (!isRes) {
                         isCall = true;
-                        noteCall(text, id, raw);
+                        noteCall(t_.names.name(id), id, raw);
                     }
                     errorHandlerNext_ = false;
                 }

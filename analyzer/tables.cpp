@@ -297,15 +297,6 @@ bool AnalysisTables::declares(const FunctionRecord& function, const std::string&
     return it != function.declared.end() && compareUpper(*it, upperName) == 0;
 }
 
-bool AnalysisTables::declares(const FunctionRecord& function, int32_t upperId) {
-    const auto& ids = function.declaredIds;
-    if (ids.size() <= 8) {
-        for (int32_t id : ids)
-            if (id == upperId) return true;
-        return false;
-    }
-    return std::binary_search(ids.begin(), ids.end(), upperId);
-}
 
 void AnalysisTables::addCaller(FunctionRecord& function, FunctionRecord* caller) {
     // A function is mostly called again by the caller that called it last.
@@ -495,8 +486,5 @@ bool AnalysisTables::anyFunctionDeclares(const std::string& upperName) const {
     return anyFunctionDeclares(names.find(upperName));
 }
 
-bool AnalysisTables::anyFunctionDeclares(int32_t upperId) const {
-    return byName(declaredNames_, upperId) != 0;
-}
 
 }  // namespace analyzer

@@ -6,6 +6,7 @@
 // the raw pointers between records stay valid for the whole run and nothing is freed early.
 // Line numbers and counters are 32-bit.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -253,7 +254,15 @@ struct AnalysisTables {
 
     void addDeclared(FunctionRecord& function, const std::string& rawName);
     static bool declares(const FunctionRecord& function, const std::string& upperName);
-    static bool declares(const FunctionRecord& function, int32_t upperId);
+    static bool declares(const FunctionRecord& function, int32_t upperId) {
+        const auto& ids = function.declaredIds;
+        if (ids.size() <= 8) {
+            for (int32_t id : ids)
+                if (id == upperId) return true;
+            return false;
+        }
+        return std::binary_search(ids.begin(), ids.end(), upperId);
+    }
     void addCaller(FunctionRecord& function, FunctionRecord* caller);
     void addToCallerList(FunctionRecord* function);
     bool inCallerList(const FunctionRecord* function) const;
@@ -297,7 +306,10 @@ struct AnalysisTables {
 
     // Functions whose declared list holds an upper-cased name (passes A and B).
     bool anyFunctionDeclares(const std::string& upperName) const;
-    bool anyFunctionDeclares(int32_t upperId) const;
+    bool anyFunctionDeclares(int32_t upperId) const {
+        return upperId >= 0 && static_cast<size_t>(upperId) < declaredNames_.size() &&
+               declaredNames_[static_cast<size_t>(upperId)] != 0;
+    }
 
     int32_t functionRecordCount() const { return static_cast<int32_t>(functions_.size()); }
     int32_t callNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
