@@ -32,12 +32,13 @@ bool allPrintable(const char* p, size_t n) {
     }
     return true;
 }
-}  // namespace
 
-void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
-                  std::string& buffer) {
+// The piece is added to what the buffer already holds (the line head, a continuation's
+// indentation), so that a report line is written at once.
+void appendPiece(const std::string& line, size_t& position, int width, int tabSize,
+                 std::string& buffer) {
     const size_t start = position;
-    buffer.clear();
+    const size_t base = buffer.size();
     // Where the next width - 1 characters hold no tab or control character, each takes one
     // column, and the piece follows from them directly, exactly as the column walk below
     // gives it: the whole rest of the line and a blank when it fits; otherwise the characters
@@ -56,8 +57,8 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
                 k = cut > 0 ? cut : taken;
             }
             position = start + std::min(k, taken);
-            buffer.assign(p, std::min(k, taken));
-            buffer.resize(k, ' ');
+            buffer.append(p, std::min(k, taken));
+            buffer.resize(base + k, ' ');
             return;
         }
     }
@@ -69,7 +70,8 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
     int lastK = 0;
     // Columns are only ever written past the end (a tab leaves a gap of blanks).
     auto put = [&](int column, char c) {
-        if (static_cast<int>(buffer.size()) < column - 1) buffer.resize(column - 1, ' ');
+        const size_t at = base + static_cast<size_t>(column - 1);
+        if (buffer.size() < at) buffer.resize(at, ' ');
         buffer.push_back(c);
     };
     auto take = [&](unsigned char c) {
@@ -113,7 +115,15 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
         position = lastPos;
         k = lastK;
     }
-    buffer.resize(k, ' ');
+    buffer.resize(base + static_cast<size_t>(k), ' ');
+}
+
+}  // namespace
+
+void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
+                  std::string& buffer) {
+    buffer.clear();
+    appendPiece(line, position, width, tabSize, buffer);
 }
 
 std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize) {
@@ -136,7 +146,6 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
     if (count < 4) piece.append(4 - count, ' ');
     piece.append(digits, count);
     piece.append("  ");
-    out.writeText(piece);
     int column = out.leftMargin() + 7;
     size_t position = 0;
     size_t b = 0;
@@ -146,13 +155,14 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
         b = 0;
     }
     const int continuation = column + static_cast<int>(b);
+    // Each output line (head or indentation, then a piece) is written at once.
+    if (position >= line.size()) out.writeText(piece);
     while (position < line.size()) {
-        cutPieceInto(line, position, out.pageWidth() - column, s.tabSize, piece);
+        appendPiece(line, position, out.pageWidth() - column, s.tabSize, piece);
         out.writeText(piece);
         if (position < line.size()) {
             out.endLine(0);
             piece.assign(static_cast<size_t>(continuation), ' ');
-            out.writeText(piece);
             column = continuation;
         }
     }
