@@ -810,31 +810,32 @@ private:
 
 constexpr size_t kGroupsAhead = 4;
 
-// Whether a local already has a group for a function, in any file. Most locals have a few
-// groups, looked at directly; one with many gets a set of its functions' numbers, kept up to
-// date while groups are attached to it.
+// Whether a local already has a group for a function, in any file: pairs (local, function)
+// in one flat set. A local's own groups go in at its first question, the attached ones as
+// they are made, so every group is visited once however often its local is asked.
 class LocalGroups {
 public:
     bool has(const SymbolRecord& local, int32_t functionId) {
-        const auto& refs = local.references;
-        if (refs.size() <= kDirect) {
-            for (const ReferenceGroup* g : refs)
-                if (g->functionId == functionId) return true;
-            return false;
+        const auto id = static_cast<size_t>(local.id);
+        if (id >= loaded_.size()) loaded_.resize(id + 1, 0);
+        char& loaded = loaded_[id];
+        if (!loaded) {
+            loaded = 1;
+            for (const ReferenceGroup* g : local.references) attached(local, g->functionId);
         }
-        auto& functions = sets_[local.id];
-        if (functions.empty())
-            for (const ReferenceGroup* g : refs) functions.insert(g->functionId);
-        return functions.count(functionId) != 0;
+        return pairs_.find(key(local, functionId)) != nullptr;
     }
     void attached(const SymbolRecord& local, int32_t functionId) {
-        auto it = sets_.find(local.id);
-        if (it != sets_.end()) it->second.insert(functionId);
+        pairs_.insert(key(local, functionId), &local);
     }
 
 private:
-    static constexpr size_t kDirect = 16;
-    std::unordered_map<int32_t, std::unordered_set<int32_t>> sets_;   // by symbol number
+    std::vector<char> loaded_;   // by symbol number
+    FlatIndex<const SymbolRecord, uint64_t> pairs_;
+    static uint64_t key(const SymbolRecord& local, int32_t functionId) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(local.id)) << 32 |
+               static_cast<uint32_t>(functionId);
+    }
 };
 
 FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
