@@ -299,11 +299,25 @@ bool AnalysisTables::declares(const FunctionRecord& function, const std::string&
 
 
 void AnalysisTables::addCaller(FunctionRecord& function, FunctionRecord* caller) {
+    auto& callers = function.callers;
     // A function is mostly called again by the caller that called it last.
-    if (!function.callers.empty() && function.callers.back() == caller) return;
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(function.id)) << 32) |
-                         static_cast<uint32_t>(caller->id);
-    if (callerPairs_.insert(key, caller)) function.callers.push_back(caller);
+    if (!callers.empty() && callers.back() == caller) return;
+    auto pairKey = [&](const FunctionRecord* c) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(function.id)) << 32) |
+               static_cast<uint32_t>(c->id);
+    };
+    // Most functions have a few callers: their own list answers, and only a longer list
+    // is kept in the index of all pairs (filled when the list reaches that length).
+    constexpr size_t kFew = 8;
+    if (callers.size() < kFew) {
+        for (const FunctionRecord* c : callers)
+            if (c == caller) return;
+        callers.push_back(caller);
+        if (callers.size() == kFew)
+            for (FunctionRecord* c : callers) callerPairs_.insert(pairKey(c), c);
+        return;
+    }
+    if (callerPairs_.insert(pairKey(caller), caller)) callers.push_back(caller);
 }
 
 void AnalysisTables::addToCallerList(FunctionRecord* function) {
