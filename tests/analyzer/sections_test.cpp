@@ -2,6 +2,7 @@
 // writer is a plain string without pages, so each test sees exactly one section's text.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -149,6 +150,21 @@ TEST(SectionPieces, LineNumbersWrapBeforeTheNumberThatWouldPassTheWidth) {
         writeLineNumbers(out, c.lines, column, c.continuation);
         EXPECT_EQ(out.text, c.expected) << "width " << c.width;
         EXPECT_EQ(column, c.endColumn) << "width " << c.width;
+    }
+}
+
+// Every count of digits, and the numbers on both sides of each step to one more digit.
+TEST(SectionPieces, DecimalNumbersAreTheirDigits) {
+    std::vector<int32_t> values{0, 1, 7, INT32_MAX, -1, -10, INT32_MIN};
+    for (int64_t p = 10; p <= INT32_MAX; p *= 10) {
+        values.push_back(static_cast<int32_t>(p - 1));
+        values.push_back(static_cast<int32_t>(p));
+        values.push_back(static_cast<int32_t>(p + 1));
+    }
+    for (int32_t v : values) {
+        char text[12];
+        const size_t n = formatDecimal(text, v);
+        EXPECT_EQ(std::string(text, n), std::to_string(v));
     }
 }
 

@@ -152,3 +152,32 @@ TEST(AnalyzerListing, TwoFilesGolden) {
     EXPECT_EQ(analyzer::writeListing(w, s, {"MISSING.LSP"}), analyzer::FailKind::ReadError);
     ASSERT_EQ(chdir(old), 0);
 }
+
+// A control character at any place of a plain line (the plain runs are looked at a few bytes
+// at a time) is shown whole as ^X, no piece is wider than the page, and the pieces put
+// together give the line as shown.
+TEST(AnalyzerListing, ControlCharactersAnywhereShowWholeInThePieces) {
+    for (int width : {5, 9, 12, 17, 80}) {
+        for (size_t length = 1; length <= 24; ++length) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string line(length, 'a');
+                line[at] = '\x07';
+                std::string shown = line.substr(0, at) + "^G" + line.substr(at + 1);
+                std::string joined;
+                size_t pos = 0;
+                int pieces = 0;
+                while (pos < line.size() && pieces < 40) {
+                    const std::string piece = analyzer::cutPiece(line, pos, width, 8);
+                    EXPECT_LE(static_cast<int>(piece.size()), width) << piece;
+                    EXPECT_NE(piece.back(), '^') << "width " << width << " at " << at;
+                    joined += piece;
+                    ++pieces;
+                }
+                ASSERT_EQ(pos, line.size());
+                // A last piece that fits with room to spare ends with one blank.
+                if (!joined.empty() && joined.back() == ' ') joined.pop_back();
+                EXPECT_EQ(joined, shown) << "width " << width << " at " << at;
+            }
+        }
+    }
+}
