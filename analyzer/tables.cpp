@@ -72,20 +72,19 @@ bool paddedLess(const std::string& a, const std::string& b) {
 
 std::vector<SymbolTree::Entry>& SymbolTree::sorted() const {
     if (!sorted_) {
-        bool byIds = !ids_.empty();
-        for (const KeyIds& k : ids_)
-            if (k.nameId < 0 || names_->name(k.nameId).size() > kKeyNameWidth) byIds = false;
+        bool byIds = entries_.empty();
+        for (const Pending& p : pending_)
+            if (names_->name(p.nameId).size() > kKeyNameWidth) byIds = false;
         if (byIds) {
             sortByIds();
         } else {
-            for (size_t i = 0; i < ids_.size(); ++i)
-                if (ids_[i].nameId >= 0)
-                    entries_[i].first =
-                        keyText(names_->name(ids_[i].nameId), names_->name(ids_[i].scopeId));
+            for (const Pending& p : pending_)
+                entries_.emplace_back(keyText(names_->name(p.nameId), names_->name(p.scopeId)),
+                                      p.record);
             std::sort(entries_.begin(), entries_.end(),
                       [](const Entry& a, const Entry& b) { return a.first < b.first; });
         }
-        ids_.clear();
+        std::vector<Pending>().swap(pending_);
         sorted_ = true;
     }
     return entries_;
@@ -96,9 +95,11 @@ std::vector<SymbolTree::Entry>& SymbolTree::sorted() const {
 // ranked once; the entries are sorted by the two ranks and get their key texts after.
 void SymbolTree::sortByIds() const {
     std::vector<int32_t> nameIds, scopeIds;
-    for (const KeyIds& k : ids_) {
-        nameIds.push_back(k.nameId);
-        scopeIds.push_back(k.scopeId);
+    nameIds.reserve(pending_.size());
+    scopeIds.reserve(pending_.size());
+    for (const Pending& p : pending_) {
+        nameIds.push_back(p.nameId);
+        scopeIds.push_back(p.scopeId);
     }
     const NameTable& names = *names_;
     // Names without blanks or control characters (every token) compare padded as they
@@ -141,21 +142,18 @@ void SymbolTree::sortByIds() const {
         uint64_t order;
         size_t index;
     };
-    std::vector<Item> items(entries_.size());
+    std::vector<Item> items(pending_.size());
     for (size_t i = 0; i < items.size(); ++i)
-        items[i] = {(static_cast<uint64_t>(nameRank[static_cast<size_t>(ids_[i].nameId)]) << 32) |
-                        static_cast<uint32_t>(scopeRank[static_cast<size_t>(ids_[i].scopeId)]),
+        items[i] = {(static_cast<uint64_t>(nameRank[static_cast<size_t>(pending_[i].nameId)]) << 32) |
+                        static_cast<uint32_t>(scopeRank[static_cast<size_t>(pending_[i].scopeId)]),
                     i};
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.order < b.order; });
-    std::vector<Entry> ordered;
-    ordered.reserve(entries_.size());
+    entries_.reserve(items.size());
     for (const Item& item : items) {
-        const KeyIds& k = ids_[item.index];
-        ordered.emplace_back(keyText(names.name(k.nameId), names.name(k.scopeId)),
-                             entries_[item.index].second);
+        const Pending& p = pending_[item.index];
+        entries_.emplace_back(keyText(names.name(p.nameId), names.name(p.scopeId)), p.record);
     }
-    entries_.swap(ordered);
 }
 
 SymbolTree::iterator SymbolTree::find(const std::string& key) {
@@ -170,22 +168,14 @@ SymbolTree::const_iterator SymbolTree::find(const std::string& key) const {
 }
 
 void SymbolTree::add(std::string key, SymbolRecord* record) {
-    if (!ids_.empty()) {
-        ids_.push_back(KeyIds{});
-        sorted_ = false;
-    } else if (sorted_ && !entries_.empty() && !(entries_.back().first < key)) {
-        sorted_ = false;
-    }
+    if (!entries_.empty() && !(entries_.back().first < key)) sorted_ = false;
     entries_.emplace_back(std::move(key), record);
 }
 
 void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
                      SymbolRecord* record) {
     names_ = &names;
-    // Entries already in order keep their key texts; from here on the ids say the key.
-    if (ids_.empty()) ids_.assign(entries_.size(), KeyIds{});
-    ids_.push_back(KeyIds{nameId, scopeId});
-    entries_.emplace_back(std::string(), record);
+    pending_.push_back(Pending{record, nameId, scopeId});
     sorted_ = false;
 }
 

@@ -170,19 +170,20 @@ public:
     const_iterator end() const { return sorted().end(); }
     iterator find(const std::string& key);
     const_iterator find(const std::string& key) const;
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    size_t size() const { return entries_.size() + pending_.size(); }
+    bool empty() const { return entries_.empty() && pending_.empty(); }
     void add(std::string key, SymbolRecord* record);
     // The same, the key given by the numbers of the upper-cased name and of the scope's
     // qualified name in names.
     void add(const NameTable& names, int32_t nameId, int32_t scopeId, SymbolRecord* record);
 
 private:
-    struct KeyIds {
-        int32_t nameId = -1, scopeId = -1;   // -1: the entry's key text is there
+    struct Pending {
+        SymbolRecord* record;
+        int32_t nameId, scopeId;
     };
-    mutable std::vector<Entry> entries_;
-    mutable std::vector<KeyIds> ids_;          // by entry, while the order is not made
+    mutable std::vector<Entry> entries_;       // with their key texts
+    mutable std::vector<Pending> pending_;     // added by numbers, until the order is made
     mutable bool sorted_ = true;
     const NameTable* names_ = nullptr;
     std::vector<Entry>& sorted() const;
