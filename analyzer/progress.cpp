@@ -176,7 +176,7 @@ int ProgressScreen::readKey() {
 }
 
 bool ProgressScreen::escPressed() {
-    constexpr uint32_t kEscEvery = 256;
+    constexpr uint32_t kEscEvery = 1024;
     return escAsks_++ % kEscEvery == 0 && readEsc();
 }
 

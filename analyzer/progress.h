@@ -61,7 +61,7 @@ public:
 
     // AnalysisHost
     // Looks at the keyboard on the first ask and then once in every kEscEvery asks: each look
-    // is a system call, and the analysis and the report ask once a line.
+    // is a system call, and the analysis asks once a token, the report once a line.
     bool escPressed() override;
     void refreshCounters() override;
     void showFileStarted(const std::string& shortName) override;
@@ -85,7 +85,7 @@ private:
     uint32_t escAsks_ = 0;
     // The free memory figure: reading it is a file read of the system, and the counters are
     // refreshed after every 2 KB of source, so it is read again only every kMemoryEvery times.
-    static constexpr uint32_t kMemoryEvery = 16;
+    static constexpr uint32_t kMemoryEvery = 64;
     uint32_t refreshes_ = 0;
     long long freeMemory_ = -1;
     double startSeconds_ = 0, endSeconds_ = 0;
