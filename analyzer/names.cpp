@@ -2,7 +2,15 @@
 
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace analyzer {
+
+const std::array<uint8_t, 256> upperCaseTable = [] {
+    std::array<uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = plat::upCase(static_cast<uint8_t>(c));
+    return t;
+}();
 
 int32_t NameTable::probe(std::string_view name, uint32_t hash) const {
     if (slots_.empty()) return -1;

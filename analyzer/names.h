@@ -3,6 +3,7 @@
 // then found by numbers, without building key strings or walking node-based maps per token.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace analyzer {
+
+// The platform's case map by byte, for loops over the bytes of a name (made before main).
+extern const std::array<uint8_t, 256> upperCaseTable;
 
 // Upper-cased names by number, from 0, in order of first appearance. Names keep their
 // addresses (a std::deque), so records may point at them.
@@ -125,15 +129,7 @@ public:
     void reserve(size_t n) {
         size_t size = 64;
         while (size * 3 < n * 4 + 4) size *= 2;
-        if (size > slots_.size()) {
-            std::vector<Slot> old;
-            old.swap(slots_);
-            slots_.assign(size, Slot{});
-            mask_ = size - 1;
-            count_ = 0;
-            for (const Slot& s : old)
-                if (s.value) insert(s.key, s.value);
-        }
+        if (size > slots_.size()) rehash(size);
     }
 
 private:
@@ -152,10 +148,10 @@ private:
         h ^= h >> 32;
         return static_cast<size_t>(h) & mask_;
     }
-    void grow() {
+    void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
+    void rehash(size_t size) {
         std::vector<Slot> old;
         old.swap(slots_);
-        const size_t size = old.empty() ? 64 : old.size() * 2;
         slots_.assign(size, Slot{});
         mask_ = size - 1;
         count_ = 0;

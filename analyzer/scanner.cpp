@@ -49,13 +49,6 @@ bool isNumber(std::string_view s) {
     return i == n;
 }
 
-// Upper case by byte, made once from the platform's case map.
-const std::array<uint8_t, 256> kUpper = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = plat::upCase(static_cast<uint8_t>(c));
-    return t;
-}();
-
 bool candidateExists(const std::string& name) {
     uint8_t a = 0;
     if (plat::getFileAttr(name, a) != 0) return false;
@@ -254,9 +247,10 @@ FailKind SourceAnalysis::processOwnLine() {
                     // Upper-cased and hashed in one go; the name table takes the hash as is.
                     const size_t n = raw.size();
                     text.resize(n);
+                    const auto& upper = upperCaseTable;
                     uint32_t hash = NameTable::hashSeed;
                     for (size_t i = 0; i < n; ++i) {
-                        const uint8_t up = kUpper[static_cast<uint8_t>(raw[i])];
+                        const uint8_t up = upper[static_cast<uint8_t>(raw[i])];
                         text[i] = static_cast<char>(up);
                         hash = NameTable::hashStep(hash, up);
                     }

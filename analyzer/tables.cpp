@@ -183,19 +183,13 @@ void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
 
 namespace {
 
-// The platform's case map by byte.
-const std::array<uint8_t, 256> kUpper = [] {
-    std::array<uint8_t, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = plat::upCase(static_cast<uint8_t>(c));
-    return t;
-}();
-
 // Ascending order of upper-cased names without making upper-cased copies.
 int compareUpper(std::string_view a, std::string_view b) {
+    const auto& caseMap = upperCaseTable;
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t x = kUpper[static_cast<uint8_t>(a[i])];
-        const uint8_t y = kUpper[static_cast<uint8_t>(b[i])];
+        const uint8_t x = caseMap[static_cast<uint8_t>(a[i])];
+        const uint8_t y = caseMap[static_cast<uint8_t>(b[i])];
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
@@ -270,9 +264,10 @@ void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& ra
                                    return compareUpper(have, want) < 0;
                                });
     function.declared.insert(it, rawName);
+    const auto& caseMap = upperCaseTable;
     std::string upper(rawName.size(), ' ');
     for (size_t i = 0; i < rawName.size(); ++i)
-        upper[i] = static_cast<char>(kUpper[static_cast<uint8_t>(rawName[i])]);
+        upper[i] = static_cast<char>(caseMap[static_cast<uint8_t>(rawName[i])]);
     const int32_t id = names.intern(upper);
     auto& ids = function.declaredIds;
     ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
