@@ -108,8 +108,9 @@ struct UsesIndex {
 UsesIndex buildUsesIndex(const AnalysisTables& tables) {
     const size_t functions = static_cast<size_t>(tables.functionRecordCount());
     UsesIndex index;
-    // Counted first, then filled: two flat arrays instead of a vector per function.
-    std::vector<int32_t> groupFunctions;
+    // Counted first, then filled: two flat arrays instead of a vector per function. The
+    // (function, name) pairs are kept from the count, so the records are visited once.
+    std::vector<std::pair<int32_t, const std::string*>> uses;
     std::vector<int32_t> count(functions + 1, 0);
     const auto begin = tables.symbols.begin(), end = tables.symbols.end();
     for (auto it = begin; it != end; ++it) {
@@ -117,22 +118,15 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables) {
         const SymbolRecord& symbol = *it->second;
         if (symbol.reservedOnly || symbol.rawName.empty()) continue;
         for (const ReferenceGroup* group : symbol.references) {
-            groupFunctions.push_back(group->functionId);
+            uses.emplace_back(group->functionId, &symbol.rawName);
             ++count[static_cast<size_t>(group->functionId) + 1];
         }
     }
     for (size_t f = 1; f <= functions; ++f) count[f] += count[f - 1];
     index.first = count;
-    index.names.resize(groupFunctions.size());
-    size_t k = 0;
-    for (auto it = begin; it != end; ++it) {
-        const SymbolRecord& symbol = *it->second;
-        if (symbol.reservedOnly || symbol.rawName.empty()) continue;
-        for (size_t g = 0; g < symbol.references.size(); ++g) {
-            const auto f = static_cast<size_t>(groupFunctions[k++]);
-            index.names[static_cast<size_t>(count[f]++)] = &symbol.rawName;
-        }
-    }
+    index.names.resize(uses.size());
+    for (const auto& [function, name] : uses)
+        index.names[static_cast<size_t>(count[static_cast<size_t>(function)]++)] = name;
     return index;
 }
 
