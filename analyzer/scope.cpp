@@ -495,7 +495,7 @@ void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t li
             recent[1] = recent[0];
             recent[0] = g;
         }
-        LineList& lines = isSet ? g->lines->setLines
+        LineSeq& lines = isSet ? g->lines->setLines
                           : isCall ? g->lines->callLines
                                    : g->lines->refLines;
         addLine(lines, line);

@@ -4,6 +4,7 @@
 // between them belong to the report driver.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ void writeTitleBlock(ReportWriter& out, const std::string& title);
 // Line numbers after a heading or a place: "14,15,22". Before each number (its width is its
 // digits and the comma) the line is ended when it would pass pageWidth, and the next line
 // starts continuationColumn blanks in. column is where the output stands and moves on.
-void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
+void writeLineNumbers(ReportWriter& out, std::span<const int32_t> lines, int& column,
                       int continuationColumn);
 // The decimal digits of a number into out, which has room for 11 characters; returns their
 // count (the same text as std::to_chars, faster for the short numbers of line numbers).
@@ -65,7 +66,7 @@ size_t formatDecimal(char* out, int32_t value);
 
 // The same, appended to text, the part of the current output line not written yet; a full
 // line is written (text, then its end) and text starts the next one.
-void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,
+void appendLineNumbers(ReportWriter& out, std::string& text, std::span<const int32_t> lines,
                        int& column, int continuationColumn);
 
 // One name of a "decs" or "uses" list: a blank before it unless it is the first on its output

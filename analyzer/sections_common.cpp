@@ -61,7 +61,7 @@ size_t formatDecimal(char* out, int32_t value) {
     return count;
 }
 
-void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int& column,
+void writeLineNumbers(ReportWriter& out, std::span<const int32_t> lines, int& column,
                       int continuationColumn) {
     thread_local std::string text;
     text.clear();
@@ -69,7 +69,7 @@ void writeLineNumbers(ReportWriter& out, const std::vector<int32_t>& lines, int&
     out.writeText(text);
 }
 
-void appendLineNumbers(ReportWriter& out, std::string& text, const std::vector<int32_t>& lines,
+void appendLineNumbers(ReportWriter& out, std::string& text, std::span<const int32_t> lines,
                        int& column, int continuationColumn) {
     // Numbers are formatted in place, a batch of them added to the text at once: this runs
     // for every group of every symbol.

@@ -245,7 +245,7 @@ private:
     }
 
     // "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
-    void writeUses(std::string_view label, const std::string& place, const LineList& lines) {
+    void writeUses(std::string_view label, const std::string& place, const LineSeq& lines) {
         if (lines.empty()) return;
         startLine(label);
         line_.append(place);

@@ -22,6 +22,49 @@ bool addLine(LineList& lines, int32_t line) {
     return true;
 }
 
+LineSeq::LineSeq(const LineSeq& other) : inline_{0, 0} { *this = other; }
+
+LineSeq& LineSeq::operator=(const LineSeq& other) {
+    if (this == &other) return *this;
+    if (onHeap()) delete[] heap_;
+    size_ = other.size_;
+    capacity_ = std::max(kInline, other.size_);
+    if (onHeap()) heap_ = new int32_t[capacity_];
+    std::copy(other.begin(), other.end(), storage());
+    return *this;
+}
+
+void LineSeq::grow() {
+    // The first block of its own holds six numbers, the smallest block the allocator hands
+    // out; then the room doubles.
+    const uint32_t capacity = onHeap() ? capacity_ * 2 : 6;
+    auto* bigger = new int32_t[capacity];
+    std::copy(begin(), end(), bigger);
+    if (onHeap()) delete[] heap_;
+    heap_ = bigger;
+    capacity_ = capacity;
+}
+
+bool LineSeq::add(int32_t line) {
+    if (size_ == 0 || back() < line) {
+        if (size_ == capacity_) grow();
+        storage()[size_++] = line;
+        return true;
+    }
+    if (back() == line) return false;   // the same line again, the usual repeat
+    const int32_t* at = std::lower_bound(begin(), end(), line);
+    if (*at == line) return false;
+    const auto place = static_cast<size_t>(at - begin());
+    if (size_ == capacity_) grow();
+    int32_t* d = storage();
+    std::copy_backward(d + place, d + size_, d + size_ + 1);
+    d[place] = line;
+    ++size_;
+    return true;
+}
+
+bool addLine(LineSeq& lines, int32_t line) { return lines.add(line); }
+
 const char* warningHeading(WarningKind kind) {
     switch (kind) {
     case WarningKind::QuoteNotClosed: return "  QUOTE NOT CLOSED ON LINE ";

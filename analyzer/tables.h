@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -116,8 +117,46 @@ struct CallNode {
 
 // The three line lists of a reference group; a group made by dynamic attribution shares the
 // lists of the group it was copied from.
+// The line numbers of one kind in a reference group: ascending and distinct as a LineList,
+// but the first two are kept in place (most lists hold one or two), so a list takes storage
+// of its own only when it grows past them. Reads like a constant vector.
+class LineSeq {
+public:
+    LineSeq() : inline_{0, 0} {}
+    LineSeq(const LineSeq& other);
+    LineSeq& operator=(const LineSeq& other);
+    ~LineSeq() {
+        if (onHeap()) delete[] heap_;
+    }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const int32_t* data() const { return onHeap() ? heap_ : inline_; }
+    const int32_t* begin() const { return data(); }
+    const int32_t* end() const { return data() + size_; }
+    int32_t operator[](size_t i) const { return data()[i]; }
+    int32_t front() const { return data()[0]; }
+    int32_t back() const { return data()[size_ - 1]; }
+    operator std::span<const int32_t>() const { return {data(), size_}; }
+
+    // Adds a line keeping the list ascending and distinct; false when it was already there.
+    bool add(int32_t line);
+
+private:
+    static constexpr uint32_t kInline = 2;
+    uint32_t size_ = 0, capacity_ = kInline;
+    union {
+        int32_t inline_[kInline];
+        int32_t* heap_;
+    };
+    bool onHeap() const { return capacity_ > kInline; }
+    int32_t* storage() { return onHeap() ? heap_ : inline_; }
+    void grow();
+};
+bool addLine(LineSeq& lines, int32_t line);
+
 struct GroupLines {
-    LineList refLines, setLines, callLines;
+    LineSeq refLines, setLines, callLines;
 };
 
 struct ReferenceGroup {
@@ -127,9 +166,9 @@ struct ReferenceGroup {
     int32_t functionId = 0;                   // function->id, read without visiting the record
     GroupLines* lines = nullptr;              // never null
 
-    const LineList& refLines() const { return lines->refLines; }
-    const LineList& setLines() const { return lines->setLines; }
-    const LineList& callLines() const { return lines->callLines; }
+    const LineSeq& refLines() const { return lines->refLines; }
+    const LineSeq& setLines() const { return lines->setLines; }
+    const LineSeq& callLines() const { return lines->callLines; }
 };
 
 struct SymbolRecord {

@@ -88,7 +88,7 @@ struct Analysis {
     }
 };
 
-inline std::string joinLines(const LineList& l) {
+inline std::string joinLines(std::span<const int32_t> l) {
     std::string s;
     for (size_t i = 0; i < l.size(); ++i) s += (i ? "," : "") + std::to_string(l[i]);
     return s;
@@ -99,7 +99,7 @@ inline std::string groups(const SymbolRecord* s) {
     if (!s) return "<none>";
     std::string out;
     for (const ReferenceGroup* g : s->references) {
-        auto part = [&](const char* what, const LineList& l) {
+        auto part = [&](const char* what, std::span<const int32_t> l) {
             if (l.empty()) return;
             if (!out.empty()) out += "; ";
             out += std::string(g->dynamic ? "*" : "") + what + " in " + g->function->rawName +

@@ -2,6 +2,8 @@
 // external names.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
 #include "core_support.h"
@@ -105,6 +107,34 @@ TEST(CoreTables, AddLineKeepsAscendingDistinct) {
     LineList l;
     for (int32_t n : {5, 9, 9, 2, 7, 5, 100000}) addLine(l, n);
     EXPECT_EQ(joinLines(l), "2,5,7,9,100000");
+}
+
+// A group's line list keeps its first numbers in place and moves to storage of its own as it
+// grows: at every size, in or out of order, it holds what a plain list holds.
+TEST(CoreTables, GroupLineListsEqualPlainListsAtEverySize) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 200; ++round) {
+        LineList plain;
+        LineSeq seq;
+        const int count = round % 40;
+        for (int i = 0; i < count; ++i) {
+            // Mostly ascending, as while scanning; now and then an earlier line or a repeat.
+            const auto line = static_cast<int32_t>(
+                random() % 4 == 0 ? random() % 60 : (plain.empty() ? 1 : plain.back()) + random() % 3);
+            EXPECT_EQ(addLine(seq, line), addLine(plain, line));
+        }
+        ASSERT_EQ(joinLines(seq), joinLines(plain)) << "round " << round;
+        const LineSeq copy = seq;
+        LineSeq assigned;
+        assigned.add(7);
+        assigned = copy;
+        EXPECT_EQ(joinLines(copy), joinLines(plain));
+        EXPECT_EQ(joinLines(assigned), joinLines(plain));
+        EXPECT_EQ(seq.empty(), plain.empty());
+        if (!plain.empty()) {
+            EXPECT_EQ(seq.back(), plain.back());
+        }
+    }
 }
 
 TEST(CoreReserved, TableAndLookups) {
