@@ -181,20 +181,27 @@ void SymbolTree::sortByIds() const {
     };
     const std::vector<int32_t> nameRank = ranks(nameIds, !plain);
     const std::vector<int32_t> scopeRank = ranks(scopeIds, false);
-    struct Item {
-        uint64_t order;
-        size_t index;
+    // Ordered by (name rank, scope rank) with two counting passes, the scope first, then,
+    // keeping that order, the name: ranks are small numbers, so no comparisons are needed.
+    auto countingPass = [&](const std::vector<uint32_t>& from, size_t buckets, auto rankOf) {
+        std::vector<uint32_t> start(buckets + 1, 0);
+        for (uint32_t i : from) ++start[rankOf(pending_[i]) + 1];
+        for (size_t b = 1; b <= buckets; ++b) start[b] += start[b - 1];
+        std::vector<uint32_t> to(from.size());
+        for (uint32_t i : from) to[start[rankOf(pending_[i])]++] = i;
+        return to;
     };
-    std::vector<Item> items(pending_.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i] = {(static_cast<uint64_t>(nameRank[static_cast<size_t>(pending_[i].nameId)]) << 32) |
-                        static_cast<uint32_t>(scopeRank[static_cast<size_t>(pending_[i].scopeId)]),
-                    i};
-    std::sort(items.begin(), items.end(),
-              [](const Item& a, const Item& b) { return a.order < b.order; });
-    entries_.reserve(items.size());
-    for (const Item& item : items) {
-        const Pending& p = pending_[item.index];
+    std::vector<uint32_t> order(pending_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    order = countingPass(order, scopeIds.size(), [&](const Pending& p) {
+        return static_cast<size_t>(scopeRank[static_cast<size_t>(p.scopeId)]);
+    });
+    order = countingPass(order, nameIds.size(), [&](const Pending& p) {
+        return static_cast<size_t>(nameRank[static_cast<size_t>(p.nameId)]);
+    });
+    entries_.reserve(order.size());
+    for (uint32_t i : order) {
+        const Pending& p = pending_[i];
         entries_.emplace_back(keyText(names.name(p.nameId), names.name(p.scopeId)), p.record);
     }
 }
