@@ -777,24 +777,24 @@ bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
 // every step.
 class KeyOrder {
 public:
-    explicit KeyOrder(AnalysisTables& t) : first_(t.symbols.begin()), size_(t.symbols.size()) {}
-    size_t size() const { return size_; }
+    explicit KeyOrder(const AnalysisTables& t) : records_(t.symbols.inKeyOrder()) {}
+    size_t size() const { return records_.size(); }
     SymbolRecord* at(size_t i) const {
-        if (i + kAhead < size_) __builtin_prefetch(record(i + kAhead));
+        if (i + kAhead < size()) __builtin_prefetch(record(i + kAhead));
         return record(i);
     }
     // The same, and for a walk that reads the line lists of each symbol's first group: the
     // steps of that chain are asked for in turn, each once the one before has arrived.
     SymbolRecord* withFirstGroup(size_t i) const {
-        if (i + 6 < size_) {
+        if (i + 6 < size()) {
             const auto& refs = record(i + 6)->references;
             if (!refs.empty()) __builtin_prefetch(refs.data());
         }
-        if (i + 4 < size_) {
+        if (i + 4 < size()) {
             const auto& refs = record(i + 4)->references;
             if (!refs.empty()) __builtin_prefetch(refs.front());
         }
-        if (i + 2 < size_) {
+        if (i + 2 < size()) {
             const auto& refs = record(i + 2)->references;
             if (!refs.empty()) __builtin_prefetch(refs.front()->lines);
         }
@@ -803,9 +803,8 @@ public:
 
 private:
     static constexpr size_t kAhead = 8;
-    SymbolRecord* record(size_t i) const { return first_[static_cast<ptrdiff_t>(i)].second; }
-    SymbolTree::iterator first_;
-    size_t size_;
+    SymbolRecord* record(size_t i) const { return records_[i]; }
+    const std::vector<SymbolRecord*>& records_;
 };
 
 constexpr size_t kGroupsAhead = 4;

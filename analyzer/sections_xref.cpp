@@ -42,11 +42,11 @@ bool startsWithUpper(const std::string& text, const char* prefix) {
 int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
                   std::vector<const SymbolRecord*>& listed) {
     listed.clear();
-    const auto begin = tables.symbols.begin(), end = tables.symbols.end();
-    for (auto it = begin; it != end; ++it) {
+    const std::vector<SymbolRecord*>& symbols = tables.symbols.inKeyOrder();
+    for (size_t i = 0; i < symbols.size(); ++i) {
         // The records lie in creation order, not in key order.
-        if (end - it > 8) __builtin_prefetch(it[8].second);
-        if (listedIn(section, *it->second)) listed.push_back(it->second);
+        if (i + 8 < symbols.size()) __builtin_prefetch(symbols[i + 8]);
+        if (listedIn(section, *symbols[i])) listed.push_back(symbols[i]);
     }
     const auto count = static_cast<int32_t>(listed.size());
     const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
@@ -112,10 +112,10 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables) {
     // (function, name) pairs are kept from the count, so the records are visited once.
     std::vector<std::pair<int32_t, const std::string*>> uses;
     std::vector<int32_t> count(functions + 1, 0);
-    const auto begin = tables.symbols.begin(), end = tables.symbols.end();
-    for (auto it = begin; it != end; ++it) {
-        if (end - it > 8) __builtin_prefetch(it[8].second);
-        const SymbolRecord& symbol = *it->second;
+    const std::vector<SymbolRecord*>& symbols = tables.symbols.inKeyOrder();
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        if (i + 8 < symbols.size()) __builtin_prefetch(symbols[i + 8]);
+        const SymbolRecord& symbol = *symbols[i];
         if (symbol.reservedOnly || symbol.rawName.empty()) continue;
         for (const ReferenceGroup* group : symbol.references) {
             uses.emplace_back(group->functionId, &symbol.rawName);

@@ -113,22 +113,46 @@ bool paddedLess(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<SymbolTree::Entry>& SymbolTree::sorted() const {
-    if (!sorted_) {
-        bool byIds = entries_.empty();
+void SymbolTree::arrange() const {
+    if (sorted_) return;
+    // Records ordered by numbers before and not given key texts yet are ordered again with
+    // the new ones.
+    pending_.insert(pending_.end(), byIds_.begin(), byIds_.end());
+    std::vector<Pending>().swap(byIds_);
+    bool byIds = entries_.empty();
+    for (const Pending& p : pending_)
+        if (names_->name(p.nameId).size() > kKeyNameWidth) byIds = false;
+    order_.clear();
+    if (byIds) {
+        sortByIds();
+        order_.reserve(byIds_.size());
+        for (const Pending& p : byIds_) order_.push_back(p.record);
+    } else {
         for (const Pending& p : pending_)
-            if (names_->name(p.nameId).size() > kKeyNameWidth) byIds = false;
-        if (byIds) {
-            sortByIds();
-        } else {
-            for (const Pending& p : pending_)
-                entries_.emplace_back(keyText(names_->name(p.nameId), names_->name(p.scopeId)),
-                                      p.record);
-            std::sort(entries_.begin(), entries_.end(),
-                      [](const Entry& a, const Entry& b) { return a.first < b.first; });
-        }
-        std::vector<Pending>().swap(pending_);
-        sorted_ = true;
+            entries_.emplace_back(keyText(names_->name(p.nameId), names_->name(p.scopeId)),
+                                  p.record);
+        std::sort(entries_.begin(), entries_.end(),
+                  [](const Entry& a, const Entry& b) { return a.first < b.first; });
+        order_.reserve(entries_.size());
+        for (const Entry& e : entries_) order_.push_back(e.second);
+    }
+    std::vector<Pending>().swap(pending_);
+    sorted_ = true;
+}
+
+const std::vector<SymbolRecord*>& SymbolTree::inKeyOrder() const {
+    arrange();
+    return order_;
+}
+
+std::vector<SymbolTree::Entry>& SymbolTree::withKeys() const {
+    arrange();
+    if (!byIds_.empty()) {
+        entries_.reserve(byIds_.size());
+        for (const Pending& p : byIds_)
+            entries_.emplace_back(keyText(names_->name(p.nameId), names_->name(p.scopeId)),
+                                  p.record);
+        std::vector<Pending>().swap(byIds_);
     }
     return entries_;
 }
@@ -199,15 +223,12 @@ void SymbolTree::sortByIds() const {
     order = countingPass(order, nameIds.size(), [&](const Pending& p) {
         return static_cast<size_t>(nameRank[static_cast<size_t>(p.nameId)]);
     });
-    entries_.reserve(order.size());
-    for (uint32_t i : order) {
-        const Pending& p = pending_[i];
-        entries_.emplace_back(keyText(names.name(p.nameId), names.name(p.scopeId)), p.record);
-    }
+    byIds_.reserve(order.size());
+    for (uint32_t i : order) byIds_.push_back(pending_[i]);
 }
 
 SymbolTree::iterator SymbolTree::find(const std::string& key) {
-    auto& v = sorted();
+    auto& v = withKeys();
     auto it = std::lower_bound(v.begin(), v.end(), key,
                                [](const Entry& e, const std::string& k) { return e.first < k; });
     return it != v.end() && it->first == key ? it : v.end();
@@ -218,8 +239,11 @@ SymbolTree::const_iterator SymbolTree::find(const std::string& key) const {
 }
 
 void SymbolTree::add(std::string key, SymbolRecord* record) {
+    withKeys();   // the records ordered by numbers before get their key texts first
     if (!entries_.empty() && !(entries_.back().first < key)) sorted_ = false;
     entries_.emplace_back(std::move(key), record);
+    if (sorted_) order_.push_back(record);
+    ++count_;
 }
 
 void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
@@ -227,6 +251,7 @@ void SymbolTree::add(const NameTable& names, int32_t nameId, int32_t scopeId,
     names_ = &names;
     pending_.push_back(Pending{record, nameId, scopeId});
     sorted_ = false;
+    ++count_;
 }
 
 // ---- Tables -----------------------------------------------------------------------------------

@@ -195,22 +195,25 @@ struct SymbolRecord {
 // qualified name of the scope at creation), iterated in ascending key order. Records are
 // added while scanning and found by numbers (AnalysisTables::lookupSymbol); the key order is
 // made once, when the tree is first walked or searched by key after additions. A record
-// added by numbers gets its key text only then: the order comes from the names' own order,
-// without comparing key texts.
+// added by numbers gets no key text for its order: the order comes from the names' own order,
+// without comparing key texts; the texts are made only for a walk or search by key
+// (inKeyOrder, which the passes and the report use, needs none).
 class SymbolTree {
 public:
     using Entry = std::pair<std::string, SymbolRecord*>;
     using iterator = std::vector<Entry>::iterator;
     using const_iterator = std::vector<Entry>::const_iterator;
 
-    iterator begin() { return sorted().begin(); }
-    iterator end() { return sorted().end(); }
-    const_iterator begin() const { return sorted().begin(); }
-    const_iterator end() const { return sorted().end(); }
+    iterator begin() { return withKeys().begin(); }
+    iterator end() { return withKeys().end(); }
+    const_iterator begin() const { return withKeys().begin(); }
+    const_iterator end() const { return withKeys().end(); }
     iterator find(const std::string& key);
     const_iterator find(const std::string& key) const;
-    size_t size() const { return entries_.size() + pending_.size(); }
-    bool empty() const { return entries_.empty() && pending_.empty(); }
+    // The records in ascending key order.
+    const std::vector<SymbolRecord*>& inKeyOrder() const;
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     void add(std::string key, SymbolRecord* record);
     // The same, the key given by the numbers of the upper-cased name and of the scope's
     // qualified name in names.
@@ -223,9 +226,13 @@ private:
     };
     mutable std::vector<Entry> entries_;       // with their key texts
     mutable std::vector<Pending> pending_;     // added by numbers, until the order is made
+    mutable std::vector<Pending> byIds_;       // ordered by numbers, key texts not made yet
+    mutable std::vector<SymbolRecord*> order_; // the records in key order
     mutable bool sorted_ = true;
+    size_t count_ = 0;
     const NameTable* names_ = nullptr;
-    std::vector<Entry>& sorted() const;
+    void arrange() const;
+    std::vector<Entry>& withKeys() const;
     void sortByIds() const;
 };
 

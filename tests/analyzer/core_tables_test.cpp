@@ -2,6 +2,7 @@
 // external names.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 
 #include "analyzer/externals.h"
@@ -62,6 +63,43 @@ TEST(CoreTables, KeyOrderPutsTheGlobalBeforeLocals) {
     EXPECT_EQ(keys[0], "X                   (GLOBAL)");
     EXPECT_EQ(keys[1], "X                   BAR");
     EXPECT_EQ(keys[2], "X                   FOO");
+}
+
+// The order without key texts (the passes and the report walk it) is the order of the keys,
+// also when records come after the order was first made, by numbers or by key text.
+TEST(CoreTables, KeyOrderWithoutTextsEqualsTheOrderOfTheKeys) {
+    NameTable names;
+    SymbolTree tree;
+    std::deque<SymbolRecord> records;
+    auto byIds = [&](const char* name, const char* scope) {
+        records.emplace_back();
+        tree.add(names, names.intern(name), names.intern(scope), &records.back());
+    };
+    auto expectSameOrder = [&](size_t count) {
+        const std::vector<SymbolRecord*> order = tree.inKeyOrder();
+        std::vector<SymbolRecord*> viaKeys;
+        std::string last;
+        for (const auto& [key, record] : tree) {
+            EXPECT_LT(last, key);
+            last = key;
+            viaKeys.push_back(record);
+        }
+        EXPECT_EQ(order, viaKeys);
+        EXPECT_EQ(order.size(), count);
+        EXPECT_EQ(tree.size(), count);
+    };
+    byIds("X", "FOO");
+    byIds("X", "(GLOBAL)");
+    byIds("!A", "(GLOBAL)");
+    byIds("ZED", "BAR.FOO");
+    ASSERT_EQ(tree.inKeyOrder().size(), 4u);
+    EXPECT_EQ(tree.inKeyOrder()[0], &records[2]);   // "!" sorts before every letter
+    byIds("X", "BAR");
+    byIds("ABC", "(GLOBAL)");
+    expectSameOrder(6);
+    tree.add(std::string("Y                   (GLOBAL)"), &records.emplace_back());
+    byIds("A", "FOO");
+    expectSameOrder(8);
 }
 
 TEST(CoreTables, QualifiedNamesFollowTheDeclaringFunctions) {
