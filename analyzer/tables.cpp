@@ -45,7 +45,7 @@ void LineSeq::grow() {
     capacity_ = capacity;
 }
 
-bool LineSeq::add(int32_t line) {
+bool LineSeq::addSlow(int32_t line) {
     if (size_ == 0 || back() < line) {
         if (size_ == capacity_) grow();
         storage()[size_++] = line;
@@ -62,8 +62,6 @@ bool LineSeq::add(int32_t line) {
     ++size_;
     return true;
 }
-
-bool addLine(LineSeq& lines, int32_t line) { return lines.add(line); }
 
 const char* warningHeading(WarningKind kind) {
     switch (kind) {

@@ -140,7 +140,14 @@ public:
     operator std::span<const int32_t>() const { return {data(), size_}; }
 
     // Adds a line keeping the list ascending and distinct; false when it was already there.
-    bool add(int32_t line);
+    // A line after the last one with room for it, by far the most usual, is added in place.
+    bool add(int32_t line) {
+        if (size_ < capacity_ && (size_ == 0 || storage()[size_ - 1] < line)) {
+            storage()[size_++] = line;
+            return true;
+        }
+        return addSlow(line);
+    }
 
 private:
     static constexpr uint32_t kInline = 2;
@@ -152,8 +159,9 @@ private:
     bool onHeap() const { return capacity_ > kInline; }
     int32_t* storage() { return onHeap() ? heap_ : inline_; }
     void grow();
+    bool addSlow(int32_t line);
 };
-bool addLine(LineSeq& lines, int32_t line);
+inline bool addLine(LineSeq& lines, int32_t line) { return lines.add(line); }
 
 struct GroupLines {
     LineSeq refLines, setLines, callLines;
