@@ -237,7 +237,13 @@ SymbolTree::const_iterator SymbolTree::find(const std::string& key) const {
 }
 
 void SymbolTree::add(std::string key, SymbolRecord* record) {
-    withKeys();   // the records ordered by numbers before get their key texts first
+    // Records ordered by numbers and still without key texts wait again: the next order
+    // gives them their texts together with this one, rather than a new order per addition.
+    if (!byIds_.empty()) {
+        pending_.insert(pending_.end(), byIds_.begin(), byIds_.end());
+        std::vector<Pending>().swap(byIds_);
+        sorted_ = false;
+    }
     if (!entries_.empty() && !(entries_.back().first < key)) sorted_ = false;
     entries_.emplace_back(std::move(key), record);
     if (sorted_) order_.push_back(record);
