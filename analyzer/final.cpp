@@ -7,7 +7,6 @@
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
 #include "analyzer/scanner.h"
-#include "platform/paths.h"
 
 namespace analyzer {
 
@@ -21,15 +20,7 @@ bool startsWith(const std::string& s, const char* prefix) {
 
 // A LAMBDA's pseudo-function ("LAMBDA#03", however LAMBDA was written). The name as written
 // is read rather than the upper-cased one: it lies in the record, the other elsewhere.
-bool lambdaName(const SymbolRecord& s) {
-    static constexpr char kPrefix[] = "LAMBDA#";
-    constexpr size_t n = sizeof kPrefix - 1;
-    if (s.rawName.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (plat::upCase(static_cast<uint8_t>(s.rawName[i])) != static_cast<uint8_t>(kPrefix[i]))
-            return false;
-    return true;
-}
+bool lambdaName(const SymbolRecord& s) { return startsWithUpper(s.rawName, "LAMBDA#"); }
 
 // Half-cell steps of the progress bar: at most `limit`, one after every `every` items.
 class BarSteps {

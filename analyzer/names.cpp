@@ -12,6 +12,14 @@ const std::array<uint8_t, 256> upperCaseTable = [] {
     return t;
 }();
 
+bool startsWithUpper(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (upperCaseTable[static_cast<uint8_t>(text[i])] != static_cast<uint8_t>(prefix[i]))
+            return false;
+    return true;
+}
+
 int32_t NameTable::probe(std::string_view name, uint32_t hash) const {
     if (slots_.empty()) return -1;
     const size_t mask = slots_.size() - 1;

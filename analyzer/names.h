@@ -14,6 +14,8 @@ namespace analyzer {
 
 // The platform's case map by byte, for loops over the bytes of a name (made before main).
 extern const std::array<uint8_t, 256> upperCaseTable;
+// Whether text starts with prefix (given upper-cased) in any case: "lambda#03" with "LAMBDA#".
+bool startsWithUpper(std::string_view text, std::string_view prefix);
 
 // Upper-cased names by number, from 0, in order of first appearance. Names keep their
 // addresses (a std::deque), so records may point at them.

@@ -27,16 +27,6 @@ bool listedIn(Xref section, const SymbolRecord& s) {
     return false;
 }
 
-bool startsWithUpper(const std::string& text, const char* prefix) {
-    for (size_t i = 0; prefix[i] != '\0'; ++i) {
-        if (i >= text.size() || plat::upCase(static_cast<uint8_t>(text[i])) !=
-                                    static_cast<uint8_t>(prefix[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Head, legend and the empty line after it. The head counts the entries listed below it,
 // which are gathered in key order on the way.
 int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
