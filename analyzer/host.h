@@ -39,4 +39,16 @@ public:
     virtual void finalAnalysisDone() = 0;
 };
 
+// A host for runs without a screen or keyboard (tests, fuzzing): shows nothing and never
+// stops the run.
+class SilentHost : public AnalysisHost {
+public:
+    bool escPressed() override { return false; }
+    void refreshCounters() override {}
+    void showFileStarted(const std::string&) override {}
+    void finalAnalysisStart(int32_t) override {}
+    void finalAnalysisStep() override {}
+    void finalAnalysisDone() override {}
+};
+
 }  // namespace analyzer

@@ -16,16 +16,6 @@ namespace mirnfuzz {
 
 namespace {
 
-class QuietHost : public analyzer::AnalysisHost {
-public:
-    bool escPressed() override { return false; }
-    void refreshCounters() override {}
-    void showFileStarted(const std::string&) override {}
-    void finalAnalysisStart(int32_t) override {}
-    void finalAnalysisStep() override {}
-    void finalAnalysisDone() override {}
-};
-
 class QuietReportHost : public analyzer::ReportHost {
 public:
     void outputFailed(int) override { std::abort(); }   // memory never fails
@@ -97,7 +87,7 @@ std::string runOne(const uint8_t* data, size_t size) {
     if (!parseCommandLine(args, "C:\\", "", s)) std::abort();
     s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
 
-    QuietHost host;
+    analyzer::SilentHost host;
     AnalysisTables tables;
     if (analyzeProgram(s, host, tables) != FailKind::None) return std::string();
 

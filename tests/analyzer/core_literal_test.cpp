@@ -377,6 +377,10 @@ void compareWithLiteral(const std::string& source, bool xrefReserved, const std:
     ASSERT_EQ(hierarchy(fast.tables), literal::hierarchy(slow.tables, '+', '-', '+', '|'))
         << what << "\n"
         << source;
+    // The streamed lines of the completed tree equal the literal walk over the same tree.
+    ASSERT_EQ(hierarchy(fast.tables), literal::hierarchy(fast.tables, '+', '-', '+', '|'))
+        << what << "\n"
+        << source;
 }
 
 }  // namespace
@@ -391,22 +395,8 @@ TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnChainsFansAndCycles) {
 
 TEST(CoreLiteral, FastPassesAgreeWithTheLiteralOnesOnGeneratedPrograms) {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
-        const std::string source = generate(seed);
-        Analysis fast(seed % 2 == 0), slow(seed % 2 == 0);
-        fast.tables.externalList = slow.tables.externalList = {"F1"};
-        fast.scanText(source);
-        slow.scanText(source);
-        ASSERT_EQ(fast.finish(), FailKind::None) << source;
-        literal::completeCallTree(slow.tables);
-        literal::passA(slow.tables);
-        literal::passB(slow.tables);
-        literal::passC(slow.tables);
-        ASSERT_EQ(dumpTables(fast.tables), dumpTables(slow.tables)) << "seed " << seed << "\n"
-                                                                    << source;
-        ASSERT_EQ(hierarchy(fast.tables), literal::hierarchy(slow.tables, '+', '-', '+', '|'))
-            << "seed " << seed << "\n"
-            << source;
-        ASSERT_EQ(hierarchy(fast.tables), literal::hierarchy(fast.tables, '+', '-', '+', '|'));
+        compareWithLiteral(generate(seed), seed % 2 == 0, "seed " + std::to_string(seed));
+        if (testing::Test::HasFatalFailure()) return;
     }
 }
 

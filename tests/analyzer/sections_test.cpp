@@ -50,16 +50,6 @@ public:
     }
 };
 
-class QuietHost : public AnalysisHost {
-public:
-    bool escPressed() override { return false; }
-    void refreshCounters() override {}
-    void showFileStarted(const std::string&) override {}
-    void finalAnalysisStart(int32_t) override {}
-    void finalAnalysisStep() override {}
-    void finalAnalysisDone() override {}
-};
-
 // One analyzed program: its files in a sandbox, its settings and its tables.
 struct Analysis {
     mirntest::TempDir dir;
@@ -89,7 +79,7 @@ std::unique_ptr<Analysis> analyze(
     a->settings.searchPathList = {dosDir, ""};
     a->settings.xrefReserved = xrefReserved;
     a->settings.boxDrawingLines = true;
-    QuietHost host;
+    SilentHost host;
     a->fail = analyzeProgram(a->settings, host, a->tables);
     return a;
 }
