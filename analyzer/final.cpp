@@ -2,7 +2,6 @@
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
@@ -848,7 +847,7 @@ namespace {
 FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     BarSteps bar(host, t.symbolCount, 14);
     CallerWalk walk(graph);
-    std::unordered_set<ReferenceGroup*> gone;
+    std::vector<char> gone;   // by position in the symbol's references
     LocalGroups localGroups;
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
@@ -859,8 +858,9 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
         if (lambdaName(*s)) continue;
         if (s->scope == t.root) {
             if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
-            gone.clear();
             const std::vector<ReferenceGroup*> groups = s->references;
+            gone.assign(groups.size(), 0);
+            bool anyGone = false;
             for (size_t k = 0; k < groups.size(); ++k) {
                 ReferenceGroup* g = groups[k];
                 if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
@@ -879,9 +879,9 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
                     }
                     return CallerWalk::Next::Here;
                 });
-                if (attached) gone.insert(g);
+                if (attached) gone[k] = anyGone = true;
             }
-            if (!gone.empty()) t.removeGroups(s, gone);
+            if (anyGone) t.removeGroups(s, gone);
         } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
             FunctionRecord* scope = s->scope;
             bool merged = false;

@@ -164,7 +164,7 @@ namespace analyzer {
 int FileSink::open(const std::string& path, bool append, bool printer) {
     path_ = path;
     printer_ = printer;
-    bufferSize_ = printer ? 0 : 2048;
+    bufferSize_ = printer ? 0 : kFileBuffer;
     // A printer gets every piece at once; a file's pieces gather in the buffer.
     buffer_ = printer ? nullptr : &pending_;
     bufferLimit_ = bufferSize_;

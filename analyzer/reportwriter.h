@@ -45,7 +45,7 @@ protected:
     size_t bufferLimit_ = 0;
 };
 
-// A report file (through a 2048-byte buffer) or a printer device (unbuffered).
+// A report file (through a buffer of kFileBuffer bytes) or a printer device (unbuffered).
 class FileSink : public ReportSink {
 public:
     // Creates or truncates the file, or opens it for appending. Returns the DOS code.
@@ -69,7 +69,10 @@ private:
     plat::DosFile file_;
     std::string path_;
     std::string pending_;
-    size_t bufferSize_ = 2048;
+    // Large enough that a report of tens of megabytes takes hundreds of writes, not tens of
+    // thousands; what reaches the file is the same at any size.
+    static constexpr size_t kFileBuffer = 65536;
+    size_t bufferSize_ = kFileBuffer;
     bool printer_ = false;
     bool appending_ = false;
     int64_t originalSize_ = 0;   // the appended-to file before this run

@@ -182,7 +182,7 @@ FailKind SourceAnalysis::analyzeFiles() {
                        : FailKind::ReadError;
         host_.showFileStarted(file.shortName);
         plat::LineReader reader(in, kSourceReadBuffer);
-        reader.onRefill = [this] { host_.refreshCounters(); };
+        int64_t nextRefresh = 0;   // bytes of this file read when the counters move next
         FailKind readFailure = FailKind::None;
         const size_t limit = static_cast<size_t>(settings_.lineBufferSize);
         // The reader fills the scanner's own line buffer: no copy per line.
@@ -190,6 +190,10 @@ FailKind SourceAnalysis::analyzeFiles() {
         for (bool more = true; more;) {
             switch (reader.next(line_, limit)) {
             case plat::LineReader::Status::Line:
+                if (reader.charsRead() > nextRefresh) {
+                    host_.refreshCounters();
+                    nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;
+                }
                 if (FailKind k = processOwnLine(); k != FailKind::None) return k;
                 continue;
             case plat::LineReader::Status::End: break;

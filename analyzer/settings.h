@@ -7,9 +7,11 @@
 
 namespace analyzer {
 
-// Bytes read from a source file at a time, by the analysis and by the listing (each refill of
-// the analysis refreshes the progress counters).
-inline constexpr size_t kSourceReadBuffer = 2048;
+// Bytes read from a source file at a time, by the analysis and by the listing. Large blocks
+// keep the number of reads small; the progress counters of the analysis still move every
+// kProgressBytes of source, as with a small buffer.
+inline constexpr size_t kSourceReadBuffer = 65536;
+inline constexpr int64_t kProgressBytes = 2048;
 
 struct AnalyzerSettings {
     std::string programDirectory;   // DOS form, trailing backslash

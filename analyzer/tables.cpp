@@ -329,12 +329,19 @@ SymbolRecord* AnalysisTables::createSymbol(int32_t nameId, const FunctionRecord&
 ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
                                             const SourceFileEntry* file,
                                             GroupLines* sharedLines) {
-    ReferenceGroup& g = groupStore_.emplace_back();
-    g.function = function;
-    g.functionId = function->id;
-    g.file = file;
-    g.lines = sharedLines ? sharedLines : &lineStore_.emplace_back();
-    return &g;
+    ReferenceGroup* g;
+    if (sharedLines) {
+        g = &sharingGroups_.emplace_back();
+        g->lines = sharedLines;
+    } else {
+        OwnedGroup& owned = ownedGroups_.emplace_back();
+        g = &owned.group;
+        g->lines = &owned.lines;
+    }
+    g->function = function;
+    g->functionId = function->id;
+    g->file = file;
+    return g;
 }
 
 void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& rawName) {
@@ -469,16 +476,19 @@ bool AnalysisTables::hasGroupForFunction(const SymbolRecord* symbol,
     return false;
 }
 
-void AnalysisTables::removeGroups(SymbolRecord* symbol,
-                                  const std::unordered_set<ReferenceGroup*>& gone) {
+void AnalysisTables::removeGroups(SymbolRecord* symbol, std::span<const char> gone) {
     auto& refs = symbol->references;
-    if (groupIndexMade_)
-        for (ReferenceGroup* g : refs)
-            if (gone.count(g)) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
+    size_t kept = 0;
+    for (size_t k = 0; k < refs.size(); ++k) {
+        ReferenceGroup* g = refs[k];
+        if (k < gone.size() && gone[k]) {
+            if (groupIndexMade_) groupIndex_.erase(groupKey(symbol, g->function, g->file), g);
+        } else {
+            refs[kept++] = g;
+        }
+    }
+    refs.resize(kept);
     symbol->recentGroups[0] = symbol->recentGroups[1] = nullptr;
-    refs.erase(std::remove_if(refs.begin(), refs.end(),
-                              [&](ReferenceGroup* g) { return gone.count(g) != 0; }),
-               refs.end());
 }
 
 bool AnalysisTables::addWarning(const SourceFileEntry* file, WarningKind kind,

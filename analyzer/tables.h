@@ -335,8 +335,9 @@ struct AnalysisTables {
     void appendGroup(SymbolRecord* symbol, ReferenceGroup* group);
     // True when some group of the symbol has this function (any file).
     bool hasGroupForFunction(const SymbolRecord* symbol, const FunctionRecord* function) const;
-    // Removes the given groups (by pointer) from a symbol's references, keeping the order.
-    void removeGroups(SymbolRecord* symbol, const std::unordered_set<ReferenceGroup*>& gone);
+    // Removes the groups marked in gone (by position in the symbol's references, one mark per
+    // group) from them, keeping the order of the others.
+    void removeGroups(SymbolRecord* symbol, std::span<const char> gone);
 
     // Adds a warning to a file, by entry (so two files with one short name stay apart).
     // Returns false for a kind outside 1..8 (the run must stop: Internal).
@@ -373,8 +374,14 @@ private:
     std::deque<FunctionRecord> functions_;
     std::deque<CallNode> nodes_;
     std::deque<SymbolRecord> symbolStore_;
-    std::deque<ReferenceGroup> groupStore_;
-    std::deque<GroupLines> lineStore_;
+    // A group with line lists of its own keeps them right behind it (one place in memory
+    // for the scanner and the report); a group sharing another's lists is stored alone.
+    struct OwnedGroup {
+        ReferenceGroup group;
+        GroupLines lines;
+    };
+    std::deque<OwnedGroup> ownedGroups_;
+    std::deque<ReferenceGroup> sharingGroups_;
     FlatIndex<FunctionRecord, uint64_t> callerPairs_;   // (function id, caller id) -> caller
     std::vector<char> inCallerList_;               // by function id
     // The lists by name number (NameTable), grown on demand.
