@@ -852,7 +852,7 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.at(i);
-        if (host.escPressed()) return FailKind::UserAbort;
+        if (host.escAsked()) return FailKind::UserAbort;
         bar.item();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         if (lambdaName(*s)) continue;
@@ -919,7 +919,7 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.withFirstGroup(i);
-        if (host.escPressed()) return FailKind::UserAbort;
+        if (host.escAsked()) return FailKind::UserAbort;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         if (lambdaName(*s)) continue;
         const std::string& up = *s->upper;
@@ -965,7 +965,7 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.at(i);
-        if (host.escPressed()) return FailKind::UserAbort;
+        if (host.escAsked()) return FailKind::UserAbort;
         if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
             s->rawName.empty() || startsWith(s->rawName, "lambda#"))
             continue;

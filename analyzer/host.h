@@ -28,6 +28,14 @@ public:
     virtual ~AnalysisHost() = default;
     // Reads every waiting key; true when one of them was Esc (the run must stop: UserAbort).
     virtual bool escPressed() = 0;
+    // The question asked at every token and at every step of the final passes. A host whose
+    // look at the keyboard is costly asks for a stride: escPressed then runs on the first
+    // question and once in every escStride of them, without a call for the others.
+    bool escAsked() {
+        if (--escCountdown_ > 0) return false;
+        escCountdown_ = escStride_;
+        return escPressed();
+    }
     // The panel's counters (lines read, symbols, warnings, free memory).
     virtual void refreshCounters() = 0;
     // "Analyzing file: " + shortName on the panel, and the bottom row redrawn.
@@ -37,6 +45,12 @@ public:
     virtual void finalAnalysisStart(int32_t functionsDefined) = 0;
     virtual void finalAnalysisStep() = 0;
     virtual void finalAnalysisDone() = 0;
+
+protected:
+    uint32_t escStride_ = 1;
+
+private:
+    uint32_t escCountdown_ = 1;
 };
 
 // A host for runs without a screen or keyboard (tests, fuzzing): shows nothing and never

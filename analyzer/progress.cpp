@@ -59,7 +59,10 @@ std::string formatFreeMemory(long long bytes) {
 
 ProgressScreen::ProgressScreen(const AnalyzerSettings& settings, plat::Terminal& terminal,
                                bool mono)
-    : s_(settings), term_(terminal), attrs_(attributeSet(mono)) {}
+    : s_(settings), term_(terminal), attrs_(attributeSet(mono)) {
+    constexpr uint32_t kEscEvery = 1024;
+    escStride_ = kEscEvery;
+}
 
 plat::Screen& ProgressScreen::screen() { return term_.screen(); }
 
@@ -175,10 +178,7 @@ int ProgressScreen::readKey() {
     return keyCode(term_.readKey());
 }
 
-bool ProgressScreen::escPressed() {
-    constexpr uint32_t kEscEvery = 1024;
-    return escAsks_++ % kEscEvery == 0 && readEsc();
-}
+bool ProgressScreen::escPressed() { return readEsc(); }
 
 bool ProgressScreen::readEsc() {
     bool esc = false;
@@ -189,7 +189,7 @@ bool ProgressScreen::readEsc() {
 }
 
 void ProgressScreen::checkEsc() {
-    if (escPressed()) fail(FailKind::UserAbort);
+    if (escAsked()) fail(FailKind::UserAbort);
 }
 
 int ProgressScreen::showMessage(const std::string& text, bool waitForKey) {

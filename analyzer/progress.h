@@ -60,8 +60,8 @@ public:
     bool readEsc();
 
     // AnalysisHost
-    // Looks at the keyboard on the first ask and then once in every kEscEvery asks: each look
-    // is a system call, and the analysis asks once a token, the report once a line.
+    // Looks at the keyboard. The analysis asks once a token and the report once a line, but
+    // each look is a system call: the stride (escAsked) lets one ask in kEscEvery through.
     bool escPressed() override;
     void refreshCounters() override;
     void showFileStarted(const std::string& shortName) override;
@@ -82,7 +82,6 @@ private:
     bool barShown_ = false;
     int halfSteps_ = 0;
     bool started_ = false;
-    uint32_t escAsks_ = 0;
     // The free memory figure: reading it is a file read of the system, and the counters are
     // refreshed after every 2 KB of source, so it is read again only every kMemoryEvery times.
     static constexpr uint32_t kMemoryEvery = 64;

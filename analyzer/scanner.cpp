@@ -244,7 +244,7 @@ FailKind SourceAnalysis::processOwnLine() {
             std::string_view raw;
             std::string& text = upper_;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
-                if (host_.escPressed()) return FailKind::UserAbort;
+                if (host_.escAsked()) return FailKind::UserAbort;
                 FailKind k = nextToken(raw);
                 if (k != FailKind::None) return k;
                 if (!raw.empty() && raw != "\\") {
