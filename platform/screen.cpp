@@ -43,21 +43,36 @@ const Cell& Screen::at(int row, int col) const {
 }
 
 int Screen::writeText(int row, int col, std::string_view text, uint8_t attr) {
-    for (unsigned char ch : text) {
-        if (inside(row, col)) at(row, col) = Cell{ch, attr};
-        ++col;
-    }
+    // Clipped once for the whole run of cells: progress counters are written thousands of
+    // times a run.
+    const auto [from, to] = clipRun(row, col, text.size());
+    Cell* cells = rowCells(row);
+    for (long c = from; c < to; ++c)
+        cells[c - 1] = Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - col)]), attr};
     touch();
-    return col;
+    return static_cast<int>(col + static_cast<long>(text.size()));
 }
 
 int Screen::writeKeepAttr(int row, int col, std::string_view text) {
-    for (unsigned char ch : text) {
-        if (inside(row, col)) at(row, col).ch = ch;
-        ++col;
-    }
+    const auto [from, to] = clipRun(row, col, text.size());
+    Cell* cells = rowCells(row);
+    for (long c = from; c < to; ++c)
+        cells[c - 1].ch = static_cast<uint8_t>(text[static_cast<size_t>(c - col)]);
     touch();
-    return col;
+    return static_cast<int>(col + static_cast<long>(text.size()));
+}
+
+std::pair<long, long> Screen::clipRun(int row, int col, size_t length) const {
+    if (row < 1 || row > rows_) return {0, 0};
+    const long from = std::max<long>(col, 1);
+    const long to = std::min<long>(static_cast<long>(col) + static_cast<long>(length),
+                                   static_cast<long>(cols_) + 1);
+    return from < to ? std::pair<long, long>{from, to} : std::pair<long, long>{0, 0};
+}
+
+Cell* Screen::rowCells(int row) {
+    if (row < 1 || row > rows_) return nullptr;
+    return &cells_[static_cast<size_t>(row - 1) * static_cast<size_t>(cols_)];
 }
 
 int Screen::writeFlex(int row, int col, std::string_view text, const FlexTable& flex) {

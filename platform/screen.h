@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -106,6 +107,10 @@ public:
     uint64_t version() const { return version_; }
 
 private:
+    // The columns [first, end) of a run of length cells from (row, col) that lie on the
+    // screen; {0, 0} when none does.
+    std::pair<long, long> clipRun(int row, int col, size_t length) const;
+    Cell* rowCells(int row);   // the row's first cell; null outside the screen
     int rows_, cols_;
     std::vector<Cell> cells_;
     int curRow_ = 1, curCol_ = 1;

@@ -34,6 +34,44 @@ TEST(ScreenBuffer, FlexFramesAndShadowGolden) {
     EXPECT_EQ(mirntest::compareGolden("platform/golden/flex_frames.dump", plat::dumpScreen(s)), "");
 }
 
+// A run is cut at both edges; what is written returns the column after the whole text.
+TEST(ScreenBuffer, TextRunsAreCutAtBothEdges) {
+    struct Case {
+        int row, col;
+        const char* text;
+        const char* row3;   // columns 1 to 6 and 77 to 80 of row 3 afterwards
+        int returned;
+    };
+    const std::string longText(90, 'q');
+    const Case cases[] = {
+        {3, -2, "abcdef", "def...|....", 4},
+        {3, 1, "ab", "ab....|....", 3},
+        {3, 78, "wxyz", "......|.wxy", 82},
+        {3, -10, "short", "......|....", -5},
+        {3, 81, "past", "......|....", 85},
+        {3, -1, longText.c_str(), "qqqqqq|qqqq", 89},
+        {0, 1, "above", "......|....", 6},
+    };
+    for (const Case& c : cases) {
+        for (bool keep : {false, true}) {
+            Screen s;
+            s.fill(3, 1, 3, 80, '.', 0x07);
+            const int got = keep ? s.writeKeepAttr(c.row, c.col, c.text)
+                                 : s.writeText(c.row, c.col, c.text, 0x1E);
+            std::string seen;
+            for (int col = 1; col <= 6; ++col) seen += static_cast<char>(s.at(3, col).ch);
+            seen += '|';
+            for (int col = 77; col <= 80; ++col) seen += static_cast<char>(s.at(3, col).ch);
+            EXPECT_EQ(seen, c.row3) << c.col << " " << c.text;
+            EXPECT_EQ(got, c.returned) << c.col << " " << c.text;
+            for (int col = 1; col <= 80; ++col) {
+                const bool written = s.at(3, col).ch != '.';
+                EXPECT_EQ(s.at(3, col).attr, written && !keep ? 0x1E : 0x07) << col;
+            }
+        }
+    }
+}
+
 TEST(ScreenBuffer, ScrollingGolden) {
     Screen s;
     for (int r = 1; r <= 25; ++r)
