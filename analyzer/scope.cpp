@@ -198,7 +198,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                 } else {
                     f = t_.defunFrames.back().function;
                 }
-                if (f) t_.addDeclared(*f, std::string(raw));
+                if (f) t_.addDeclared(*f, raw, id);
             }
             isDecl = true;
         } else {

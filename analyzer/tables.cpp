@@ -345,19 +345,23 @@ ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
 }
 
 void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& rawName) {
-    auto it = std::lower_bound(function.declared.begin(), function.declared.end(), rawName,
-                               [](const std::string& have, const std::string& want) {
-                                   return compareUpper(have, want) < 0;
-                               });
-    function.declared.insert(it, rawName);
     const auto& caseMap = upperCaseTable;
     std::string upper(rawName.size(), ' ');
     for (size_t i = 0; i < rawName.size(); ++i)
         upper[i] = static_cast<char>(caseMap[static_cast<uint8_t>(rawName[i])]);
-    const int32_t id = names.intern(upper);
+    addDeclared(function, rawName, names.intern(upper));
+}
+
+void AnalysisTables::addDeclared(FunctionRecord& function, std::string_view rawName,
+                                 int32_t upperId) {
+    auto it = std::lower_bound(function.declared.begin(), function.declared.end(), rawName,
+                               [](const std::string& have, std::string_view want) {
+                                   return compareUpper(have, want) < 0;
+                               });
+    function.declared.emplace(it, rawName);
     auto& ids = function.declaredIds;
-    ids.insert(std::upper_bound(ids.begin(), ids.end(), id), id);
-    noteDeclared(id);
+    ids.insert(std::upper_bound(ids.begin(), ids.end(), upperId), upperId);
+    noteDeclared(upperId);
 }
 
 bool AnalysisTables::declares(const FunctionRecord& function, const std::string& upperName) {

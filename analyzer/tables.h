@@ -308,6 +308,8 @@ struct AnalysisTables {
                                 GroupLines* sharedLines = nullptr);
 
     void addDeclared(FunctionRecord& function, const std::string& rawName);
+    // The same, the upper-cased name given by its number in names.
+    void addDeclared(FunctionRecord& function, std::string_view rawName, int32_t upperId);
     static bool declares(const FunctionRecord& function, const std::string& upperName);
     static bool declares(const FunctionRecord& function, int32_t upperId) {
         const auto& ids = function.declaredIds;
