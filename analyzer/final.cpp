@@ -194,6 +194,7 @@ private:
     std::vector<CallNode*> treeTargets_, ancestors_, ordered_;
     std::vector<std::pair<std::pair<int32_t, int32_t>, CallNode*>> links_;
     std::vector<int32_t> targetMark_;
+    std::vector<std::pair<ptrdiff_t, ptrdiff_t>> orderStack_;
 
     void indexTree() {
         const size_t nodes = static_cast<size_t>(t_.callNodeCount());
@@ -368,7 +369,8 @@ private:
             return std::make_pair(lo - links_.begin(), hi - links_.begin());
         };
         ordered_.clear();
-        std::vector<std::pair<ptrdiff_t, ptrdiff_t>> stack{childrenOf(t_.callTreeRoot)};
+        std::vector<std::pair<ptrdiff_t, ptrdiff_t>>& stack = orderStack_;
+        stack.assign(1, childrenOf(t_.callTreeRoot));
         while (!stack.empty()) {
             auto& [from, to] = stack.back();
             if (from == to) {
@@ -459,10 +461,9 @@ private:
         FunctionRecord* sf = s->function;
         FunctionRecord* tf = target->function;
         if (sf == tf) return;   // one record: its callers are already shared
-        const std::vector<FunctionRecord*> sCallers = sf->callers;
-        for (FunctionRecord* c : sCallers) t_.addCaller(*tf, c);
-        const std::vector<FunctionRecord*> tCallers = tf->callers;
-        for (FunctionRecord* c : tCallers) t_.addCaller(*sf, c);
+        // Each loop reads one record's list and adds to the other's, so no copy is needed.
+        for (size_t i = 0; i < sf->callers.size(); ++i) t_.addCaller(*tf, sf->callers[i]);
+        for (size_t i = 0; i < tf->callers.size(); ++i) t_.addCaller(*sf, tf->callers[i]);
     }
 
     // The one path from the root down to t, when there is exactly one: its ancestors (the

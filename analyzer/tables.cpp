@@ -175,9 +175,17 @@ void SymbolTree::sortByIds() const {
             if (static_cast<uint8_t>(c) <= ' ') plain = false;
     // The rank of each distinct name by number; the first eight bytes, as one number, decide
     // most comparisons.
+    std::vector<char> seen(static_cast<size_t>(names.size()), 0);
     auto ranks = [&](std::vector<int32_t>& ids, bool padded) {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        // The distinct numbers, by marks rather than by sorting them.
+        std::fill(seen.begin(), seen.end(), 0);
+        size_t distinct = 0;
+        for (int32_t id : ids)
+            if (!seen[static_cast<size_t>(id)]) {
+                seen[static_cast<size_t>(id)] = 1;
+                ids[distinct++] = id;
+            }
+        ids.resize(distinct);
         struct Named {
             uint64_t head;
             const std::string* text;
