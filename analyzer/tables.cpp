@@ -457,10 +457,11 @@ ReferenceGroup* AnalysisTables::findGroup(const SymbolRecord* symbol,
 // never there twice, as groups are made only where none was found).
 void AnalysisTables::makeGroupIndex() const {
     size_t count = 0;
-    for (const SymbolRecord& s : symbolStore_) count += s.references.size();
+    symbolStore_.forEach([&](const SymbolRecord& s) { count += s.references.size(); });
     groupIndex_.reserve(count);
-    for (const SymbolRecord& s : symbolStore_)
+    symbolStore_.forEach([&](const SymbolRecord& s) {
         for (ReferenceGroup* g : s.references) groupIndex_.insert(groupKey(&s, g->function, g->file), g);
+    });
     groupIndexMade_ = true;
 }
 

@@ -2,7 +2,7 @@
 // their lists, the call tree and the symbol table. The scanner and the scope analysis fill
 // them, the final analysis reworks them, the report sections only read them.
 //
-// Everything lives in arenas owned by AnalysisTables (std::deque keeps addresses stable), so
+// Everything lives in arenas owned by AnalysisTables (an Arena keeps addresses stable), so
 // the raw pointers between records stay valid for the whole run and nothing is freed early.
 // Line numbers and counters are 32-bit.
 #pragma once
@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "analyzer/arena.h"
 #include "analyzer/host.h"
 #include "analyzer/names.h"
 #include "analyzer/settings.h"
@@ -373,17 +374,17 @@ struct AnalysisTables {
     int32_t callNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
 
 private:
-    std::deque<FunctionRecord> functions_;
-    std::deque<CallNode> nodes_;
-    std::deque<SymbolRecord> symbolStore_;
+    Arena<FunctionRecord> functions_;
+    Arena<CallNode> nodes_;
+    Arena<SymbolRecord> symbolStore_;
     // A group with line lists of its own keeps them right behind it (one place in memory
     // for the scanner and the report); a group sharing another's lists is stored alone.
     struct OwnedGroup {
         ReferenceGroup group;
         GroupLines lines;
     };
-    std::deque<OwnedGroup> ownedGroups_;
-    std::deque<ReferenceGroup> sharingGroups_;
+    Arena<OwnedGroup> ownedGroups_;
+    Arena<ReferenceGroup> sharingGroups_;
     FlatIndex<FunctionRecord, uint64_t> callerPairs_;   // (function id, caller id) -> caller
     std::vector<char> inCallerList_;               // by function id
     // The lists by name number (NameTable), grown on demand.

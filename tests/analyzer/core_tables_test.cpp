@@ -5,6 +5,7 @@
 #include <deque>
 #include <random>
 
+#include "analyzer/arena.h"
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
 #include "core_support.h"
@@ -173,6 +174,47 @@ TEST(CoreTables, GroupLineListsEqualPlainListsAtEverySize) {
             EXPECT_EQ(seq.back(), plain.back());
         }
     }
+}
+
+// Records keep their addresses while thousands more are made, start on their own cache
+// lines, come back in the order made, and are destroyed with the arena.
+TEST(CoreTables, ArenaKeepsRecordsInPlaceAlignedAndInOrder) {
+    static int alive = 0;
+    struct Counted {
+        Counted() { ++alive; }
+        ~Counted() { --alive; }
+        std::string text;
+        int32_t n = 0;
+        char pad[72];
+    };
+    static_assert(sizeof(Counted) % 64 != 0);
+    {
+        Arena<Counted> arena;
+        std::vector<Counted*> made;
+        const size_t count = 3 * Arena<Counted>::kBlock + 7;
+        for (size_t i = 0; i < count; ++i) {
+            Counted& c = arena.emplace_back();
+            EXPECT_EQ(c.n, 0);
+            EXPECT_TRUE(c.text.empty());
+            c.n = static_cast<int32_t>(i);
+            c.text = "record number " + std::to_string(i) + " with a text on the heap";
+            made.push_back(&c);
+        }
+        EXPECT_EQ(arena.size(), count);
+        EXPECT_EQ(alive, static_cast<int>(count));
+        size_t seen = 0;
+        arena.forEach([&](const Counted& c) {
+            EXPECT_EQ(&c, made[seen]);
+            EXPECT_EQ(c.n, static_cast<int32_t>(seen));
+            EXPECT_EQ(&arena[seen], made[seen]);
+            ++seen;
+        });
+        EXPECT_EQ(seen, count);
+        for (size_t b = 0; b < count; b += Arena<Counted>::kBlock)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(made[b]) % 64, 0u) << b;
+        EXPECT_EQ(made[1000]->text, "record number 1000 with a text on the heap");
+    }
+    EXPECT_EQ(alive, 0);
 }
 
 TEST(CoreReserved, TableAndLookups) {
