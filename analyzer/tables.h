@@ -76,6 +76,24 @@ struct SourceFileEntry {
 struct CallNode;
 
 struct FunctionRecord {
+    // The fields most walks read come first, so that they share the record's first cache
+    // line (the records are read in name or key order, far apart in memory).
+    int32_t id = 0;              // creation number, from 0 (the root record)
+    int32_t nameId = -1;         // numbers of name and qualifiedName in AnalysisTables::names
+    int32_t qualifiedId = -1;
+    bool isRoot = false;
+    bool isFileRecord = false;
+    bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
+    // Whether a reference group was made for this function, and whether a group of another
+    // file followed (only the root's code spans files); groupFile is the first group's file.
+    bool hasGroups = false, groupsInSeveralFiles = false;
+    const SourceFileEntry* file = nullptr;   // the file in which the record was created
+    std::string name;            // upper-cased: "FOO", "LAMBDA#03", "FOREACH#01", "(GLOBAL)"
+    std::string rawName;         // as first written: "foo", "lambda#03", "(global)"; for a
+                                 // FOREACH record the raw name of the function around it
+    std::string qualifiedName;   // name + "." + each enclosing function declaring it
+    std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
+    const SourceFileEntry* groupFile = nullptr;
     // Declared names as written, sorted by upper-cased name (a new name goes before the first
     // one that is not smaller; duplicates stay).
     std::vector<std::string> declared;
@@ -84,22 +102,6 @@ struct FunctionRecord {
     // Functions (or the root) that call this one or in which it is defined: order of first
     // addition, no duplicates.
     std::vector<FunctionRecord*> callers;
-    std::string name;            // upper-cased: "FOO", "LAMBDA#03", "FOREACH#01", "(GLOBAL)"
-    std::string rawName;         // as first written: "foo", "lambda#03", "(global)"; for a
-                                 // FOREACH record the raw name of the function around it
-    std::string qualifiedName;   // name + "." + each enclosing function declaring it
-    std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
-    const SourceFileEntry* file = nullptr;   // the file in which the record was created
-    int32_t id = 0;              // creation number, from 0 (the root record)
-    int32_t nameId = -1;         // numbers of name and qualifiedName in AnalysisTables::names
-    int32_t qualifiedId = -1;
-    // The file of the first reference group made for this function, and whether a group of
-    // another file followed (only the root's code spans files).
-    const SourceFileEntry* groupFile = nullptr;
-    bool hasGroups = false, groupsInSeveralFiles = false;
-    bool isRoot = false;
-    bool isFileRecord = false;
-    bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
     // Definition nodes of the call tree standing for this function (index of the call tree).
     std::vector<CallNode*> definitionNodes;
 };
