@@ -35,17 +35,20 @@ int32_t NameTable::find(std::string_view name) const { return probe(name, hashOf
 int32_t NameTable::intern(std::string_view name) { return intern(name, hashOf(name)); }
 
 int32_t NameTable::intern(std::string_view name, uint32_t hash) {
+    if (name.size() > ShortName::kLongest) return add(name, hash);
+    ShortName key;
+    std::memcpy(key.bytes, name.data(), name.size());
+    key.bytes[23] = static_cast<unsigned char>(name.size());
+    return intern(key, hash);
+}
+
+int32_t NameTable::intern(const ShortName& name, uint32_t hash) {
     Recent& r = recent_[hash & (kRecent - 1)];
-    if (r.id >= 0 && r.hash == hash && r.size == name.size() &&
-        std::memcmp(r.text, name.data(), name.size()) == 0)
-        return r.id;
-    const int32_t id = add(name, hash);
-    if (name.size() <= sizeof r.text) {
-        r.hash = hash;
-        r.id = id;
-        r.size = static_cast<uint8_t>(name.size());
-        std::memcpy(r.text, name.data(), name.size());
-    }
+    if (r.id >= 0 && r.hash == hash && r.name == name) return r.id;
+    const int32_t id = add(name.view(), hash);
+    r.hash = hash;
+    r.id = id;
+    r.name = name;
     return id;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -19,10 +20,30 @@ bool startsWithUpper(std::string_view text, std::string_view prefix);
 
 // Upper-cased names by number, from 0, in order of first appearance. Names keep their
 // addresses (a std::deque), so records may point at them.
+// A name of at most kLongest bytes as the scanner hands it over: the bytes, zeros up to byte
+// 23, and the length in byte 23. Two such names are equal when their three words are.
+struct ShortName {
+    static constexpr size_t kLongest = 23;
+    alignas(8) unsigned char bytes[24] = {};
+    size_t size() const { return bytes[23]; }
+    std::string_view view() const {
+        return {reinterpret_cast<const char*>(bytes), size()};
+    }
+    bool operator==(const ShortName& other) const {
+        uint64_t a[3], b[3];
+        std::memcpy(a, bytes, sizeof a);
+        std::memcpy(b, other.bytes, sizeof b);
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+};
+
 class NameTable {
 public:
     // The number of the name, added when new.
     int32_t intern(std::string_view name);
+    // The same for a short name with its hash already made (the scanner hashes and pads each
+    // token while it upper-cases it).
+    int32_t intern(const ShortName& name, uint32_t hash);
     // The same with the name's hash already made (the scanner hashes while it reads a token).
     int32_t intern(std::string_view name, uint32_t hash);
     // The hash of a name, one byte at a time: start from hashSeed, step with every byte.
@@ -44,8 +65,7 @@ private:
     struct Recent {
         uint32_t hash = 0;
         int32_t id = -1;
-        uint8_t size = 0;
-        char text[23] = {};
+        ShortName name;
     };
     static constexpr size_t kRecent = 4096;
     std::vector<Recent> recent_ = std::vector<Recent>(kRecent);

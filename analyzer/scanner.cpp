@@ -14,6 +14,7 @@ namespace analyzer {
 namespace {
 
 constexpr size_t kMaxName = 20;
+static_assert(kMaxName <= ShortName::kLongest, "a token fits a short name");
 constexpr size_t kMaxPath = 56;
 
 bool isDelimiter(uint8_t c) {
@@ -242,20 +243,20 @@ FailKind SourceAnalysis::processOwnLine() {
             }
         } else {
             std::string_view raw;
-            std::string& text = upper_;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escAsked()) return FailKind::UserAbort;
                 FailKind k = nextToken(raw);
                 if (k != FailKind::None) return k;
                 if (!raw.empty() && raw != "\\") {
                     // Upper-cased and hashed in one go; the name table takes the hash as is.
-                    const size_t n = raw.size();
-                    text.resize(n);
+                    const size_t n = raw.size();   // at most kMaxName, below 24
+                    ShortName text;
+                    text.bytes[23] = static_cast<unsigned char>(n);
                     const auto& upper = upperCaseTable;
                     uint32_t hash = NameTable::hashSeed;
                     for (size_t i = 0; i < n; ++i) {
                         const uint8_t up = upper[static_cast<uint8_t>(raw[i])];
-                        text[i] = static_cast<char>(up);
+                        text.bytes[i] = up;
                         hash = NameTable::hashStep(hash, up);
                     }
                     const int32_t id = t_.names.intern(text, hash);

@@ -82,8 +82,6 @@ private:
     };
     Keyword previousKeyword_ = Keyword::None;   // of the previous token
     Keyword tokenKeyword_ = Keyword::None;      // of the token analyzeToken took last
-    // The upper-cased token, its storage kept from token to token.
-    std::string upper_;
     bool failed_ = false;
     FailKind failure_ = FailKind::None;
 
