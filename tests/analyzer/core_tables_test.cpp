@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cstring>
 #include <random>
+#include <set>
 
 #include "analyzer/arena.h"
 #include "analyzer/externals.h"
@@ -215,6 +217,39 @@ TEST(CoreTables, ArenaKeepsRecordsInPlaceAlignedAndInOrder) {
         EXPECT_EQ(made[1000]->text, "record number 1000 with a text on the heap");
     }
     EXPECT_EQ(alive, 0);
+}
+
+// Names that differ in one byte, in length only, by NUL bytes or beyond the short key's
+// length get numbers of their own, whichever way they are asked and however often.
+TEST(CoreTables, NamesGetOneNumberEachAtEveryLength) {
+    std::vector<std::string> texts = {"", "A", "B", "AB", "BA", std::string("A\0", 2),
+                                      std::string("\0", 1), std::string(2, '\0')};
+    for (size_t n = 1; n <= 30; ++n) {
+        texts.push_back(std::string(n, 'X'));
+        std::string last(n, 'X');
+        last.back() = 'Y';
+        texts.push_back(last);
+    }
+    NameTable names;
+    std::vector<int32_t> ids;
+    for (const std::string& t : texts) ids.push_back(names.intern(t));
+    std::set<int32_t> distinct(ids.begin(), ids.end());
+    EXPECT_EQ(distinct.size(), texts.size());
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string& t = texts[i];
+            EXPECT_EQ(names.name(ids[i]), t);
+            EXPECT_EQ(names.find(t), ids[i]);
+            EXPECT_EQ(names.intern(t), ids[i]);
+            if (t.size() <= ShortName::kLongest) {
+                ShortName key;
+                std::memcpy(key.bytes, t.data(), t.size());
+                key.bytes[23] = static_cast<unsigned char>(t.size());
+                EXPECT_EQ(names.intern(key, NameTable::hashOf(t)), ids[i]) << i;
+            }
+        }
+    }
+    EXPECT_EQ(names.size(), static_cast<int32_t>(texts.size()));
 }
 
 TEST(CoreReserved, TableAndLookups) {
