@@ -21,17 +21,20 @@ FailKind writeReportBody(ReportWriter& out, const AnalyzerSettings& s,
         if (fileWritten) out.sectionBreak();
         anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
     }
+    // One walk of the symbol table serves every cross-reference.
+    XrefLists lists;
+    if (s.xrefFunctions || s.xrefSymbols || s.xrefReserved) lists = gatherXrefLists(tables);
     if (s.xrefFunctions) {
         if (anyWritten) out.sectionBreak();
-        anyWritten = writeFunctionXref(out, s, tables).written || anyWritten;
+        anyWritten = writeFunctionXref(out, s, tables, &lists).written || anyWritten;
     }
     if (s.xrefSymbols) {
         if (anyWritten) out.sectionBreak();
-        anyWritten = writeSymbolXref(out, s, tables).written || anyWritten;
+        anyWritten = writeSymbolXref(out, s, tables, &lists).written || anyWritten;
     }
     if (s.xrefReserved) {
         if (anyWritten) out.sectionBreak();
-        writeReservedXref(out, s, tables);
+        writeReservedXref(out, s, tables, &lists);
     }
     if (!s.programListing) return FailKind::None;
     std::vector<std::string> names;

@@ -14,6 +14,7 @@
 namespace analyzer {
 
 struct AnalysisTables;
+struct SymbolRecord;
 
 // What a section writer tells the driver.
 struct SectionResult {
@@ -35,18 +36,26 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings& sett
 SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings& settings,
                                  const AnalysisTables& tables);
 
+// The entries of the three cross-references in key order, and the user symbols with uses
+// (for the "uses" lines), found in one walk of the symbol table for all three sections.
+struct XrefLists {
+    std::vector<const SymbolRecord*> functions, symbols, reserved, used;
+};
+XrefLists gatherXrefLists(const AnalysisTables& tables);
+
 // " CROSS-REFERENCE OF n USER DEFINED FUNCTIONS ", with "decs" and "uses" lines; sets the
-// progress cadence to 8 lines while it runs and back to 64 after.
+// progress cadence to 8 lines while it runs and back to 64 after. Without lists, the section
+// gathers its own.
 SectionResult writeFunctionXref(ReportWriter& out, const AnalyzerSettings& settings,
-                                const AnalysisTables& tables);
+                                const AnalysisTables& tables, const XrefLists* lists = nullptr);
 
 // " CROSS-REFERENCE OF n USER DEFINED SYMBOLS ".
 SectionResult writeSymbolXref(ReportWriter& out, const AnalyzerSettings& settings,
-                              const AnalysisTables& tables);
+                              const AnalysisTables& tables, const XrefLists* lists = nullptr);
 
 // " CROSS-REFERENCE OF n RESERVED LISP SUBRS AND SYMBOLS ".
 SectionResult writeReservedXref(ReportWriter& out, const AnalyzerSettings& settings,
-                                const AnalysisTables& tables);
+                                const AnalysisTables& tables, const XrefLists* lists = nullptr);
 
 // ---- Pieces the section writers share ------------------------------------------------------
 

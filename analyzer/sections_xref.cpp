@@ -14,30 +14,49 @@ namespace {
 
 enum class Xref { Functions, Symbols, Reserved };
 
-bool listedIn(Xref section, const SymbolRecord& s) {
-    if (s.rawName.empty()) return false;   // merged away by the final analysis
+const std::vector<const SymbolRecord*>& listOf(const XrefLists& lists, Xref section) {
     switch (section) {
-        case Xref::Functions: return !s.reservedOnly && s.definedLine != 0;
-        case Xref::Symbols:
-            // The scope's record (elsewhere in memory) is read only for a symbol without uses.
-            return !s.reservedOnly && s.definedLine == 0 &&
-                   !(s.references.empty() && s.scope != nullptr && s.scope->isRoot);
-        case Xref::Reserved: return s.reservedOnly;
+        case Xref::Functions: return lists.functions;
+        case Xref::Symbols: return lists.symbols;
+        case Xref::Reserved: return lists.reserved;
     }
-    return false;
+    return lists.reserved;
 }
 
-// Head, legend and the empty line after it. The head counts the entries listed below it,
-// which are gathered in key order on the way.
-int32_t writeHead(ReportWriter& out, const AnalysisTables& tables, Xref section,
-                  std::vector<const SymbolRecord*>& listed) {
-    listed.clear();
+}  // namespace
+
+XrefLists gatherXrefLists(const AnalysisTables& tables) {
+    XrefLists lists;
     const std::vector<SymbolRecord*>& symbols = tables.symbols.inKeyOrder();
     for (size_t i = 0; i < symbols.size(); ++i) {
-        // The records lie in creation order, not in key order.
-        if (i + 8 < symbols.size()) __builtin_prefetch(symbols[i + 8]);
-        if (listedIn(section, *symbols[i])) listed.push_back(symbols[i]);
+        // The records lie in creation order, not in key order: both lines of one are asked
+        // for ahead.
+        if (i + 8 < symbols.size()) {
+            const char* ahead = reinterpret_cast<const char*>(symbols[i + 8]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(SymbolRecord) - 1);
+        }
+        const SymbolRecord& s = *symbols[i];
+        if (s.rawName.empty()) continue;   // merged away by the final analysis
+        if (s.reservedOnly) {
+            lists.reserved.push_back(&s);
+            continue;
+        }
+        if (!s.references.empty()) lists.used.push_back(&s);
+        if (s.definedLine != 0)
+            lists.functions.push_back(&s);
+        else if (!(s.references.empty() && s.scope != nullptr && s.scope->isRoot))
+            // The scope's record (elsewhere in memory) is read only for a symbol without uses.
+            lists.symbols.push_back(&s);
     }
+    return lists;
+}
+
+namespace {
+
+// Head, legend and the empty line after it. The head counts the entries listed below it.
+int32_t writeHead(ReportWriter& out, Xref section,
+                  const std::vector<const SymbolRecord*>& listed) {
     const auto count = static_cast<int32_t>(listed.size());
     const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
                         : section == Xref::Symbols ? " USER DEFINED SYMBOLS "
@@ -95,22 +114,24 @@ struct UsesIndex {
     std::vector<const std::string*> names;
 };
 
-UsesIndex buildUsesIndex(const AnalysisTables& tables) {
+UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
     const size_t functions = static_cast<size_t>(tables.functionRecordCount());
     UsesIndex index;
     // Counted first, then filled: two flat arrays instead of a vector per function. The
-    // (function, name) pairs are kept from the count, so the records are visited once.
+    // (function, name) pairs are kept from the count, so each group is visited once; the
+    // groups lie in creation order, so they are gathered first and asked for ahead.
+    std::vector<std::pair<const ReferenceGroup*, const std::string*>> groups;
+    for (const SymbolRecord* symbol : lists.used)
+        for (const ReferenceGroup* group : symbol->references)
+            groups.emplace_back(group, &symbol->rawName);
     std::vector<std::pair<int32_t, const std::string*>> uses;
+    uses.reserve(groups.size());
     std::vector<int32_t> count(functions + 1, 0);
-    const std::vector<SymbolRecord*>& symbols = tables.symbols.inKeyOrder();
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        if (i + 8 < symbols.size()) __builtin_prefetch(symbols[i + 8]);
-        const SymbolRecord& symbol = *symbols[i];
-        if (symbol.reservedOnly || symbol.rawName.empty()) continue;
-        for (const ReferenceGroup* group : symbol.references) {
-            uses.emplace_back(group->functionId, &symbol.rawName);
-            ++count[static_cast<size_t>(group->functionId) + 1];
-        }
+    for (size_t k = 0; k < groups.size(); ++k) {
+        if (k + 16 < groups.size()) __builtin_prefetch(&groups[k + 16].first->functionId);
+        const int32_t function = groups[k].first->functionId;
+        uses.emplace_back(function, groups[k].second);
+        ++count[static_cast<size_t>(function) + 1];
     }
     for (size_t f = 1; f <= functions; ++f) count[f] += count[f - 1];
     index.first = count;
@@ -195,10 +216,11 @@ private:
 // One section's entries. Every report line is made in one buffer and written at once.
 class XrefWriter {
 public:
-    XrefWriter(ReportWriter& out, const AnalysisTables& tables, Xref section)
+    XrefWriter(ReportWriter& out, const AnalysisTables& tables, Xref section,
+               const XrefLists& lists)
         : out_(out), tables_(tables), section_(section), places_(tables),
           marginText_(out.leftMarginText()), margin_(out.leftMargin()) {
-        if (section == Xref::Functions) uses_ = buildUsesIndex(tables);
+        if (section == Xref::Functions) uses_ = buildUsesIndex(tables, lists);
     }
 
     void writeAll(const std::vector<const SymbolRecord*>& listed) {
@@ -334,31 +356,35 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
     out_.endLine();
 }
 
-SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section) {
-    std::vector<const SymbolRecord*> listed;
-    const int32_t count = writeHead(out, tables, section, listed);
-    XrefWriter(out, tables, section).writeAll(listed);
+SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section,
+                        const XrefLists* given) {
+    XrefLists own;
+    if (!given) own = gatherXrefLists(tables);
+    const XrefLists& lists = given ? *given : own;
+    const std::vector<const SymbolRecord*>& listed = listOf(lists, section);
+    const int32_t count = writeHead(out, section, listed);
+    XrefWriter(out, tables, section, lists).writeAll(listed);
     return {true, count};
 }
 
 }  // namespace
 
 SectionResult writeFunctionXref(ReportWriter& out, const AnalyzerSettings&,
-                                const AnalysisTables& tables) {
+                                const AnalysisTables& tables, const XrefLists* lists) {
     out.setProgressEvery(8);
-    const SectionResult result = writeXref(out, tables, Xref::Functions);
+    const SectionResult result = writeXref(out, tables, Xref::Functions, lists);
     out.setProgressEvery(64);
     return result;
 }
 
 SectionResult writeSymbolXref(ReportWriter& out, const AnalyzerSettings&,
-                              const AnalysisTables& tables) {
-    return writeXref(out, tables, Xref::Symbols);
+                              const AnalysisTables& tables, const XrefLists* lists) {
+    return writeXref(out, tables, Xref::Symbols, lists);
 }
 
 SectionResult writeReservedXref(ReportWriter& out, const AnalyzerSettings&,
-                                const AnalysisTables& tables) {
-    return writeXref(out, tables, Xref::Reserved);
+                                const AnalysisTables& tables, const XrefLists* lists) {
+    return writeXref(out, tables, Xref::Reserved, lists);
 }
 
 }  // namespace analyzer
