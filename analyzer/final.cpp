@@ -771,7 +771,12 @@ public:
     explicit KeyOrder(const AnalysisTables& t) : records_(t.symbols.inKeyOrder()) {}
     size_t size() const { return records_.size(); }
     SymbolRecord* at(size_t i) const {
-        if (i + kAhead < size()) __builtin_prefetch(record(i + kAhead));
+        if (i + kAhead < size()) {
+            // Both cache lines of the record: the walks read fields of each.
+            const char* ahead = reinterpret_cast<const char*>(record(i + kAhead));
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(SymbolRecord) - 1);
+        }
         return record(i);
     }
     // The same, and for a walk that reads the line lists of each symbol's first group: the
