@@ -118,20 +118,29 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
     const size_t functions = static_cast<size_t>(tables.functionRecordCount());
     UsesIndex index;
     // Counted first, then filled: two flat arrays instead of a vector per function. The
-    // (function, name) pairs are kept from the count, so each group is visited once; the
-    // groups lie in creation order, so they are gathered first and asked for ahead.
-    std::vector<std::pair<const ReferenceGroup*, const std::string*>> groups;
-    for (const SymbolRecord* symbol : lists.used)
-        for (const ReferenceGroup* group : symbol->references)
-            groups.emplace_back(group, &symbol->rawName);
+    // (function, name) pairs are kept from the count, so each group is visited once. The
+    // groups lie in creation order: a second cursor runs 16 groups ahead and asks for them.
+    const std::vector<const SymbolRecord*>& used = lists.used;
+    size_t aheadSymbol = 0, aheadGroup = 0;
+    auto advanceAhead = [&] {
+        while (aheadSymbol < used.size() &&
+               aheadGroup >= used[aheadSymbol]->references.size()) {
+            ++aheadSymbol;
+            aheadGroup = 0;
+        }
+        if (aheadSymbol == used.size()) return;
+        __builtin_prefetch(&used[aheadSymbol]->references[aheadGroup]->functionId);
+        ++aheadGroup;
+    };
+    for (int k = 0; k < 16; ++k) advanceAhead();
     std::vector<std::pair<int32_t, const std::string*>> uses;
-    uses.reserve(groups.size());
     std::vector<int32_t> count(functions + 1, 0);
-    for (size_t k = 0; k < groups.size(); ++k) {
-        if (k + 16 < groups.size()) __builtin_prefetch(&groups[k + 16].first->functionId);
-        const int32_t function = groups[k].first->functionId;
-        uses.emplace_back(function, groups[k].second);
-        ++count[static_cast<size_t>(function) + 1];
+    for (const SymbolRecord* symbol : used) {
+        for (const ReferenceGroup* group : symbol->references) {
+            advanceAhead();
+            uses.emplace_back(group->functionId, &symbol->rawName);
+            ++count[static_cast<size_t>(group->functionId) + 1];
+        }
     }
     for (size_t f = 1; f <= functions; ++f) count[f] += count[f - 1];
     index.first = count;
