@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analyzer/report.h"
@@ -83,7 +84,7 @@ void appendLineNumbers(ReportWriter& out, std::string& text, std::span<const int
 void writeListName(ReportWriter& out, const std::string& name, int& column,
                    int continuationColumn, bool& firstOnLine);
 // The same, appended to text as appendLineNumbers does.
-void appendListName(ReportWriter& out, std::string& text, const std::string& name, int& column,
+void appendListName(ReportWriter& out, std::string& text, std::string_view name, int& column,
                     int continuationColumn, bool& firstOnLine);
 
 // How a function is shown as a place: "(global)" for the root; otherwise, with several files

@@ -107,7 +107,7 @@ void writeListName(ReportWriter& out, const std::string& name, int& column,
     out.writeText(text);
 }
 
-void appendListName(ReportWriter& out, std::string& text, const std::string& name, int& column,
+void appendListName(ReportWriter& out, std::string& text, std::string_view name, int& column,
                     int continuationColumn, bool& firstOnLine) {
     if (out.pageWidth() < static_cast<int>(name.size()) + column + 2) {
         out.writeText(text);

@@ -107,18 +107,26 @@ private:
 };
 
 // The symbols each function uses, in key order of the symbol table: one pass over all groups
-// instead of a walk of the whole table for every function. The names of function f are
-// names[first[f]] up to names[first[f + 1]].
+// instead of a walk of the whole table for every function. The uses of function f are
+// uses[first[f]] up to uses[first[f + 1]], each the place of a symbol in the list of used
+// symbols, whose names are kept together in one text (read while the "uses" lines are
+// written, where the records themselves would be far apart in memory).
 struct UsesIndex {
     std::vector<int32_t> first;
-    std::vector<const std::string*> names;
+    std::vector<int32_t> uses;
+    std::string text;
+    std::vector<uint32_t> textStart;   // by place in the used list, and one past the last
+    std::string_view name(int32_t place) const {
+        const auto p = static_cast<size_t>(place);
+        return std::string_view(text).substr(textStart[p], textStart[p + 1] - textStart[p]);
+    }
 };
 
 UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
     const size_t functions = static_cast<size_t>(tables.functionRecordCount());
     UsesIndex index;
-    // Counted first, then filled: two flat arrays instead of a vector per function. The
-    // (function, name) pairs are kept from the count, so each group is visited once. The
+    // Counted first, then filled: flat arrays instead of a vector per function. The
+    // (function, symbol) pairs are kept from the count, so each group is visited once. The
     // groups lie in creation order: a second cursor runs 16 groups ahead and asks for them.
     const std::vector<const SymbolRecord*>& used = lists.used;
     size_t aheadSymbol = 0, aheadGroup = 0;
@@ -133,20 +141,25 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
         ++aheadGroup;
     };
     for (int k = 0; k < 16; ++k) advanceAhead();
-    std::vector<std::pair<int32_t, const std::string*>> uses;
+    std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> count(functions + 1, 0);
-    for (const SymbolRecord* symbol : used) {
+    index.textStart.reserve(used.size() + 1);
+    for (size_t place = 0; place < used.size(); ++place) {
+        const SymbolRecord* symbol = used[place];
+        index.textStart.push_back(static_cast<uint32_t>(index.text.size()));
+        index.text.append(symbol->rawName);
         for (const ReferenceGroup* group : symbol->references) {
             advanceAhead();
-            uses.emplace_back(group->functionId, &symbol->rawName);
+            pairs.emplace_back(group->functionId, static_cast<int32_t>(place));
             ++count[static_cast<size_t>(group->functionId) + 1];
         }
     }
+    index.textStart.push_back(static_cast<uint32_t>(index.text.size()));
     for (size_t f = 1; f <= functions; ++f) count[f] += count[f - 1];
     index.first = count;
-    index.names.resize(uses.size());
-    for (const auto& [function, name] : uses)
-        index.names[static_cast<size_t>(count[static_cast<size_t>(function)]++)] = name;
+    index.uses.resize(pairs.size());
+    for (const auto& [function, place] : pairs)
+        index.uses[static_cast<size_t>(count[static_cast<size_t>(function)]++)] = place;
     return index;
 }
 
@@ -250,7 +263,6 @@ private:
     const std::string& marginText_;
     int margin_;
     std::string line_;
-    std::vector<const std::string*> declared_;
 
     void startLine(std::string_view text) {
         line_.assign(marginText_);
@@ -276,15 +288,16 @@ private:
         endLine();
     }
 
-    void writeNameList(const char* label, const std::string* const* from,
-                       const std::string* const* to) {
+    // A "decs" or "uses" line: the label, then the names, "(none)" for none.
+    template <typename NameAt>
+    void writeNameList(const char* label, size_t count, NameAt nameAt) {
         startLine("   ");
         line_.append(label);
         int column = margin_ + 8;
         bool firstOnLine = true;
-        if (from == to) line_.append("(none)");
-        for (; from != to; ++from)
-            appendListName(out_, line_, **from, column, margin_ + 5, firstOnLine);
+        if (count == 0) line_.append("(none)");
+        for (size_t k = 0; k < count; ++k)
+            appendListName(out_, line_, nameAt(k), column, margin_ + 5, firstOnLine);
         endLine();
     }
 
@@ -354,12 +367,13 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
         const std::vector<FunctionRecord*>& records = tables_.callerListByNameId(s.nameId);
         if (!records.empty()) {
             const FunctionRecord* record = records.front();
-            declared_.clear();
-            for (const std::string& name : record->declared) declared_.push_back(&name);
-            writeNameList("decs ", declared_.data(), declared_.data() + declared_.size());
+            const std::vector<std::string>& declared = record->declared;
+            writeNameList("decs ", declared.size(),
+                          [&](size_t k) { return std::string_view(declared[k]); });
             const auto id = static_cast<size_t>(record->id);
-            const std::string* const* names = uses_.names.data();
-            writeNameList("uses ", names + uses_.first[id], names + uses_.first[id + 1]);
+            const int32_t* uses = uses_.uses.data() + uses_.first[id];
+            writeNameList("uses ", static_cast<size_t>(uses_.first[id + 1] - uses_.first[id]),
+                          [&](size_t k) { return uses_.name(uses[k]); });
         }
     }
     out_.endLine();
