@@ -52,8 +52,8 @@ public:
     Completion(AnalysisHost& host, AnalysisTables& t)
         : host_(host), t_(t), bar_(host, t.symbolCount, 12) {
         const size_t nodes = static_cast<size_t>(t.callNodeCount());
-        firstChildRefs_.resize(nodes);
-        siblingRefs_.resize(nodes);
+        referrers_.resize(nodes);
+        nodeById_.assign(nodes, nullptr);
         onOuterPath_.assign(nodes, 0);
         seen_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
@@ -65,15 +65,16 @@ public:
         while (!stack.empty()) {
             CallNode* n = stack.back();
             stack.pop_back();
+            nodeById_[n->id] = n;
             auto& list = byName_[static_cast<size_t>(n->function->nameId)];
             if (list.empty()) usedNames_.push_back(n->function->nameId);
             list.push_back(n);
             if (CallNode* c = n->firstChild) {
-                firstChildRefs_[c->id].add(n);
+                referrers_[c->id].asFirstChild.add(n->id);
                 if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
             }
             if (CallNode* s = n->nextSibling) {
-                siblingRefs_[s->id].add(n);
+                referrers_[s->id].asSibling.add(n->id);
                 if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
             }
         }
@@ -130,21 +131,21 @@ private:
     AnalysisHost& host_;
     AnalysisTables& t_;
     BarSteps bar_;
-    // The nodes pointing at a node as their first child or next sibling: mostly one, which
-    // is kept in place, so only the rare further ones take storage of their own.
+    // The nodes pointing at a node as their first child or next sibling, by number: mostly
+    // one, which is kept in place, so only the rare further ones take storage of their own.
     class Referrers {
     public:
-        void add(CallNode* n) {
-            if (!first_)
+        void add(int32_t n) {
+            if (first_ < 0)
                 first_ = n;
             else
                 rest_.push_back(n);
         }
-        void drop(CallNode* n) {
-            if (!first_) return;
+        void drop(int32_t n) {
+            if (first_ < 0) return;
             if (first_ == n) {
                 if (rest_.empty()) {
-                    first_ = nullptr;
+                    first_ = -1;
                 } else {
                     first_ = rest_.front();
                     rest_.erase(rest_.begin());
@@ -154,14 +155,27 @@ private:
             auto it = std::find(rest_.begin(), rest_.end(), n);
             if (it != rest_.end()) rest_.erase(it);
         }
-        size_t size() const { return first_ ? rest_.size() + 1 : 0; }
-        CallNode* operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
+        size_t size() const { return first_ >= 0 ? rest_.size() + 1 : 0; }
+        int32_t operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
 
     private:
-        CallNode* first_ = nullptr;
-        std::vector<CallNode*> rest_;
+        int32_t first_ = -1;
+        std::vector<int32_t> rest_;
     };
-    std::vector<Referrers> firstChildRefs_, siblingRefs_;
+    // Both lists of a node in one cache line: the search for a node's way up reads them
+    // together, by number, without visiting the nodes themselves.
+    struct alignas(64) Links {
+        Referrers asFirstChild, asSibling;
+    };
+    std::vector<Links> referrers_;
+    std::vector<CallNode*> nodeById_;   // the nodes the lists name
+    struct Step {
+        int32_t node;
+        int32_t from;       // index of the step this one came from
+        bool parentStep;    // node is a parent of the step it came from
+    };
+    std::vector<Step> pathSteps_;
+    std::vector<int32_t> pathOpen_;
     // Reachable nodes by the number of their function's name, and the numbers in use.
     std::vector<std::vector<CallNode*>> byName_;
     std::vector<int32_t> usedNames_;
@@ -446,14 +460,16 @@ private:
     }
 
     void setFirstChild(CallNode* p, CallNode* x) {
-        if (p->firstChild) firstChildRefs_[p->firstChild->id].drop(p);
+        nodeById_[p->id] = p;
+        if (p->firstChild) referrers_[p->firstChild->id].asFirstChild.drop(p->id);
         p->firstChild = x;
-        if (x) firstChildRefs_[x->id].add(p);
+        if (x) referrers_[x->id].asFirstChild.add(p->id);
     }
     void setNext(CallNode* q, CallNode* x) {
-        if (q->nextSibling) siblingRefs_[q->nextSibling->id].drop(q);
+        nodeById_[q->id] = q;
+        if (q->nextSibling) referrers_[q->nextSibling->id].asSibling.drop(q->id);
         q->nextSibling = x;
-        if (x) siblingRefs_[x->id].add(q);
+        if (x) referrers_[x->id].asSibling.add(q->id);
     }
 
     void graft(CallNode* s, CallNode* target) {
@@ -476,14 +492,12 @@ private:
         positions.clear();
         reachable = false;
         ++epoch_;
-        struct Step {
-            CallNode* node;
-            int32_t from;       // index of the step this one came from
-            bool parentStep;    // node is a parent of the step it came from
-        };
-        std::vector<Step> steps{{t, -1, false}};
+        std::vector<Step>& steps = pathSteps_;
+        steps.assign(1, Step{t->id, -1, false});
         seen_[t->id] = epoch_;
-        std::vector<int32_t> open{0};
+        std::vector<int32_t>& open = pathOpen_;
+        open.assign(1, 0);
+        const int32_t rootId = t_.callTreeRoot->id;
         int32_t complete = -1;
         // A node linked in the root's chain has one way up, along that chain: its place there
         // is known, so the walk along the (long) chain is left out.
@@ -491,19 +505,20 @@ private:
         while (!open.empty()) {
             const int32_t i = open.back();
             open.pop_back();
-            CallNode* n = steps[static_cast<size_t>(i)].node;
-            if (n == t_.callTreeRoot || rootRank_[n->id] >= 0) {
+            const int32_t n = steps[static_cast<size_t>(i)].node;
+            if (n == rootId || rootRank_[n] >= 0) {
                 if (complete >= 0) return false;
                 complete = i;
-                viaRootChain = n != t_.callTreeRoot;
+                viaRootChain = n != rootId;
                 continue;
             }
+            const Links& links = referrers_[static_cast<size_t>(n)];
             for (int pass = 0; pass < 2; ++pass) {
-                const auto& refs = pass == 0 ? firstChildRefs_[n->id] : siblingRefs_[n->id];
+                const Referrers& refs = pass == 0 ? links.asFirstChild : links.asSibling;
                 for (size_t k = 0; k < refs.size(); ++k) {
-                    CallNode* r = refs[k];
-                    if (seen_[r->id] == epoch_) return false;
-                    seen_[r->id] = epoch_;
+                    const int32_t r = refs[k];
+                    if (seen_[r] == epoch_) return false;
+                    seen_[r] = epoch_;
                     if (steps.size() > 1'000'000) return false;
                     steps.push_back({r, i, pass == 0});
                     open.push_back(static_cast<int32_t>(steps.size() - 1));
@@ -518,11 +533,11 @@ private:
         if (viaRootChain) {
             ancestors.push_back(t_.callTreeRoot);
             positions.push_back(0);
-            place = rootRank_[steps[static_cast<size_t>(complete)].node->id];
+            place = rootRank_[steps[static_cast<size_t>(complete)].node];
         }
         for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from) {
             if (steps[static_cast<size_t>(i)].parentStep) {
-                ancestors.push_back(steps[static_cast<size_t>(i)].node);
+                ancestors.push_back(nodeById_[steps[static_cast<size_t>(i)].node]);
                 positions.push_back(place);
                 place = 0;
             } else {
