@@ -209,12 +209,16 @@ public:
             if (s.definedIn != nullptr) __builtin_prefetch(&s.definedIn->id);
         }
         if (i + 4 < listed_.size()) {
+            // Asked for once more, closer: a prefetch made long before may have been dropped.
+            fetch(listed_[i + 4]);
             const SymbolRecord& s = *listed_[i + 4];
             if (s.scope != nullptr) __builtin_prefetch(s.scope->name.data());
         }
     }
-    // Before each group, in the order of the gathering.
-    void group() {
+    // The next group, in the order of the gathering (the order in which the entries list
+    // them): read from the gathered array rather than from the entry's own list, which lies
+    // elsewhere. The groups after it are asked for on the way.
+    const ReferenceGroup* group() {
         const size_t k = next_++;
         if (k + kGroupAhead < groups_.size()) fetch(groups_[k + kGroupAhead]);
         if (k + kLinesAhead < groups_.size()) fetch(groups_[k + kLinesAhead]->lines);
@@ -225,6 +229,7 @@ public:
             __builtin_prefetch(g.lines->callLines.data());
             places_.prefetch(g.functionId);
         }
+        return groups_[k];
     }
 
 private:
@@ -310,8 +315,8 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
     endLine();
 
     if (section_ == Xref::Reserved) {
-        for (const ReferenceGroup* group : s.references) {
-            prefetch.group();
+        for (size_t n = s.references.size(); n > 0; --n) {
+            const ReferenceGroup* group = prefetch.group();
             const std::string& place = places_.of(*group);
             writeUses("   ref in ", place, group->refLines());
             writeUses("   cal in ", place, group->callLines());
@@ -354,8 +359,8 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
         }
     }
 
-    for (const ReferenceGroup* group : s.references) {
-        prefetch.group();
+    for (size_t n = s.references.size(); n > 0; --n) {
+        const ReferenceGroup* group = prefetch.group();
         const std::string& place = places_.of(*group);
         const bool dynamic = group->dynamic && section_ == Xref::Symbols;
         writeUses(dynamic ? "  *set in " : "   set in ", place, group->setLines());
