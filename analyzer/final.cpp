@@ -674,12 +674,15 @@ public:
         const int32_t* end() const { return to; }
     };
     Span callers(int32_t id) const { return span(callers_[static_cast<size_t>(id)], callerIds_); }
-    bool declares(int32_t id, int32_t nameId) const {
-        const Span names = span(declared_[static_cast<size_t>(id)], declaredIds_);
-        if (names.to - names.from <= 8) return std::find(names.from, names.to, nameId) != names.to;
-        return std::binary_search(names.from, names.to, nameId);
-    }
     FunctionRecord* record(int32_t id) const { return record_[static_cast<size_t>(id)]; }
+    int32_t qualifiedId(int32_t id) const { return qualified_[static_cast<size_t>(id)]; }
+    // The functions declaring an upper-cased name (by number), made at the first question.
+    Span declarers(int32_t nameId) const {
+        if (declarersStart_.empty()) indexDeclarers();
+        const auto n = static_cast<size_t>(nameId);
+        if (n + 1 >= declarersStart_.size()) return {nullptr, nullptr};
+        return {declarers_.data() + declarersStart_[n], declarers_.data() + declarersStart_[n + 1]};
+    }
     // The first CallerList record with the qualified name of the group's function, as a
     // number; -1 for none.
     int32_t callerListStart(const ReferenceGroup& g) const {
@@ -705,6 +708,25 @@ private:
     std::vector<Range> callers_, declared_;
     std::vector<int32_t> callerIds_, declaredIds_;
     mutable std::vector<int32_t> startOf_;  // by qualified name number, filled on demand
+    mutable std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
+    mutable std::vector<int32_t> declarers_;
+
+    void indexDeclarers() const {
+        const size_t names = static_cast<size_t>(t_.names.size());
+        declarersStart_.assign(names + 2, 0);
+        for (size_t id = 0; id < record_.size(); ++id)
+            if (record_[id])
+                for (int32_t name : span(declared_[id], declaredIds_))
+                    ++declarersStart_[static_cast<size_t>(name) + 1];
+        for (size_t n = 1; n < declarersStart_.size(); ++n)
+            declarersStart_[n] += declarersStart_[n - 1];
+        declarers_.resize(declarersStart_.back());
+        std::vector<uint32_t> fill(declarersStart_.begin(), declarersStart_.end() - 1);
+        for (size_t id = 0; id < record_.size(); ++id)
+            if (record_[id])
+                for (int32_t name : span(declared_[id], declaredIds_))
+                    declarers_[fill[static_cast<size_t>(name)]++] = static_cast<int32_t>(id);
+    }
 
     static Span span(Range r, const std::vector<int32_t>& ids) {
         const int32_t* from = ids.data() + r.offset;
@@ -868,6 +890,10 @@ namespace {
 FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     BarSteps bar(host, t.symbolCount, 14);
     CallerWalk walk(graph);
+    // The functions declaring the name at hand, marked once per symbol: the walks below ask
+    // this at every caller they meet.
+    std::vector<int32_t> declaring(static_cast<size_t>(graph.size()), 0);
+    int32_t mark = 0;
     std::vector<char> gone;   // by position in the symbol's references
     LocalGroups localGroups;
     KeyOrder symbols(t);
@@ -879,6 +905,8 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
         if (lambdaName(*s)) continue;
         if (s->scope == t.root) {
             if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
+            ++mark;
+            for (int32_t f : graph.declarers(s->nameId)) declaring[static_cast<size_t>(f)] = mark;
             const std::vector<ReferenceGroup*> groups = s->references;
             gone.assign(groups.size(), 0);
             bool anyGone = false;
@@ -889,8 +917,8 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
                 if (start < 0) continue;
                 bool attached = false;
                 walk.run(start, [&](int32_t q) {
-                    if (!graph.declares(q, s->nameId)) return CallerWalk::Next::Up;
-                    SymbolRecord* local = t.lookupSymbol(s->nameId, *graph.record(q));
+                    if (declaring[static_cast<size_t>(q)] != mark) return CallerWalk::Next::Up;
+                    SymbolRecord* local = t.lookupSymbol(s->nameId, graph.qualifiedId(q));
                     if (local && !localGroups.has(*local, g->functionId)) {
                         ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
                         copy->dynamic = true;

@@ -431,9 +431,9 @@ uint64_t symbolKey(int32_t nameId, int32_t qualifiedId) {
 }
 }  // namespace
 
-SymbolRecord* AnalysisTables::lookupSymbol(int32_t nameId, const FunctionRecord& scope) const {
+SymbolRecord* AnalysisTables::lookupSymbol(int32_t nameId, int32_t qualifiedId) const {
     if (nameId < 0) return nullptr;
-    return symbolIndex_.find(symbolKey(nameId, scope.qualifiedId));
+    return symbolIndex_.find(symbolKey(nameId, qualifiedId));
 }
 
 // The record's scope at this moment gives its key: insert right after creating it.

@@ -329,7 +329,11 @@ struct AnalysisTables {
 
     SymbolRecord* lookupSymbol(const std::string& key) const;
     // The record of an upper-cased name (by number) in a scope, by its qualified name.
-    SymbolRecord* lookupSymbol(int32_t nameId, const FunctionRecord& scope) const;
+    SymbolRecord* lookupSymbol(int32_t nameId, const FunctionRecord& scope) const {
+        return lookupSymbol(nameId, scope.qualifiedId);
+    }
+    // The same, the scope given by the number of its qualified name.
+    SymbolRecord* lookupSymbol(int32_t nameId, int32_t qualifiedId) const;
     void insertSymbol(SymbolRecord* record);
 
     // The group of a symbol for (function, file), or null. The index behind it is made at the
