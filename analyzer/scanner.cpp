@@ -28,6 +28,24 @@ const std::array<bool, 256> kDelimiter = [] {
     return t;
 }();
 
+// What a character outside strings does between tokens: one table look-up instead of a test
+// per kind.
+enum class CharClass : uint8_t { Token, Blank, Parenthesis, End, Quote, Comment, Control };
+const std::array<CharClass, 256> kCharClass = [] {
+    std::array<CharClass, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        CharClass k = CharClass::Token;   // the apostrophe starts a token too
+        if (c == ' ') k = CharClass::Blank;
+        else if (c == '(' || c == ')') k = CharClass::Parenthesis;
+        else if (c == '\r') k = CharClass::End;
+        else if (c == '"') k = CharClass::Quote;
+        else if (c == ';') k = CharClass::Comment;
+        else if (c < 32) k = CharClass::Control;
+        t[static_cast<size_t>(c)] = k;
+    }
+    return t;
+}();
+
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
 bool isNumber(std::string_view s) {
@@ -131,18 +149,19 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     file_ = &file;
     inString_ = inActionString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
-    depthPositive_ = afterOpen_ = inQuotedList_ = false;
+    afterOpen_ = inQuotedList_ = false;
     apostrophePending_ = openAfterApostrophe_ = false;
     dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
         secondArgPending_ = actionStringNext_ = false;
     lineNumber_ = 0;
     previousKeyword_ = Keyword::None;
-    lastChar_ = prevChar_ = prevPrevChar_ = 0;
+    lastChar_ = prevChar_ = 0;
     t_.setFrames.clear();
     t_.condFrames.clear();
     // Frames left open by the previous file end here, at line 0.
     while (!t_.foreachFrames.empty()) closeFrame(t_.foreachFrames, 0);
     while (!t_.defunFrames.empty()) closeFrame(t_.defunFrames, 0);
+    rewatch();
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
     // The top-level code of a file seen for the first time has no groups in it yet; a file
@@ -151,10 +170,11 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     if (fileStarted_.size() <= index) fileStarted_.resize(index + 1, 0);
     rootGroups_.reset(fileStarted_[index] ? nullptr : t_.root, &file);
     fileStarted_[index] = 1;
+    findUseTarget();
 }
 
 void SourceAnalysis::endFile() {
-    if (!tooManyClosing_ && depthPositive_) {
+    if (!tooManyClosing_ && openCount_ > closeCount_) {
         tooManyClosing_ = true;
         warn(WarningKind::ParenthesesNotClosed, ".", lineNumber_);
     }
@@ -232,7 +252,7 @@ FailKind SourceAnalysis::processOwnLine() {
     while (line_[pos_] == ' ') ++pos_;
     if (line_[pos_] != '\r') {
         lastChar_ = static_cast<uint8_t>(line_[pos_]);
-        prevChar_ = prevPrevChar_ = 0;
+        prevChar_ = 0;
         if (lastChar_ == ';') {
             if (plat::upCase(line_.substr(pos_, 6)) == ";MIRN(") {
                 size_t i = pos_ + 6;
@@ -279,88 +299,191 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
     return relativeDepth(v.openMark, v.closeMark) <= 1;
 }
 
-// The last characters seen move on over line_[from, to): only the last three stay.
-void SourceAnalysis::passOver(size_t from, size_t to) {
-    for (size_t i = to - std::min<size_t>(to - from, 3); i < to; ++i) {
-        prevPrevChar_ = prevChar_;
-        prevChar_ = lastChar_;
-        lastChar_ = static_cast<uint8_t>(line_[i]);
+// A parenthesis outside strings. Most change only the counts: whatever watches them (a flag
+// of the dialog or quote states, a SET frame at its own level, a frame that may close) is
+// handled out of line.
+inline void SourceAnalysis::trackParenthesis(char ch) {
+    if (ch == '(') {
+        if (dialogCallPending_ || apostrophePending_ || !t_.setFrames.empty())
+            openWatched();
+        else
+            openAfterApostrophe_ = false;
+        ++openCount_;
+        afterOpen_ = true;
+    } else {
+        ++closeCount_;
+        afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
+        if (isNewDialog_ || inQuotedList_ || firstArgListWatched_ || closeCount_ > openCount_)
+            closeWatched();
+    }
+    // The frames and value lists act only at their own depth or below (after too many
+    // closing parentheses never).
+    if (!tooManyClosing_ && openCount_ - closeCount_ <= watchDepth_) parenthesis(ch);
+}
+
+// An opening parenthesis, before it is counted, when something may watch it.
+void SourceAnalysis::openWatched() {
+    if (setFrameAtOwnLevel()) {
+        ValueFrame& v = t_.setFrames.back();
+        v.subOpenMark = openCount_;
+        v.subCloseMark = closeCount_;
+        rewatch();
+    }
+    if (dialogCallPending_) {
+        dialogCallPending_ = false;
+        firstArgListWatched_ = true;
+        watchOpen_ = openCount_;
+        watchClose_ = closeCount_;
+    }
+    openAfterApostrophe_ = apostrophePending_;
+    if (!inQuotedList_ && apostrophePending_) {
+        inQuotedList_ = true;
+        quotedOpen_ = openCount_;
+        quotedClose_ = closeCount_;
+    }
+    apostrophePending_ = false;
+}
+
+// A closing parenthesis, counted, when something may watch it.
+void SourceAnalysis::closeWatched() {
+    if (isNewDialog_ && actionStringNext_ && !inActionString_) {
+        actionStringNext_ = false;
+        isNewDialog_ = false;
+    }
+    if (closeCount_ > openCount_) {
+        tooManyClosing_ = true;
+        warn(WarningKind::TooManyClosing, ".", lineNumber_);
+    }
+    if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
+    if (firstArgListWatched_ && relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_) {
+        firstArgListWatched_ = false;
+        if (isNewDialog_)
+            secondArgPending_ = true;
+        else
+            actionStringNext_ = true;
     }
 }
 
 FailKind SourceAnalysis::nextToken(std::string_view& raw) {
     raw = {};
+    // The scanning state lives in locals here (members would be stored and loaded again at
+    // every character); no call made from here looks at it, it goes back at the end.
+    const char* const text = line_.data();
+    size_t pos = pos_;
+    uint8_t last = lastChar_, prev = prevChar_;
+    auto shift = [&](uint8_t ch) {
+        prev = last;
+        last = ch;
+    };
+    // The last characters after a run text[from, to) of at least one character.
+    auto passOver = [&](size_t from, size_t to) {
+        prev = to - from >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
+        last = static_cast<uint8_t>(text[to - 1]);
+    };
+    auto done = [&] {
+        pos_ = pos;
+        lastChar_ = last;
+        prevChar_ = prev;
+        return FailKind::None;
+    };
     for (;;) {
-        if (line_[pos_] == '\r' || lastChar_ == ';') return FailKind::None;
+        if (text[pos] == '\r' || last == ';') return done();
         // Skip to the next token.
         for (;;) {
-            const uint8_t ch = static_cast<uint8_t>(line_[pos_]);
-            // Runs that change nothing but the last characters seen are passed over whole:
-            // the inside of a string up to its quote, and blanks outside strings.
+            uint8_t ch = static_cast<uint8_t>(text[pos]);
             if (inString_) {
-                size_t end = pos_;
-                while (line_[end] != '"' && line_[end] != '\r') ++end;
-                if (end != pos_) {
-                    passOver(pos_, end);
-                    pos_ = end;
-                    continue;
+                // The inside of a string up to its quote changes nothing but the last
+                // characters seen.
+                size_t end = pos;
+                while (text[end] != '"' && text[end] != '\r') ++end;
+                if (end != pos) {
+                    passOver(pos, end);
+                    pos = end;
+                    ch = static_cast<uint8_t>(text[pos]);
                 }
-            } else if (ch == ' ' && lastChar_ != ';') {
-                size_t end = pos_ + 1;
-                while (line_[end] == ' ') ++end;
-                passOver(pos_, end);
-                pos_ = end;
+                if (ch == '\r') return done();
+                quote(last, prev);
+                shift(ch);
+                ++pos;
                 continue;
             }
-            if (ch == '\r') break;
-            if (lastChar_ == ';' && !inString_) break;
-            if ((!kDelimiter[ch] || ch == '\'') && !inString_) break;
-            if (!inString_ && !tooManyClosing_ && (ch == '(' || ch == ')')) trackParenthesis(ch);
-            if (ch == '"' && (lastChar_ != '\\' || prevChar_ == '\\')) {
-                const bool wasInString = inString_;
-                inString_ = !inString_;
-                unescapedQuote();
-                // A string is one value of a SET, at its opening quote.
-                if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
-            } else if (inActionString_ && ch == '"' && lastChar_ == '\\' && prevChar_ != '\\') {
-                // An escaped quote inside an action string opens or closes a string of the
-                // action code.
-                inString_ = !inString_;
-                if (inString_ && setFrameAtOwnLevel()) countValue();
+            switch (kCharClass[ch]) {
+            case CharClass::Token: break;
+            case CharClass::Blank: {
+                size_t end = pos + 1;
+                while (text[end] == ' ') ++end;
+                passOver(pos, end);
+                pos = end;
+                continue;
             }
-            prevPrevChar_ = prevChar_;
-            prevChar_ = lastChar_;
-            lastChar_ = ch;
-            ++pos_;
+            case CharClass::Parenthesis:
+                if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
+                shift(ch);
+                ++pos;
+                continue;
+            case CharClass::End: return done();
+            case CharClass::Quote:
+                quote(last, prev);
+                shift(ch);
+                ++pos;
+                continue;
+            case CharClass::Comment:
+                // The rest of the line is a comment.
+                shift(ch);
+                ++pos;
+                return done();
+            case CharClass::Control:
+                shift(ch);
+                ++pos;
+                continue;
+            }
+            break;
         }
-        if (lastChar_ == ';') return FailKind::None;
-        if (line_[pos_] == '\'') {
-            raw = std::string_view(line_).substr(pos_++, 1);
-            return FailKind::None;
+        if (text[pos] == '\'') {
+            // The apostrophe is a token of its own and leaves the last characters as they are.
+            raw = std::string_view(text + pos, 1);
+            ++pos;
+            return done();
         }
         // The token runs to the next delimiter (the end marker is one); names are
         // significant to their first 20 characters.
-        size_t end = pos_;
-        while (!kDelimiter[static_cast<uint8_t>(line_[end])]) ++end;
-        if (end == pos_) return FailKind::None;
-        raw = std::string_view(line_).substr(pos_, std::min(end - pos_, kMaxName));
+        size_t end = pos + 1;
+        while (!kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
+        const size_t length = end - pos;
+        raw = std::string_view(text + pos, std::min(length, kMaxName));
         // Inside a token the character before the last moves on, the one before that not.
-        prevChar_ = end - pos_ >= 2 ? static_cast<uint8_t>(line_[end - 2]) : lastChar_;
-        lastChar_ = static_cast<uint8_t>(line_[end - 1]);
-        pos_ = end;
-        // The dot of a dotted pair is syntax.
-        if (raw.size() == 1 && raw[0] == '.') {
-            raw = {};
-            continue;
-        }
+        passOver(pos, end);
+        pos = end;
         const char first = raw[0];
-        if (((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.') &&
-            isNumber(raw)) {
-            if (setFrameAtOwnLevel()) countValue();
+        if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
+            return done();
+        // The dot of a dotted pair is syntax.
+        if (length == 1 && first == '.') {
             raw = {};
             continue;
         }
-        return FailKind::None;
+        if (isNumber(raw)) {
+            raw = {};
+            if (setFrameAtOwnLevel()) countValue();
+            continue;
+        }
+        return done();
+    }
+}
+
+// A quote character, with the two characters before it.
+void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
+    if (last != '\\' || prev == '\\') {
+        const bool wasInString = inString_;
+        inString_ = !inString_;
+        unescapedQuote();
+        // A string is one value of a SET, at its opening quote.
+        if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
+    } else if (inActionString_) {
+        // An escaped quote inside an action string opens or closes a string of the action
+        // code.
+        inString_ = !inString_;
+        if (inString_ && setFrameAtOwnLevel()) countValue();
     }
 }
 
@@ -382,59 +505,6 @@ void SourceAnalysis::unescapedQuote() {
         isNewDialog_ = false;
         inActionString_ = true;
         inString_ = false;
-    }
-}
-
-void SourceAnalysis::trackParenthesis(char ch) {
-    if (ch == '(') {
-        if (setFrameAtOwnLevel()) {
-            ValueFrame& v = t_.setFrames.back();
-            v.subOpenMark = openCount_;
-            v.subCloseMark = closeCount_;
-        }
-        if (dialogCallPending_) {
-            dialogCallPending_ = false;
-            firstArgListWatched_ = true;
-            watchOpen_ = openCount_;
-            watchClose_ = closeCount_;
-        }
-        openAfterApostrophe_ = apostrophePending_;
-        if (!inQuotedList_ && apostrophePending_) {
-            inQuotedList_ = true;
-            quotedOpen_ = openCount_;
-            quotedClose_ = closeCount_;
-        }
-        ++openCount_;
-        afterOpen_ = true;
-        apostrophePending_ = false;
-    } else {
-        ++closeCount_;
-        afterOpen_ = false;
-        openAfterApostrophe_ = false;
-        apostrophePending_ = false;
-        if (isNewDialog_ && actionStringNext_ && !inActionString_) {
-            actionStringNext_ = false;
-            isNewDialog_ = false;
-        }
-    }
-    if (closeCount_ < openCount_) {
-        depthPositive_ = true;
-    } else if (closeCount_ == openCount_) {
-        depthPositive_ = false;
-    } else {
-        tooManyClosing_ = true;
-        warn(WarningKind::TooManyClosing, ".", lineNumber_);
-    }
-    parenthesis(ch);
-    if (inQuotedList_ && ch == ')' && relativeDepth(quotedOpen_, quotedClose_) <= 0)
-        inQuotedList_ = false;
-    if (firstArgListWatched_ && ch == ')' && relativeDepth(watchOpen_, watchClose_) == 0 &&
-        !tooManyClosing_) {
-        firstArgListWatched_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
     }
 }
 

@@ -55,6 +55,16 @@ public:
     void recordUse(int32_t upperId, std::string_view raw, int32_t line, FunctionRecord* scope,
                    FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
                    bool isCall);
+    // The same as one record.
+    struct Use {
+        int32_t upperId = -1;
+        std::string_view raw;
+        int32_t line = 0;
+        FunctionRecord* scope = nullptr;
+        FunctionRecord* place = nullptr;   // read for a definition only
+        bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
+    };
+    void recordUse(const Use& use);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
     std::string qualifiedName(const std::string& upperName) const;
     int32_t qualifiedId(int32_t upperId) const;
@@ -70,11 +80,16 @@ private:
     SourceFileEntry* file_ = nullptr;
     std::string line_;
     size_t pos_ = 0;
-    uint8_t lastChar_ = 0, prevChar_ = 0, prevPrevChar_ = 0;
+    uint8_t lastChar_ = 0, prevChar_ = 0;   // the last two characters seen
     bool inString_ = false;
     int32_t lineNumber_ = 0;
     int32_t openCount_ = 0, closeCount_ = 0;
-    bool depthPositive_ = false, tooManyClosing_ = false, afterOpen_ = false;
+    bool tooManyClosing_ = false, afterOpen_ = false;
+    // The greatest depth (openCount_ - closeCount_) at which an open frame closes or the SET
+    // value list in work ends: a parenthesis leaving the depth above it changes no frame.
+    // Made again by rewatch() whenever the innermost frames change.
+    int32_t watchDepth_ = INT32_MIN;
+    void rewatch();
     // The tokens the scanner decides by, known by number instead of compared as text.
     enum class Keyword : uint8_t {
         None, Defun, Lambda, Setq, Set, Cond, Foreach, Quote, Apostrophe, T, Pi, Nil, Slash,
@@ -145,6 +160,12 @@ private:
     };
     std::vector<OpenGroups> defunGroups_, foreachGroups_;
     OpenGroups rootGroups_;
+    // Where a use of a name that no open FOREACH declares goes: the innermost open function
+    // (or the root) and its table of groups when that table belongs to it and to this file.
+    // Made again by findUseTarget() whenever the DEFUN/LAMBDA frames or the file change.
+    FunctionRecord* useFunction_ = nullptr;
+    OpenGroups* useGroups_ = nullptr;
+    void findUseTarget();
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // The call tree's children while scanning: a child by (parent node, name number), the
@@ -158,8 +179,10 @@ private:
 
     FailKind processOwnLine();   // the line in line_, without its end
     FailKind nextToken(std::string_view& raw);
-    void passOver(size_t from, size_t to);
+    void quote(uint8_t last, uint8_t prev);
     void trackParenthesis(char ch);
+    void openWatched();
+    void closeWatched();
     void unescapedQuote();
     void includeDirective(const std::string& upperName);
     bool setFrameAtOwnLevel() const;
@@ -174,7 +197,7 @@ private:
     FunctionRecord* foreachDeclaring(int32_t upperId) const;
     // The same as a frame number, or -1.
     int foreachFrameDeclaring(int32_t upperId) const;
-    bool reservedName(const NameInfo& info, int32_t upperId) const;
+    bool reservedInActionString(int32_t upperId) const;
     FunctionRecord* place() const;
     void defineFunction(const std::string& name, int32_t nameId, std::string_view raw,
                         bool isLambda);

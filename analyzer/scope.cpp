@@ -131,9 +131,9 @@ const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     return info;
 }
 
-bool SourceAnalysis::reservedName(const NameInfo& info, int32_t id) const {
-    if (info.flags & 2) return true;
-    return inActionString_ && isReserved(t_.names.name(id), true);
+// Inside an action string a few more names are reserved.
+bool SourceAnalysis::reservedInActionString(int32_t id) const {
+    return isReserved(t_.names.name(id), true);
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
@@ -145,8 +145,9 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
 FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
-    const NameInfo info = nameInfo(id);
+    const NameInfo& info = nameInfo(id);
     const Keyword word = info.keyword;
+    const uint8_t flags = info.flags;
     tokenKeyword_ = word;
 
     // 1-2. Call position.
@@ -166,8 +167,8 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
         isCall = false;
     // 3.
-    const bool isRes = reservedName(info, id);
-    const bool isType = (info.flags & 4) != 0;
+    const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
+    const bool isType = (flags & 4) != 0;
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -266,6 +267,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                 f.openMark = f.subOpenMark = openCount_ - 1;
                 f.closeMark = f.subCloseMark = closeCount_;
                 (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
+                rewatch();
             } else if (word == Keyword::Foreach) {
                 ++foreachCounter_;
                 pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
@@ -275,6 +277,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                     t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
                 t_.foreachList.push_back(r);
                 t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+                rewatch();
                 openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
                 foreachVarNext_ = true;
             } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
@@ -295,18 +298,39 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     }
 
     // 14-15. Scope and the record of the use.
-    FunctionRecord* scope = scopeOf(id, isDefun);
     const bool slashDecl = word == Keyword::Slash && isDecl;
     const bool record = !isRes || isSet || isDefun || (isDecl && word != Keyword::Slash) ||
                         (settings_.xrefReserved && !slashDecl);
-    if (record)
-        recordUse(id, raw, line, scope, place(), !isRes, isSet, isDecl, isDefun, isCall);
+    if (record) {
+        Use use;
+        use.upperId = id;
+        use.raw = raw;
+        use.line = line;
+        // Most names are declared by no function: their scope is the root.
+        use.scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
+        use.place = isDefun ? place() : nullptr;
+        use.isUser = !isRes;
+        use.isSet = isSet;
+        use.isDecl = isDecl;
+        use.isDefun = isDefun;
+        use.isCall = isCall;
+        recordUse(use);
+    }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
     if (word == Keyword::Lambda && isRes && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
-        FunctionRecord* outer = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
-        recordUse(pseudoId_, pseudoRaw_, line, outer, place(), true, isSet, isDecl, true, false);
+        Use use;
+        use.upperId = pseudoId_;
+        use.raw = pseudoRaw_;
+        use.line = line;
+        use.scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
+        use.place = place();
+        use.isUser = true;
+        use.isSet = isSet;
+        use.isDecl = isDecl;
+        use.isDefun = true;
+        recordUse(use);
     }
     return failed_ ? failure_ : FailKind::None;
 }
@@ -330,7 +354,9 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
     t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    rewatch();
     openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
+    findUseTarget();
     const size_t d = t_.defunFrames.size();
     std::string text((d - 1) * 3, ' ');
     text += ' ';
@@ -438,42 +464,73 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
 void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t line,
                                FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
                                bool isSet, bool isDecl, bool isDefun, bool isCall) {
+    Use use;
+    use.upperId = upperId;
+    use.raw = raw;
+    use.line = line;
+    use.scope = scope;
+    use.place = placeRec;
+    use.isUser = isUser;
+    use.isSet = isSet;
+    use.isDecl = isDecl;
+    use.isDefun = isDefun;
+    use.isCall = isCall;
+    recordUse(use);
+}
+
+void SourceAnalysis::findUseTarget() {
+    FunctionRecord* f = t_.root;
+    OpenGroups* open = &rootGroups_;
+    if (!t_.defunFrames.empty()) {
+        f = t_.defunFrames.back().function;
+        const size_t depth = t_.defunFrames.size() - 1;
+        open = depth < defunGroups_.size() ? &defunGroups_[depth] : nullptr;
+    }
+    // A table made for another function or file (frames not opened here) is not asked.
+    if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
+    useFunction_ = f;
+    useGroups_ = open;
+}
+
+void SourceAnalysis::recordUse(const Use& use) {
+    const int32_t upperId = use.upperId;
+    FunctionRecord* const scope = use.scope;
+    const int32_t line = use.line;
     NameInfo& info = nameInfoSlot(upperId);
     SymbolRecord* s = info.lastScope == scope->qualifiedId ? info.lastSymbol : nullptr;
     if (!s) s = t_.lookupSymbol(upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
         s = t_.createSymbol(upperId, *scope);
-        s->rawName = raw.substr(0, 20);
-        s->reservedOnly = !isUser;
+        s->rawName = use.raw.substr(0, 20);
+        s->reservedOnly = !use.isUser;
     }
     info.lastScope = scope->qualifiedId;
     info.lastSymbol = s;
-    if (isDecl) {
+    if (use.isDecl) {
         s->declaredLine = line;
         s->scope = scope;
         s->reservedOnly = false;
-    } else if (isDefun) {
-        if (s->definedLine != 0) warn(WarningKind::FunctionRedefined, std::string(raw), line);
+    } else if (use.isDefun) {
+        if (s->definedLine != 0)
+            warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
         s->definedLine = line;
-        s->definedIn = placeRec;
+        s->definedIn = use.place;
         s->reservedOnly = false;
     } else {
         // The function in whose code the use occurs, and the table of its groups.
-        FunctionRecord* f = t_.root;
-        OpenGroups* open = &rootGroups_;
-        if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
-            f = t_.foreachFrames[static_cast<size_t>(frame)].function;
-            open = static_cast<size_t>(frame) < foreachGroups_.size()
-                       ? &foreachGroups_[static_cast<size_t>(frame)]
-                       : nullptr;
-        } else if (!t_.defunFrames.empty()) {
-            f = t_.defunFrames.back().function;
-            const size_t depth = t_.defunFrames.size() - 1;
-            open = depth < defunGroups_.size() ? &defunGroups_[depth] : nullptr;
+        if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
+        FunctionRecord* f = useFunction_;
+        OpenGroups* open = useGroups_;
+        if (!t_.foreachFrames.empty()) {
+            if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
+                const auto i = static_cast<size_t>(frame);
+                f = t_.foreachFrames[i].function;
+                open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
+                if (open && (open->function != f || open->file != file_ || !file_))
+                    open = nullptr;
+            }
         }
-        // A table made for another function or file (frames not opened here) is not asked.
-        if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
         ReferenceGroup* g = nullptr;
         ReferenceGroup** recent = s->recentGroups;
         if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
@@ -495,16 +552,16 @@ void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t li
             recent[1] = recent[0];
             recent[0] = g;
         }
-        LineSeq& lines = isSet ? g->lines->setLines
-                          : isCall ? g->lines->callLines
-                                   : g->lines->refLines;
+        LineSeq& lines = use.isSet ? g->lines->setLines
+                         : use.isCall ? g->lines->callLines
+                                      : g->lines->refLines;
         addLine(lines, line);
-        if (isSet) s->reservedOnly = false;
+        if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
         t_.insertSymbol(s);
         ++t_.symbolCount;
-        if (!isUser && !isDecl && !isDefun && !isSet) ++t_.reservedCount;
+        if (!use.isUser && !use.isDecl && !use.isDefun && !use.isSet) ++t_.reservedCount;
     }
 }
 
@@ -514,6 +571,7 @@ void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
     FunctionRecord* f = frames.back().function;
     f->hierarchyText = plat::cut(f->hierarchyText + "-" + std::to_string(line) + ")", 80);
     frames.pop_back();
+    findUseTarget();
 }
 
 void SourceAnalysis::parenthesis(char ch) {
@@ -541,6 +599,23 @@ void SourceAnalysis::parenthesis(char ch) {
         }
     }
     if (!t_.condFrames.empty() && closed(t_.condFrames.back())) t_.condFrames.pop_back();
+    rewatch();
+}
+
+void SourceAnalysis::rewatch() {
+    int32_t depth = INT32_MIN;
+    auto watch = [&](int32_t openMark, int32_t closeMark) {
+        depth = std::max(depth, openMark - closeMark);
+    };
+    for (const auto* frames : {&t_.foreachFrames, &t_.defunFrames})
+        if (!frames->empty()) watch(frames->back().openMark, frames->back().closeMark);
+    if (!t_.condFrames.empty()) watch(t_.condFrames.back().openMark, t_.condFrames.back().closeMark);
+    if (!t_.setFrames.empty()) {
+        const ValueFrame& v = t_.setFrames.back();
+        watch(v.openMark, v.closeMark);
+        watch(v.subOpenMark, v.subCloseMark);
+    }
+    watchDepth_ = depth;
 }
 
 void SourceAnalysis::countValue() {
