@@ -166,6 +166,7 @@ private:
     FunctionRecord* useFunction_ = nullptr;
     OpenGroups* useGroups_ = nullptr;
     void findUseTarget();
+    bool addToRecentGroup(const Use& use);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // The call tree's children while scanning: a child by (parent node, name number), the

@@ -142,6 +142,25 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     return analyzeToken(t_.names.intern(text), raw);
 }
 
+// The usual use: a reference, set or call of a name whose symbol and group took its last use
+// too. Everything else goes to recordUse.
+inline bool SourceAnalysis::addToRecentGroup(const Use& use) {
+    if (use.isDecl || use.isDefun || !useFunction_) return false;
+    const auto i = static_cast<size_t>(use.upperId);
+    if (i >= nameInfo_.size()) return false;
+    const NameInfo& info = nameInfo_[i];
+    SymbolRecord* s = info.lastSymbol;
+    if (!s || info.lastScope != use.scope->qualifiedId) return false;
+    // A FOREACH declaring the name takes its uses.
+    if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(use.upperId)) return false;
+    ReferenceGroup* g = s->recentGroups[0];
+    if (!g || g->function != useFunction_ || g->file != file_) return false;
+    addLine(use.isSet ? g->lines->setLines : use.isCall ? g->lines->callLines : g->lines->refLines,
+            use.line);
+    if (use.isSet) s->reservedOnly = false;
+    return true;
+}
+
 FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     bool isSet = false, isDecl = false, isDefun = false, isCall = false;
     const int32_t line = lineNumber_;
@@ -314,7 +333,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         use.isDecl = isDecl;
         use.isDefun = isDefun;
         use.isCall = isCall;
-        recordUse(use);
+        if (!addToRecentGroup(use)) recordUse(use);
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
@@ -578,11 +597,16 @@ void SourceAnalysis::parenthesis(char ch) {
     auto closed = [&](const auto& frame) {
         return !tooManyClosing_ && relativeDepth(frame.openMark, frame.closeMark) == 0;
     };
+    bool popped = false;
     // Both stacks are asked, so a LAMBDA inside a FOREACH closes with its own list.
-    if (!t_.foreachFrames.empty() && closed(t_.foreachFrames.back()))
+    if (!t_.foreachFrames.empty() && closed(t_.foreachFrames.back())) {
         closeFrame(t_.foreachFrames, lineNumber_);
-    if (!t_.defunFrames.empty() && closed(t_.defunFrames.back()))
+        popped = true;
+    }
+    if (!t_.defunFrames.empty() && closed(t_.defunFrames.back())) {
         closeFrame(t_.defunFrames, lineNumber_);
+        popped = true;
+    }
     if (!t_.setFrames.empty()) {
         auto subListEnded = [&](ValueFrame& v) {
             if (ch == ')' && !tooManyClosing_ &&
@@ -594,12 +618,16 @@ void SourceAnalysis::parenthesis(char ch) {
         subListEnded(t_.setFrames.back());
         if (closed(t_.setFrames.back())) {
             t_.setFrames.pop_back();
+            popped = true;
             errorHandlerNext_ = false;
             if (!t_.setFrames.empty()) subListEnded(t_.setFrames.back());
         }
     }
-    if (!t_.condFrames.empty() && closed(t_.condFrames.back())) t_.condFrames.pop_back();
-    rewatch();
+    if (!t_.condFrames.empty() && closed(t_.condFrames.back())) {
+        t_.condFrames.pop_back();
+        popped = true;
+    }
+    if (popped) rewatch();
 }
 
 void SourceAnalysis::rewatch() {
