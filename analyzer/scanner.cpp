@@ -364,7 +364,9 @@ void SourceAnalysis::closeWatched() {
     }
 }
 
-FailKind SourceAnalysis::nextToken(std::string_view& raw) {
+// Always inlined into processOwnLine: the call per token, with its saving and restoring of
+// registers, cost more than scanning most tokens.
+[[gnu::always_inline]] inline FailKind SourceAnalysis::nextToken(std::string_view& raw) {
     raw = {};
     // The scanning state lives in locals here (members would be stored and loaded again at
     // every character); no call made from here looks at it, it goes back at the end.
