@@ -117,12 +117,8 @@ void SymbolTree::arrange() const {
     // the new ones.
     pending_.insert(pending_.end(), byIds_.begin(), byIds_.end());
     std::vector<Pending>().swap(byIds_);
-    bool byIds = entries_.empty();
-    for (const Pending& p : pending_)
-        if (names_->name(p.nameId).size() > kKeyNameWidth) byIds = false;
     order_.clear();
-    if (byIds) {
-        sortByIds();
+    if (entries_.empty() && sortByIds()) {
         order_.reserve(byIds_.size());
         for (const Pending& p : byIds_) order_.push_back(p.record);
     } else {
@@ -158,7 +154,7 @@ std::vector<SymbolTree::Entry>& SymbolTree::withKeys() const {
 // Every name is at most 20 long, so the padded name takes the first 20 bytes of every key:
 // keys compare as (padded name, qualified name). Each distinct name and qualified name is
 // ranked once; the entries are sorted by the two ranks and get their key texts after.
-void SymbolTree::sortByIds() const {
+bool SymbolTree::sortByIds() const {
     std::vector<int32_t> nameIds, scopeIds;
     nameIds.reserve(pending_.size());
     scopeIds.reserve(pending_.size());
@@ -167,16 +163,11 @@ void SymbolTree::sortByIds() const {
         scopeIds.push_back(p.scopeId);
     }
     const NameTable& names = *names_;
-    // Names without blanks or control characters (every token) compare padded as they
-    // compare plain: the blank of the padding is below all their bytes.
-    bool plain = true;
-    for (int32_t id : nameIds)
-        for (char c : names.name(id))
-            if (static_cast<uint8_t>(c) <= ' ') plain = false;
-    // The rank of each distinct name by number; the first eight bytes, as one number, decide
-    // most comparisons.
+    // The rank of each distinct name by number. Each distinct name's text is read once (the
+    // texts lie far apart).
     std::vector<char> seen(static_cast<size_t>(names.size()), 0);
-    auto ranks = [&](std::vector<int32_t>& ids, bool padded) {
+    bool tooLong = false;   // a name past the key's name width: only key texts order it
+    auto ranks = [&](std::vector<int32_t>& ids, bool isKeyName) {
         // The distinct numbers, by marks rather than by sorting them.
         std::fill(seen.begin(), seen.end(), 0);
         size_t distinct = 0;
@@ -187,21 +178,39 @@ void SymbolTree::sortByIds() const {
             }
         ids.resize(distinct);
         struct Named {
-            uint64_t head;
+            uint64_t head, head2;   // bytes 0 to 7 and 8 to 15, as numbers
             const std::string* text;
             int32_t id;
         };
         std::vector<Named> list;
         list.reserve(ids.size());
+        // Key names without blanks or control characters (every token) compare padded as
+        // they compare plain: the blank of the padding is below all their bytes. Only when
+        // one has such a byte are the names compared padded.
+        bool padded = false;
+        auto headOf = [&](const std::string& text, size_t from) {
+            uint64_t head = 0;
+            for (size_t i = from; i < from + 8; ++i)
+                head = head << 8 | (i < text.size() ? static_cast<uint8_t>(text[i])
+                                    : padded        ? ' '
+                                                    : 0);
+            return head;
+        };
         for (int32_t id : ids) {
             const std::string& text = names.name(id);
-            uint64_t head = 0;
-            for (size_t i = 0; i < 8; ++i)
-                head = head << 8 | (i < text.size() ? static_cast<uint8_t>(text[i]) : padded ? ' ' : 0);
-            list.push_back({head, &text, id});
+            if (isKeyName && text.size() > kKeyNameWidth) tooLong = true;
+            if (isKeyName && !padded)
+                for (char c : text)
+                    if (static_cast<uint8_t>(c) <= ' ') padded = true;
+            list.push_back({headOf(text, 0), headOf(text, 8), &text, id});
         }
+        if (padded)
+            for (Named& n : list) n.head = headOf(*n.text, 0), n.head2 = headOf(*n.text, 8);
+        // Qualified names share long beginnings ("FOREACH#"): sixteen bytes decide nearly
+        // every comparison without a visit to the texts.
         std::sort(list.begin(), list.end(), [&](const Named& x, const Named& y) {
             if (x.head != y.head) return x.head < y.head;
+            if (x.head2 != y.head2) return x.head2 < y.head2;
             return padded ? paddedLess(*x.text, *y.text) : *x.text < *y.text;
         });
         std::vector<int32_t> rank(static_cast<size_t>(names.size()), 0);
@@ -209,7 +218,8 @@ void SymbolTree::sortByIds() const {
             rank[static_cast<size_t>(list[i].id)] = static_cast<int32_t>(i);
         return rank;
     };
-    const std::vector<int32_t> nameRank = ranks(nameIds, !plain);
+    const std::vector<int32_t> nameRank = ranks(nameIds, true);
+    if (tooLong) return false;
     const std::vector<int32_t> scopeRank = ranks(scopeIds, false);
     // Ordered by (name rank, scope rank) with two counting passes, the scope first, then,
     // keeping that order, the name: ranks are small numbers, so no comparisons are needed.
@@ -231,6 +241,7 @@ void SymbolTree::sortByIds() const {
     });
     byIds_.reserve(order.size());
     for (uint32_t i : order) byIds_.push_back(pending_[i]);
+    return true;
 }
 
 SymbolTree::iterator SymbolTree::find(const std::string& key) {

@@ -244,7 +244,8 @@ private:
     const NameTable* names_ = nullptr;
     void arrange() const;
     std::vector<Entry>& withKeys() const;
-    void sortByIds() const;
+    // The order by numbers into byIds_; false (nothing done) when a name is too long for it.
+    bool sortByIds() const;
 };
 
 // ---- Frames (live while scanning) -----------------------------------------------------------

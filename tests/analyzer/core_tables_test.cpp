@@ -105,6 +105,38 @@ TEST(CoreTables, KeyOrderWithoutTextsEqualsTheOrderOfTheKeys) {
     expectSameOrder(8);
 }
 
+// Names with bytes below the blank sort as their padded keys do ("A" after "A" + Ctrl-A),
+// and names that agree in their first eight bytes by the rest.
+TEST(CoreTables, KeyOrderOfPaddedAndLongNamesEqualsTheOrderOfTheKeys) {
+    const std::vector<std::pair<std::string, std::string>> symbols = {
+        {"A", "(GLOBAL)"},          {std::string("A\x01", 2), "(GLOBAL)"},
+        {"AB", "FOO"},              {std::string("A\x1F", 2), "FOO"},
+        {"LONGNAME_2", "(GLOBAL)"}, {"LONGNAME_10", "(GLOBAL)"},
+        {"LONGNAME", "BAR"},        {"LONGNAMEX", "(GLOBAL)"},
+        {"A", "BAR.FOO"},           {"A", "BAR"},
+    };
+    for (bool withControl : {true, false}) {
+        NameTable names;
+        SymbolTree tree;
+        std::deque<SymbolRecord> records;
+        for (const auto& [name, scope] : symbols) {
+            if (!withControl && static_cast<uint8_t>(name.back()) < ' ') continue;
+            records.emplace_back();
+            tree.add(names, names.intern(name), names.intern(scope), &records.back());
+        }
+        const std::vector<SymbolRecord*> order = tree.inKeyOrder();
+        std::vector<SymbolRecord*> viaKeys;
+        std::string last;
+        for (const auto& [key, record] : tree) {
+            EXPECT_LT(last, key);
+            last = key;
+            viaKeys.push_back(record);
+        }
+        EXPECT_EQ(order, viaKeys) << withControl;
+        EXPECT_EQ(order.size(), records.size());
+    }
+}
+
 TEST(CoreTables, QualifiedNamesFollowTheDeclaringFunctions) {
     // FOO is a local of BAR, which is a local of BAZ.
     auto a = Analysis::of(
