@@ -321,35 +321,32 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     const bool record = !isRes || isSet || isDefun || (isDecl && word != Keyword::Slash) ||
                         (settings_.xrefReserved && !slashDecl);
     if (record) {
-        Use use;
-        use.upperId = id;
-        use.raw = raw;
-        use.line = line;
-        // Most names are declared by no function: their scope is the root.
-        use.scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
-        use.place = isDefun ? place() : nullptr;
-        use.isUser = !isRes;
-        use.isSet = isSet;
-        use.isDecl = isDecl;
-        use.isDefun = isDefun;
-        use.isCall = isCall;
+        const Use use{.upperId = id,
+                      .raw = raw,
+                      .line = line,
+                      // Most names are declared by no function: their scope is the root.
+                      .scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root,
+                      .place = isDefun ? place() : nullptr,
+                      .isUser = !isRes,
+                      .isSet = isSet,
+                      .isDecl = isDecl,
+                      .isDefun = isDefun,
+                      .isCall = isCall};
         if (!addToRecentGroup(use)) recordUse(use);
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
     if (word == Keyword::Lambda && isRes && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
-        Use use;
-        use.upperId = pseudoId_;
-        use.raw = pseudoRaw_;
-        use.line = line;
-        use.scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root;
-        use.place = place();
-        use.isUser = true;
-        use.isSet = isSet;
-        use.isDecl = isDecl;
-        use.isDefun = true;
-        recordUse(use);
+        recordUse(Use{.upperId = pseudoId_,
+                      .raw = pseudoRaw_,
+                      .line = line,
+                      .scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root,
+                      .place = place(),
+                      .isUser = true,
+                      .isSet = isSet,
+                      .isDecl = isDecl,
+                      .isDefun = true});
     }
     return failed_ ? failure_ : FailKind::None;
 }
@@ -483,18 +480,7 @@ void SourceAnalysis::recordUse(const std::string& upperName, const std::string& 
 void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t line,
                                FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
                                bool isSet, bool isDecl, bool isDefun, bool isCall) {
-    Use use;
-    use.upperId = upperId;
-    use.raw = raw;
-    use.line = line;
-    use.scope = scope;
-    use.place = placeRec;
-    use.isUser = isUser;
-    use.isSet = isSet;
-    use.isDecl = isDecl;
-    use.isDefun = isDefun;
-    use.isCall = isCall;
-    recordUse(use);
+    recordUse(Use{upperId, raw, line, scope, placeRec, isUser, isSet, isDecl, isDefun, isCall});
 }
 
 void SourceAnalysis::findUseTarget() {
