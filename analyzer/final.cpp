@@ -70,11 +70,11 @@ public:
             if (list.empty()) usedNames_.push_back(n->function->nameId);
             list.push_back(n);
             if (CallNode* c = n->firstChild) {
-                referrers_[c->id].asFirstChild.add(n->id);
+                addReferrer(referrers_[c->id].asFirstChild, n->id);
                 if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
             }
             if (CallNode* s = n->nextSibling) {
-                referrers_[s->id].asSibling.add(n->id);
+                addReferrer(referrers_[s->id].asSibling, n->id);
                 if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
             }
         }
@@ -132,41 +132,52 @@ private:
     AnalysisTables& t_;
     BarSteps bar_;
     // The nodes pointing at a node as their first child or next sibling, by number: mostly
-    // one, which is kept in place, so only the rare further ones take storage of their own.
-    class Referrers {
-    public:
-        void add(int32_t n) {
-            if (first_ < 0)
-                first_ = n;
-            else
-                rest_.push_back(n);
-        }
-        void drop(int32_t n) {
-            if (first_ < 0) return;
-            if (first_ == n) {
-                if (rest_.empty()) {
-                    first_ = -1;
-                } else {
-                    first_ = rest_.front();
-                    rest_.erase(rest_.begin());
-                }
-                return;
-            }
-            auto it = std::find(rest_.begin(), rest_.end(), n);
-            if (it != rest_.end()) rest_.erase(it);
-        }
-        size_t size() const { return first_ >= 0 ? rest_.size() + 1 : 0; }
-        int32_t operator[](size_t i) const { return i == 0 ? first_ : rest_[i - 1]; }
-
-    private:
-        int32_t first_ = -1;
-        std::vector<int32_t> rest_;
+    // one, which is kept in place; the rare further ones go to a list of their own in a pool.
+    struct Referrers {
+        int32_t first = -1;
+        int32_t rest = -1;   // place of the further ones in restPool_; -1 for none yet
     };
-    // Both lists of a node in one cache line: the search for a node's way up reads them
-    // together, by number, without visiting the nodes themselves.
-    struct alignas(64) Links {
+    // Both of a node together, 16 bytes: the search for a node's way up reads them in one
+    // look, by number, without visiting the nodes, and the whole array stays in the cache.
+    struct Links {
         Referrers asFirstChild, asSibling;
     };
+    std::vector<std::vector<int32_t>> restPool_;
+    void addReferrer(Referrers& r, int32_t n) {
+        if (r.first < 0) {
+            r.first = n;
+            return;
+        }
+        if (r.rest < 0) {
+            r.rest = static_cast<int32_t>(restPool_.size());
+            restPool_.emplace_back();
+        }
+        restPool_[static_cast<size_t>(r.rest)].push_back(n);
+    }
+    void dropReferrer(Referrers& r, int32_t n) {
+        if (r.first < 0) return;
+        std::vector<int32_t>* rest =
+            r.rest < 0 ? nullptr : &restPool_[static_cast<size_t>(r.rest)];
+        if (r.first == n) {
+            if (!rest || rest->empty()) {
+                r.first = -1;
+            } else {
+                r.first = rest->front();
+                rest->erase(rest->begin());
+            }
+            return;
+        }
+        if (!rest) return;
+        auto it = std::find(rest->begin(), rest->end(), n);
+        if (it != rest->end()) rest->erase(it);
+    }
+    size_t referrerCount(const Referrers& r) const {
+        if (r.first < 0) return 0;
+        return 1 + (r.rest < 0 ? 0 : restPool_[static_cast<size_t>(r.rest)].size());
+    }
+    int32_t referrerAt(const Referrers& r, size_t i) const {
+        return i == 0 ? r.first : restPool_[static_cast<size_t>(r.rest)][i - 1];
+    }
     std::vector<Links> referrers_;
     std::vector<CallNode*> nodeById_;   // the nodes the lists name
     struct Step {
@@ -461,15 +472,15 @@ private:
 
     void setFirstChild(CallNode* p, CallNode* x) {
         nodeById_[p->id] = p;
-        if (p->firstChild) referrers_[p->firstChild->id].asFirstChild.drop(p->id);
+        if (p->firstChild) dropReferrer(referrers_[p->firstChild->id].asFirstChild, p->id);
         p->firstChild = x;
-        if (x) referrers_[x->id].asFirstChild.add(p->id);
+        if (x) addReferrer(referrers_[x->id].asFirstChild, p->id);
     }
     void setNext(CallNode* q, CallNode* x) {
         nodeById_[q->id] = q;
-        if (q->nextSibling) referrers_[q->nextSibling->id].asSibling.drop(q->id);
+        if (q->nextSibling) dropReferrer(referrers_[q->nextSibling->id].asSibling, q->id);
         q->nextSibling = x;
-        if (x) referrers_[x->id].asSibling.add(q->id);
+        if (x) addReferrer(referrers_[x->id].asSibling, q->id);
     }
 
     void graft(CallNode* s, CallNode* target) {
@@ -515,8 +526,9 @@ private:
             const Links& links = referrers_[static_cast<size_t>(n)];
             for (int pass = 0; pass < 2; ++pass) {
                 const Referrers& refs = pass == 0 ? links.asFirstChild : links.asSibling;
-                for (size_t k = 0; k < refs.size(); ++k) {
-                    const int32_t r = refs[k];
+                const size_t count = referrerCount(refs);
+                for (size_t k = 0; k < count; ++k) {
+                    const int32_t r = referrerAt(refs, k);
                     if (seen_[r] == epoch_) return false;
                     seen_[r] = epoch_;
                     if (steps.size() > 1'000'000) return false;
