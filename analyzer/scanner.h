@@ -166,7 +166,8 @@ private:
     FunctionRecord* useFunction_ = nullptr;
     OpenGroups* useGroups_ = nullptr;
     void findUseTarget();
-    bool addToRecentGroup(const Use& use);
+    bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
+                          bool isCall);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // The call tree's children while scanning: a child by (parent node, name number), the

@@ -143,21 +143,20 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
 }
 
 // The usual use: a reference, set or call of a name whose symbol and group took its last use
-// too. Everything else goes to recordUse.
-inline bool SourceAnalysis::addToRecentGroup(const Use& use) {
-    if (use.isDecl || use.isDefun || !useFunction_) return false;
-    const auto i = static_cast<size_t>(use.upperId);
-    if (i >= nameInfo_.size()) return false;
+// too (no declaration or definition). Everything else goes to recordUse.
+inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
+                                             int32_t line, bool isSet, bool isCall) {
+    const auto i = static_cast<size_t>(id);
+    if (!useFunction_ || i >= nameInfo_.size()) return false;
     const NameInfo& info = nameInfo_[i];
     SymbolRecord* s = info.lastSymbol;
-    if (!s || info.lastScope != use.scope->qualifiedId) return false;
+    if (!s || info.lastScope != scope->qualifiedId) return false;
     // A FOREACH declaring the name takes its uses.
-    if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(use.upperId)) return false;
+    if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
     ReferenceGroup* g = s->recentGroups[0];
     if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addLine(use.isSet ? g->lines->setLines : use.isCall ? g->lines->callLines : g->lines->refLines,
-            use.line);
-    if (use.isSet) s->reservedOnly = false;
+    addLine(isSet ? g->lines->setLines : isCall ? g->lines->callLines : g->lines->refLines, line);
+    if (isSet) s->reservedOnly = false;
     return true;
 }
 
@@ -321,18 +320,19 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     const bool record = !isRes || isSet || isDefun || (isDecl && word != Keyword::Slash) ||
                         (settings_.xrefReserved && !slashDecl);
     if (record) {
-        const Use use{.upperId = id,
-                      .raw = raw,
-                      .line = line,
-                      // Most names are declared by no function: their scope is the root.
-                      .scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root,
-                      .place = isDefun ? place() : nullptr,
-                      .isUser = !isRes,
-                      .isSet = isSet,
-                      .isDecl = isDecl,
-                      .isDefun = isDefun,
-                      .isCall = isCall};
-        if (!addToRecentGroup(use)) recordUse(use);
+        // Most names are declared by no function: their scope is the root.
+        FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
+        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall))
+            recordUse(Use{.upperId = id,
+                          .raw = raw,
+                          .line = line,
+                          .scope = scope,
+                          .place = isDefun ? place() : nullptr,
+                          .isUser = !isRes,
+                          .isSet = isSet,
+                          .isDecl = isDecl,
+                          .isDefun = isDefun,
+                          .isCall = isCall});
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
