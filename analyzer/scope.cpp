@@ -3,15 +3,23 @@
 // the call tree while scanning.
 #include "analyzer/scanner.h"
 
+#include <charconv>
 #include <cstdio>
 #include <unordered_map>
 
 #include "analyzer/reserved.h"
-#include "platform/paths.h"
 
 namespace analyzer {
 
 namespace {
+
+constexpr size_t kHierarchyWidth = 80;   // a FILE HIERARCHY line is cut there
+
+void appendNumber(std::string& text, int32_t n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    text.append(digits, end);
+}
 
 std::string twoDigits(int32_t n) {
     if (n >= 0) return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
@@ -380,8 +388,10 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     text += horizontalChar();
     text += horizontalChar();
     text += raw;
-    text += " (" + std::to_string(lineNumber_);
-    r->hierarchyText = plat::cut(text, 80);
+    text += " (";
+    appendNumber(text, lineNumber_);
+    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
+    r->hierarchyText = std::move(text);
     ++t_.functionCount;
 }
 
@@ -574,7 +584,12 @@ void SourceAnalysis::recordUse(const Use& use) {
 
 void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
     FunctionRecord* f = frames.back().function;
-    f->hierarchyText = plat::cut(f->hierarchyText + "-" + std::to_string(line) + ")", 80);
+    // The line ends with the closing line, made in place (tens of thousands of frames close).
+    std::string& text = f->hierarchyText;
+    text += '-';
+    appendNumber(text, line);
+    text += ')';
+    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
     frames.pop_back();
     findUseTarget();
 }
