@@ -155,18 +155,15 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
         b = 0;
     }
     const int continuation = column + static_cast<int>(b);
-    // Each output line (head or indentation, then a piece) is written at once.
-    if (position >= line.size()) out.writeText(piece);
+    // Each output line (head or indentation, then a piece) is written at once, with its
+    // line end.
+    if (position >= line.size()) out.writeLine(piece);
     while (position < line.size()) {
         appendPiece(line, position, out.pageWidth() - column, s.tabSize, piece);
-        out.writeText(piece);
-        if (position < line.size()) {
-            out.endLine(0);
-            piece.assign(static_cast<size_t>(continuation), ' ');
-            column = continuation;
-        }
+        out.writeLine(piece);
+        piece.assign(static_cast<size_t>(continuation), ' ');
+        column = continuation;
     }
-    out.endLine(0);
     if (s.doubleSpace) out.endLine(0);
 }
 

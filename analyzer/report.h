@@ -17,6 +17,12 @@ public:
     // Ends the current line and does the page bookkeeping; reserve (0 or 3) lines must still
     // fit on the page.
     virtual void endLine(int reserve = 0) = 0;
+    // A whole line at once: writeText(text), then endLine(). Most report lines are made in
+    // one buffer; a stream may take them in one step.
+    virtual void writeLine(std::string_view text) {
+        writeText(text);
+        endLine();
+    }
     virtual void newPage() = 0;
     // Before a report section: a new page or, where pages do not break, an empty line.
     virtual void sectionBreak() = 0;

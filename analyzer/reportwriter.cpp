@@ -56,8 +56,23 @@ void PageWriter::writeText(std::string_view text) {
     if (!text.empty() && !sink_.appendBuffered(text)) check(sink_.write(text));
 }
 
+void PageWriter::writeLine(std::string_view text) {
+    // Text and line end go into the sink's buffer together when they fit; otherwise they
+    // take the ordinary way, with the I/O check after each.
+    if (sink_.appendLineBuffered(text)) {
+        lineCounted(true, 0);
+        return;
+    }
+    writeText(text);
+    lineEnd(true, 0);
+}
+
 void PageWriter::lineEnd(bool pageTest, int reserve) {
     if (!sink_.appendBuffered("\r\n")) check(sink_.newLine());
+    lineCounted(pageTest, reserve);
+}
+
+void PageWriter::lineCounted(bool pageTest, int reserve) {
     ++linesOnPage_;
     ++linesWritten_;
     if (!s_.isScreen) {

@@ -37,6 +37,14 @@ public:
         buffer_->append(bytes);
         return true;
     }
+    // The same for a line's text and its CR LF together (as write() of the text, then
+    // newLine()).
+    bool appendLineBuffered(std::string_view text) {
+        if (buffer_ == nullptr || buffer_->size() + text.size() + 2 > bufferLimit_) return false;
+        buffer_->append(text);
+        buffer_->append("\r\n", 2);
+        return true;
+    }
 
 protected:
     // Set by a sink whose write() appends to *buffer_ and writes only when the buffer then
@@ -124,6 +132,7 @@ public:
 
     void writeText(std::string_view text) override;
     void endLine(int reserve = 0) override;
+    void writeLine(std::string_view text) override;
     void newPage() override;
     void sectionBreak() override;
     void checkEsc() override;
@@ -166,6 +175,8 @@ private:
 
     void check(int rc, bool retryable = true);
     void lineEnd(bool pageTest, int reserve);
+    // After a line's CR LF: counts, progress, keyboard and page test.
+    void lineCounted(bool pageTest, int reserve);
     void pageHeader();
     void fillPage();
 };

@@ -86,8 +86,7 @@ void appendLineNumbers(ReportWriter& out, std::string& text, std::span<const int
         const int width = static_cast<int>(length) + 1;   // the comma counts always
         if (pageWidth < column + width) {
             text.append(batch, used);
-            out.writeText(text);
-            out.endLine();
+            out.writeLine(text);
             text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
             column = continuationColumn;
             std::memmove(batch, number, length);
@@ -110,8 +109,7 @@ void writeListName(ReportWriter& out, const std::string& name, int& column,
 void appendListName(ReportWriter& out, std::string& text, std::string_view name, int& column,
                     int continuationColumn, bool& firstOnLine) {
     if (out.pageWidth() < static_cast<int>(name.size()) + column + 2) {
-        out.writeText(text);
-        out.endLine();
+        out.writeLine(text);
         text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
         column = continuationColumn;
         firstOnLine = true;

@@ -27,8 +27,7 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
         line.assign(out.leftMarginText());
         line.push_back(' ');
         line.append(text, 0, end == std::string::npos ? 0 : end + 1);
-        out.writeText(line);
-        out.endLine();
+        out.writeLine(line);
     }
     out.endLine();
     return {true, static_cast<int32_t>(lines.size())};
@@ -52,8 +51,7 @@ SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
             line.assign(out.leftMarginText());
             line.push_back(' ');
             line.append(text);
-            out.writeText(line);
-            out.endLine();
+            out.writeLine(line);
             ++count;
         }
     }

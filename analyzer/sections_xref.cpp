@@ -273,10 +273,7 @@ private:
         line_.assign(marginText_);
         line_.append(text);
     }
-    void endLine() {
-        out_.writeText(line_);
-        out_.endLine();
-    }
+    void endLine() { out_.writeLine(line_); }
     void appendNumber(int32_t number) {
         char digits[16];
         line_.append(digits, formatDecimal(digits, number));
