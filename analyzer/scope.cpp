@@ -314,7 +314,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     }
 
     // 13. Reserved symbols reset or redefined.
-    if (isRes && !isType) {
+    if (isRes && !isType && (isSet || isDecl || isDefun)) {
         if (isSet && word != Keyword::ErrorHandler)
             warn(WarningKind::ReservedReset, std::string(raw), line);
         if (isDecl && word != Keyword::Slash)
@@ -325,8 +325,8 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
 
     // 14-15. Scope and the record of the use.
     const bool slashDecl = word == Keyword::Slash && isDecl;
-    const bool record = !isRes || isSet || isDefun || (isDecl && word != Keyword::Slash) ||
-                        (settings_.xrefReserved && !slashDecl);
+    const bool record =
+        !isRes || isSet || isDefun || (!slashDecl && (isDecl || settings_.xrefReserved));
     if (record) {
         // Most names are declared by no function: their scope is the root.
         FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
