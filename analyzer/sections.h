@@ -41,6 +41,13 @@ SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings& sett
 // (for the "uses" lines), found in one walk of the symbol table for all three sections.
 struct XrefLists {
     std::vector<const SymbolRecord*> functions, symbols, reserved, used;
+    // Every function's place ("(global)", "FILE name", as appendPlaceName makes it with the
+    // file), by function number: those of function f are placeText[placeStart[f]] up to
+    // placeText[placeStart[f + 1]]. Made in one walk over the records in the order they were
+    // made, for all three sections.
+    std::string placeText;
+    std::vector<uint32_t> placeStart;
+    bool severalFiles = false;
 };
 XrefLists gatherXrefLists(const AnalysisTables& tables);
 

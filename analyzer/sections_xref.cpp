@@ -49,6 +49,14 @@ XrefLists gatherXrefLists(const AnalysisTables& tables) {
             // The scope's record (elsewhere in memory) is read only for a symbol without uses.
             lists.symbols.push_back(&s);
     }
+    lists.severalFiles = tables.fileList.size() > 1;
+    const int32_t functions = tables.functionRecordCount();
+    lists.placeStart.reserve(static_cast<size_t>(functions) + 1);
+    for (int32_t f = 0; f < functions; ++f) {
+        lists.placeStart.push_back(static_cast<uint32_t>(lists.placeText.size()));
+        appendPlaceName(lists.placeText, &tables.functionRecord(f), true, lists.severalFiles);
+    }
+    lists.placeStart.push_back(static_cast<uint32_t>(lists.placeText.size()));
     return lists;
 }
 
@@ -82,28 +90,26 @@ int32_t writeHead(ReportWriter& out, Xref section,
     return count;
 }
 
-// The place names of the groups' functions, made once per function rather than per group.
+// The place names of the groups' functions, from the lists (made once for all sections).
 class Places {
 public:
-    Places(const AnalysisTables& tables)
-        : severalFiles_(tables.fileList.size() > 1),
-          names_(static_cast<size_t>(tables.functionRecordCount())) {}
+    explicit Places(const XrefLists& lists) : lists_(lists) {}
     // The place of a function shown with its file (a group's function, a declaring scope, a
     // defining function).
-    const std::string& of(const FunctionRecord* record, int32_t id) {
-        std::string& name = names_[static_cast<size_t>(id)];
-        if (name.empty()) appendPlaceName(name, record, true, severalFiles_);
-        return name;
+    std::string_view of(int32_t id) const {
+        const auto f = static_cast<size_t>(id);
+        return std::string_view(lists_.placeText)
+            .substr(lists_.placeStart[f], lists_.placeStart[f + 1] - lists_.placeStart[f]);
     }
-    const std::string& of(const ReferenceGroup& group) {
-        return of(group.function, group.functionId);
+    std::string_view of(const ReferenceGroup& group) const { return of(group.functionId); }
+    void prefetch(int32_t id) const {
+        __builtin_prefetch(lists_.placeText.data() +
+                           lists_.placeStart[static_cast<size_t>(id)]);
     }
-    void prefetch(int32_t id) const { __builtin_prefetch(&names_[static_cast<size_t>(id)]); }
-    bool severalFiles() const { return severalFiles_; }
+    bool severalFiles() const { return lists_.severalFiles; }
 
 private:
-    bool severalFiles_;
-    std::vector<std::string> names_;   // by function id
+    const XrefLists& lists_;
 };
 
 // The symbols each function uses, in key order of the symbol table: one pass over all groups
@@ -245,7 +251,7 @@ class XrefWriter {
 public:
     XrefWriter(ReportWriter& out, const AnalysisTables& tables, Xref section,
                const XrefLists& lists)
-        : out_(out), tables_(tables), section_(section), places_(tables),
+        : out_(out), tables_(tables), section_(section), places_(lists),
           marginText_(out.leftMarginText()), margin_(out.leftMargin()) {
         if (section == Xref::Functions) uses_ = buildUsesIndex(tables, lists);
     }
@@ -280,7 +286,7 @@ private:
     }
 
     // "  set in FOO 14,20" and the like: label (with its marker) and place, then the numbers.
-    void writeUses(std::string_view label, const std::string& place, const LineSeq& lines) {
+    void writeUses(std::string_view label, std::string_view place, const LineSeq& lines) {
         if (lines.empty()) return;
         startLine(label);
         line_.append(place);
@@ -314,7 +320,7 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
     if (section_ == Xref::Reserved) {
         for (size_t n = s.references.size(); n > 0; --n) {
             const ReferenceGroup* group = prefetch.group();
-            const std::string& place = places_.of(*group);
+            const std::string_view place = places_.of(*group);
             writeUses("   ref in ", place, group->refLines());
             writeUses("   cal in ", place, group->callLines());
             writeUses("   set in ", place, group->setLines());
@@ -337,7 +343,7 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
             if (global)
                 appendPlaceName(line_, s.scope, false, places_.severalFiles());
             else
-                line_.append(places_.of(s.scope, s.scope->id));
+                line_.append(places_.of(s.scope->id));
             if (s.declaredLine != 0) {
                 line_.push_back(' ');
                 appendNumber(s.declaredLine);
@@ -347,7 +353,7 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
         if (s.definedLine != 0) {
             startLine("   def in ");
             if (s.definedIn != nullptr)
-                line_.append(places_.of(s.definedIn, s.definedIn->id));
+                line_.append(places_.of(s.definedIn->id));
             else
                 appendPlaceName(line_, nullptr, false, places_.severalFiles());
             line_.push_back(' ');
@@ -358,7 +364,7 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
 
     for (size_t n = s.references.size(); n > 0; --n) {
         const ReferenceGroup* group = prefetch.group();
-        const std::string& place = places_.of(*group);
+        const std::string_view place = places_.of(*group);
         const bool dynamic = group->dynamic && section_ == Xref::Symbols;
         writeUses(dynamic ? "  *set in " : "   set in ", place, group->setLines());
         writeUses(dynamic ? "  *cal in " : "   cal in ", place, group->callLines());

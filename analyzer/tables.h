@@ -378,6 +378,10 @@ struct AnalysisTables {
     }
 
     int32_t functionRecordCount() const { return static_cast<int32_t>(functions_.size()); }
+    // A function record by its creation number (0 up to functionRecordCount()).
+    const FunctionRecord& functionRecord(int32_t id) const {
+        return functions_[static_cast<size_t>(id)];
+    }
     int32_t callNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
 
 private:
