@@ -66,6 +66,10 @@ const ReportCase cases[] = {
     {"WIDE.RPT", {"WIDE.LSP"}, 60, 66, 4 * 256 + 6, 0, "01100" "00N284" "00" "1111" "000"},
     // Two files: place names with file names, a page break inside the second listing.
     {"TWO.RPT", {"TWO.LSP", "UTIL.LSP"}, 80, 40, 0, 0, "11100" "00Y284" "00" "1111" "000"},
+    // Frames that close at odd depths, SET values that are lists or quoted lists, FOREACH
+    // and LAMBDA frames inside each other declaring the same names, a DEFUN inside a
+    // FOREACH, a frame closed by a surplus parenthesis.
+    {"FRAMES.RPT", {"FRAMES.LSP"}, 80, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
 };
 
 class SectionReports : public testing::TestWithParam<ReportCase> {};
