@@ -68,6 +68,18 @@ TEST(CoreTables, KeyOrderPutsTheGlobalBeforeLocals) {
     EXPECT_EQ(keys[2], "X                   FOO");
 }
 
+// The tree's order without key texts against a walk by key texts, which must ascend.
+static std::vector<SymbolRecord*> orderOfTheKeys(SymbolTree& tree) {
+    std::vector<SymbolRecord*> viaKeys;
+    std::string last;
+    for (const auto& [key, record] : tree) {
+        EXPECT_LT(last, key);
+        last = key;
+        viaKeys.push_back(record);
+    }
+    return viaKeys;
+}
+
 // The order without key texts (the passes and the report walk it) is the order of the keys,
 // also when records come after the order was first made, by numbers or by key text.
 TEST(CoreTables, KeyOrderWithoutTextsEqualsTheOrderOfTheKeys) {
@@ -80,14 +92,7 @@ TEST(CoreTables, KeyOrderWithoutTextsEqualsTheOrderOfTheKeys) {
     };
     auto expectSameOrder = [&](size_t count) {
         const std::vector<SymbolRecord*> order = tree.inKeyOrder();
-        std::vector<SymbolRecord*> viaKeys;
-        std::string last;
-        for (const auto& [key, record] : tree) {
-            EXPECT_LT(last, key);
-            last = key;
-            viaKeys.push_back(record);
-        }
-        EXPECT_EQ(order, viaKeys);
+        EXPECT_EQ(order, orderOfTheKeys(tree));
         EXPECT_EQ(order.size(), count);
         EXPECT_EQ(tree.size(), count);
     };
@@ -125,14 +130,7 @@ TEST(CoreTables, KeyOrderOfPaddedAndLongNamesEqualsTheOrderOfTheKeys) {
             tree.add(names, names.intern(name), names.intern(scope), &records.back());
         }
         const std::vector<SymbolRecord*> order = tree.inKeyOrder();
-        std::vector<SymbolRecord*> viaKeys;
-        std::string last;
-        for (const auto& [key, record] : tree) {
-            EXPECT_LT(last, key);
-            last = key;
-            viaKeys.push_back(record);
-        }
-        EXPECT_EQ(order, viaKeys) << withControl;
+        EXPECT_EQ(order, orderOfTheKeys(tree)) << withControl;
         EXPECT_EQ(order.size(), records.size());
     }
 }
