@@ -42,6 +42,10 @@ int WrapWidthBase(int screenCols, uint32_t lineCount) {
     return screenCols - std::max(0, Digits(lineCount) - 5);
 }
 
+namespace {
+constexpr int64_t kKeyLookBytes = 2048;
+}
+
 LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& table,
                        const LoadHooks& hooks) {
     plat::SearchRec rec;
@@ -67,14 +71,21 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
         RowLoader loader(table, options.tabSize, widthBase);
         plat::LineReader reader(file, 2048);
         int64_t bytesRead = 0;
+        int64_t sinceLook = kKeyLookBytes;   // bytes (line ends counted) since the last look
         int shown = 0;
         for (;;) {
-            if (hooks.abortRequested && hooks.abortRequested()) return LoadFailure::Aborted;
+            // Each look at the keyboard is a system call: once per kKeyLookBytes of source
+            // (and before the first line) answers Esc at once without a call per line.
+            if (sinceLook >= kKeyLookBytes) {
+                if (hooks.abortRequested && hooks.abortRequested()) return LoadFailure::Aborted;
+                sinceLook = 0;
+            }
             const auto status = reader.next(line, options.lineBufferSize);
             if (status == plat::LineReader::Status::End) break;
             if (status == plat::LineReader::Status::TooLong) return LoadFailure::LineTooLong;
             if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
             bytesRead += static_cast<int64_t>(line.size());
+            sinceLook += static_cast<int64_t>(line.size()) + 1;
             if (!loader.AddLine(line)) return LoadFailure::NoMemory;
             const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
             if (percent != shown && hooks.progress) hooks.progress(percent);

@@ -20,7 +20,8 @@ std::string FailureMessage(LoadFailure failure, int k);
 struct LoadHooks {
     // Called once the file is open, before the first line is read (the loading screen).
     std::function<void()> opened;
-    // Polled before each line; true ends loading with Aborted.
+    // Polled before the first line, then once per 2,048 bytes read (line ends counted);
+    // true ends loading with Aborted.
     std::function<bool()> abortRequested;
     // The percentage read (0..100), whenever it changes.
     std::function<void(int)> progress;

@@ -188,6 +188,52 @@ TEST(LoadFile, MissingFileAndProgress) {
     EXPECT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::Aborted);
 }
 
+TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
+    mirntest::TempDir dir;
+    ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
+    CheckerOptions options;
+    LoadHooks hooks;
+    int looks = 0;
+    hooks.abortRequested = [&] {
+        ++looks;
+        return false;
+    };
+    RowTable table;
+    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    struct Case {
+        const char* name;
+        std::string line;   // without its line end
+        int lines;
+        int looks;
+    } cases[] = {
+        // 1,100 bytes: only the look before the first line.
+        {"short file", "(a bc de)", 100, 1},
+        // 10 bytes a line counted: looks before lines 1, 206, ..., 1846 (every 205 lines)
+        // and once more before the end is found.
+        {"2,050 lines", "(a bc de)", 2050, 11},
+        // Empty lines still move the count by their line end.
+        {"empty lines", "", 10000, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        for (int i = 0; i < c.lines; ++i) text += c.line + "\r\n";
+        ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
+        looks = 0;
+        ASSERT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::None);
+        EXPECT_EQ(static_cast<int>(table.lineCount), c.lines);
+        EXPECT_EQ(looks, c.looks);
+    }
+
+    // An Esc found by a later look still ends the loading.
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "(a bc de)\r\n";
+    ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
+    looks = 0;
+    hooks.abortRequested = [&] { return ++looks == 3; };
+    EXPECT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::Aborted);
+}
+
 // ---- Wrapping ------------------------------------------------------------------------------
 
 struct WrapCase {
