@@ -163,7 +163,8 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
     ReferenceGroup* g = s->recentGroups[0];
     if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addLine(isSet ? g->lines->setLines : isCall ? g->lines->callLines : g->lines->refLines, line);
+    addLine(isSet ? g->lines->setLines : isCall ? g->lines->callLines : g->lines->refLines, line,
+            t_.linePool);
     if (isSet) s->reservedOnly = false;
     return true;
 }
@@ -570,7 +571,7 @@ void SourceAnalysis::recordUse(const Use& use) {
         LineSeq& lines = use.isSet ? g->lines->setLines
                          : use.isCall ? g->lines->callLines
                                       : g->lines->refLines;
-        addLine(lines, line);
+        addLine(lines, line, t_.linePool);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 #include "platform/paths.h"
 
@@ -22,32 +24,54 @@ bool addLine(LineList& lines, int32_t line) {
     return true;
 }
 
-LineSeq::LineSeq(const LineSeq& other) : inline_{0, 0} { *this = other; }
-
-LineSeq& LineSeq::operator=(const LineSeq& other) {
-    if (this == &other) return *this;
-    if (onHeap()) delete[] heap_;
-    size_ = other.size_;
-    capacity_ = std::max(kInline, other.size_);
-    if (onHeap()) heap_ = new int32_t[capacity_];
-    std::copy(other.begin(), other.end(), storage());
-    return *this;
+size_t LinePool::classOf(uint32_t capacity) {
+    size_t k = 0;
+    while ((kFirstBlock << k) < capacity) ++k;
+    return k;
 }
 
-void LineSeq::grow() {
-    // The first block of its own holds six numbers, the smallest block the allocator hands
-    // out; then the room doubles.
-    const uint32_t capacity = onHeap() ? capacity_ * 2 : 6;
-    auto* bigger = new int32_t[capacity];
+int32_t* LinePool::take(uint32_t capacity) {
+    const size_t k = classOf(capacity);
+    const size_t numbers = static_cast<size_t>(kFirstBlock) << k;
+    if (int32_t* block = free_[k]) {
+        std::memcpy(&free_[k], block, sizeof(int32_t*));
+        return block;
+    }
+    if (numbers > kChunkNumbers) {   // a list of thousands: a chunk of its own
+        chunks_.push_back(std::make_unique_for_overwrite<int32_t[]>(numbers));
+        return chunks_.back().get();
+    }
+    if (left_ < numbers) {
+        chunks_.push_back(std::make_unique_for_overwrite<int32_t[]>(kChunkNumbers));
+        next_ = chunks_.back().get();
+        left_ = kChunkNumbers;
+    }
+    int32_t* block = next_;
+    next_ += numbers;
+    left_ -= numbers;
+    return block;
+}
+
+void LinePool::give(int32_t* block, uint32_t capacity) {
+    // Every block starts on a multiple of six numbers (24 bytes): room and alignment for the
+    // link to the next free block.
+    const size_t k = classOf(capacity);
+    std::memcpy(block, &free_[k], sizeof(int32_t*));
+    free_[k] = block;
+}
+
+void LineSeq::grow(LinePool& pool) {
+    const uint32_t capacity = onHeap() ? capacity_ * 2 : LinePool::kFirstBlock;
+    int32_t* bigger = pool.take(capacity);
     std::copy(begin(), end(), bigger);
-    if (onHeap()) delete[] heap_;
+    if (onHeap()) pool.give(heap_, capacity_);
     heap_ = bigger;
     capacity_ = capacity;
 }
 
-bool LineSeq::addSlow(int32_t line) {
+bool LineSeq::addSlow(int32_t line, LinePool& pool) {
     if (size_ == 0 || back() < line) {
-        if (size_ == capacity_) grow();
+        if (size_ == capacity_) grow(pool);
         storage()[size_++] = line;
         return true;
     }
@@ -55,7 +79,7 @@ bool LineSeq::addSlow(int32_t line) {
     const int32_t* at = std::lower_bound(begin(), end(), line);
     if (*at == line) return false;
     const auto place = static_cast<size_t>(at - begin());
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) grow(pool);
     int32_t* d = storage();
     std::copy_backward(d + place, d + size_, d + size_ + 1);
     d[place] = line;

@@ -118,19 +118,42 @@ struct CallNode {
 
 // ---- Symbols --------------------------------------------------------------------------------
 
+// Storage of the line lists that outgrow their place: blocks of 6, 12, 24, ... numbers cut
+// from large chunks, and a block given back taken again for the next list of its size. One
+// pool serves all lists of one set of tables and frees their storage with them (hundreds of
+// thousands of small blocks, which the general allocator would hand out and take back one by
+// one).
+class LinePool {
+public:
+    LinePool() = default;
+    LinePool(const LinePool&) = delete;
+    LinePool& operator=(const LinePool&) = delete;
+
+    static constexpr uint32_t kFirstBlock = 6;
+    // A block of at least kFirstBlock numbers, capacity = kFirstBlock << k.
+    int32_t* take(uint32_t capacity);
+    void give(int32_t* block, uint32_t capacity);
+
+private:
+    static constexpr size_t kChunkNumbers = 16384;   // 64 KB
+    static size_t classOf(uint32_t capacity);
+    std::vector<std::unique_ptr<int32_t[]>> chunks_;
+    int32_t* next_ = nullptr;
+    size_t left_ = 0;                  // numbers left in the current chunk
+    std::array<int32_t*, 32> free_{};  // given-back blocks by class, linked through their start
+};
+
 // The three line lists of a reference group; a group made by dynamic attribution shares the
 // lists of the group it was copied from.
 // The line numbers of one kind in a reference group: ascending and distinct as a LineList,
 // but the first two are kept in place (most lists hold one or two), so a list takes storage
-// of its own only when it grows past them. Reads like a constant vector.
+// of its own (from a LinePool, which owns it) only when it grows past them. Reads like a
+// constant vector.
 class LineSeq {
 public:
     LineSeq() : inline_{0, 0} {}
-    LineSeq(const LineSeq& other);
-    LineSeq& operator=(const LineSeq& other);
-    ~LineSeq() {
-        if (onHeap()) delete[] heap_;
-    }
+    LineSeq(const LineSeq&) = delete;   // the storage belongs to the pool
+    LineSeq& operator=(const LineSeq&) = delete;
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -144,12 +167,12 @@ public:
 
     // Adds a line keeping the list ascending and distinct; false when it was already there.
     // A line after the last one with room for it, by far the most usual, is added in place.
-    bool add(int32_t line) {
+    bool add(int32_t line, LinePool& pool) {
         if (size_ < capacity_ && (size_ == 0 || storage()[size_ - 1] < line)) {
             storage()[size_++] = line;
             return true;
         }
-        return addSlow(line);
+        return addSlow(line, pool);
     }
 
 private:
@@ -161,10 +184,10 @@ private:
     };
     bool onHeap() const { return capacity_ > kInline; }
     int32_t* storage() { return onHeap() ? heap_ : inline_; }
-    void grow();
-    bool addSlow(int32_t line);
+    void grow(LinePool& pool);
+    bool addSlow(int32_t line, LinePool& pool);
 };
-inline bool addLine(LineSeq& lines, int32_t line) { return lines.add(line); }
+inline bool addLine(LineSeq& lines, int32_t line, LinePool& pool) { return lines.add(line, pool); }
 
 struct GroupLines {
     LineSeq refLines, setLines, callLines;
@@ -281,6 +304,9 @@ struct AnalysisTables {
 
     // Upper-cased names (tokens, qualified names) by number.
     NameTable names;
+
+    // Storage of the groups' longer line lists.
+    LinePool linePool;
 
     // SymbolTree: the records by key; iterate for the ascending key order.
     SymbolTree symbols;

@@ -181,31 +181,58 @@ TEST(CoreTables, AddLineKeepsAscendingDistinct) {
 }
 
 // A group's line list keeps its first numbers in place and moves to storage of its own as it
-// grows: at every size, in or out of order, it holds what a plain list holds.
+// grows: at every size, in or out of order, it holds what a plain list holds. Many lists grow
+// side by side from one pool, so blocks given back are taken again by other lists.
 TEST(CoreTables, GroupLineListsEqualPlainListsAtEverySize) {
     std::mt19937 random(12);
-    for (int round = 0; round < 200; ++round) {
-        LineList plain;
-        LineSeq seq;
-        const int count = round % 40;
-        for (int i = 0; i < count; ++i) {
+    LinePool pool;
+    constexpr int kLists = 200;
+    std::vector<LineList> plain(kLists);
+    std::vector<LineSeq> seqs(kLists);
+    std::vector<int> counts(kLists);
+    for (int i = 0; i < kLists; ++i) counts[static_cast<size_t>(i)] = i % 40 + (i % 50 == 0 ? 3000 : 0);
+    // The lists grow in turns, one number each, as the groups of a program do while scanning.
+    for (int step = 0;; ++step) {
+        bool any = false;
+        for (size_t i = 0; i < kLists; ++i) {
+            if (step >= counts[i]) continue;
+            any = true;
+            LineList& p = plain[i];
             // Mostly ascending, as while scanning; now and then an earlier line or a repeat.
             const auto line = static_cast<int32_t>(
-                random() % 4 == 0 ? random() % 60 : (plain.empty() ? 1 : plain.back()) + random() % 3);
-            EXPECT_EQ(addLine(seq, line), addLine(plain, line));
+                random() % 4 == 0 ? random() % 60 : (p.empty() ? 1 : p.back()) + random() % 3);
+            EXPECT_EQ(addLine(seqs[i], line, pool), addLine(p, line));
         }
-        ASSERT_EQ(joinLines(seq), joinLines(plain)) << "round " << round;
-        const LineSeq copy = seq;
-        LineSeq assigned;
-        assigned.add(7);
-        assigned = copy;
-        EXPECT_EQ(joinLines(copy), joinLines(plain));
-        EXPECT_EQ(joinLines(assigned), joinLines(plain));
-        EXPECT_EQ(seq.empty(), plain.empty());
-        if (!plain.empty()) {
-            EXPECT_EQ(seq.back(), plain.back());
+        if (!any) break;
+    }
+    for (size_t i = 0; i < kLists; ++i) {
+        ASSERT_EQ(joinLines(seqs[i]), joinLines(plain[i])) << "list " << i;
+        EXPECT_EQ(seqs[i].empty(), plain[i].empty());
+        if (!plain[i].empty()) {
+            EXPECT_EQ(seqs[i].back(), plain[i].back());
+            EXPECT_EQ(seqs[i].front(), plain[i].front());
         }
     }
+}
+
+// A block given back is the next one taken for its size; sizes do not mix, and a block too
+// large for a chunk is a chunk of its own.
+TEST(CoreTables, LinePoolTakesGivenBackBlocksAgain) {
+    LinePool pool;
+    int32_t* a = pool.take(6);
+    int32_t* b = pool.take(6);
+    int32_t* c = pool.take(12);
+    EXPECT_EQ(b, a + 6) << "cut one after another from a chunk";
+    EXPECT_EQ(c, b + 6);
+    pool.give(a, 6);
+    pool.give(c, 12);
+    EXPECT_EQ(pool.take(12), c);
+    EXPECT_EQ(pool.take(6), a);
+    EXPECT_EQ(pool.take(6), c + 12) << "nothing given back: cut anew";
+    int32_t* big = pool.take(6 << 13);
+    std::fill(big, big + (6 << 13), 7);   // the whole block is usable
+    pool.give(big, 6 << 13);
+    EXPECT_EQ(pool.take(6 << 13), big);
 }
 
 // Records keep their addresses while thousands more are made, start on their own cache
