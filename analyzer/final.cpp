@@ -57,18 +57,20 @@ public:
         onOuterPath_.assign(nodes, 0);
         seen_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
-        byName_.resize(static_cast<size_t>(t.names.size()));
-        // Index every node reachable from the root: referrers and nodes by name.
+        // Index every node reachable from the root: referrers, and the nodes by name in the
+        // order they are reached (counted first, then laid out in one array).
+        std::vector<CallNode*> reached;
         std::vector<CallNode*> stack{t.callTreeRoot};
         std::vector<char> indexed(nodes, 0);
         indexed[t.callTreeRoot->id] = 1;
+        nameStart_.assign(static_cast<size_t>(t.names.size()) + 1, 0);
         while (!stack.empty()) {
             CallNode* n = stack.back();
             stack.pop_back();
             nodeById_[n->id] = n;
-            auto& list = byName_[static_cast<size_t>(n->function->nameId)];
-            if (list.empty()) usedNames_.push_back(n->function->nameId);
-            list.push_back(n);
+            reached.push_back(n);
+            const auto name = static_cast<size_t>(n->function->nameId);
+            if (nameStart_[name + 1]++ == 0) usedNames_.push_back(n->function->nameId);
             if (CallNode* c = n->firstChild) {
                 addReferrer(referrers_[c->id].asFirstChild, n->id);
                 if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
@@ -78,6 +80,12 @@ public:
                 if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
             }
         }
+        for (size_t name = 1; name < nameStart_.size(); ++name)
+            nameStart_[name] += nameStart_[name - 1];
+        byName_.resize(reached.size());
+        std::vector<int32_t> fill(nameStart_.begin(), nameStart_.end() - 1);
+        for (CallNode* n : reached)
+            byName_[static_cast<size_t>(fill[static_cast<size_t>(n->function->nameId)]++)] = n;
         // Places in the root's chain. Sources only ever leave that chain, so the order of
         // these numbers stays the order of the chain.
         rootRank_.assign(nodes, -1);
@@ -187,12 +195,18 @@ private:
     };
     std::vector<Step> pathSteps_;
     std::vector<int32_t> pathOpen_;
-    // Reachable nodes by the number of their function's name, and the numbers in use.
-    std::vector<std::vector<CallNode*>> byName_;
+    // Reachable nodes by the number of their function's name (those of name k are
+    // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]), and the numbers in use.
+    std::vector<CallNode*> byName_;
+    std::vector<int32_t> nameStart_;
     std::vector<int32_t> usedNames_;
-    const std::vector<CallNode*>* sameName(const CallNode* s) const {
-        const auto& list = byName_[static_cast<size_t>(s->function->nameId)];
-        return list.empty() ? nullptr : &list;
+    std::span<CallNode* const> named(int32_t nameId) const {
+        const auto k = static_cast<size_t>(nameId);
+        return {byName_.data() + nameStart_[k],
+                static_cast<size_t>(nameStart_[k + 1] - nameStart_[k])};
+    }
+    std::span<CallNode* const> sameName(const CallNode* s) const {
+        return named(s->function->nameId);
     }
     std::vector<char> onOuterPath_;
     std::vector<int32_t> seen_;
@@ -252,7 +266,7 @@ private:
         nameOf_.assign(nodes, -1);
         int32_t names = 0;
         for (int32_t used : usedNames_) {
-            for (CallNode* n : byName_[static_cast<size_t>(used)]) nameOf_[n->id] = names;
+            for (CallNode* n : named(used)) nameOf_[n->id] = names;
             ++names;
         }
         std::vector<int32_t> start(static_cast<size_t>(names) + 1, 0), edges;
@@ -419,9 +433,9 @@ private:
         if (dead_[s->id] || chainOf_[s->id] < 0) return false;
         std::vector<CallNode*>& targets = treeTargets_;
         targets.clear();
-        const std::vector<CallNode*>* found = sameName(s);
-        if (!found) return true;
-        for (CallNode* c : *found) {
+        const std::span<CallNode* const> found = sameName(s);
+        if (found.empty()) return true;
+        for (CallNode* c : found) {
             if (c == s || c->firstChild || dead_[c->id]) continue;
             if (taintedName_[static_cast<size_t>(nameOf_[c->id])]) {
                 const int allows = pathAllows(c, s);
@@ -566,10 +580,10 @@ private:
             if (processInTree(s, parent, prev)) return FailKind::None;
             treeMode_ = false;
         }
-        const std::vector<CallNode*>* found = sameName(s);
-        if (!found) return FailKind::None;
+        const std::span<CallNode* const> found = sameName(s);
+        if (found.empty()) return FailKind::None;
         std::vector<CallNode*> candidates;
-        for (CallNode* c : *found)
+        for (CallNode* c : found)
             if (c != s && !c->firstChild) candidates.push_back(c);
         if (candidates.empty()) return FailKind::None;
 
@@ -1072,9 +1086,11 @@ FailKind analyzeProgram(const AnalyzerSettings& settings, AnalysisHost& host,
 struct CallHierarchyLines::State {
     const AnalysisTables& t;
     LineChars chars;
+    // The children of every open level lie in one array, each level's above its parent's:
+    // a level is dropped by cutting the array back to where its children begin.
+    std::vector<const CallNode*> children;   // per level in ascending order of names
     struct Frame {
-        std::vector<const CallNode*> children;   // ascending order of names
-        size_t next = 0;
+        size_t begin = 0, next = 0;
         const FunctionRecord* pushed = nullptr;
     };
     std::vector<Frame> frames;
@@ -1084,16 +1100,22 @@ struct CallHierarchyLines::State {
     State(const AnalysisTables& tables, LineChars c)
         : t(tables), chars(c), onPath(static_cast<size_t>(tables.functionRecordCount()), 0) {
         onPath[t.root->id] = 1;
-        frames.emplace_back();
-        collect(t.callTreeRoot, frames.back().children);
+        frames.push_back(open(t.callTreeRoot, nullptr));
     }
 
-    void collect(const CallNode* parent, std::vector<const CallNode*>& out) const {
-        out.clear();
+    // A level for the children of parent, added on top of the array.
+    Frame open(const CallNode* parent, const FunctionRecord* pushed) {
+        Frame f;
+        f.begin = f.next = children.size();
+        f.pushed = pushed;
         const size_t limit = static_cast<size_t>(t.callNodeCount());
-        for (const CallNode* n = parent->firstChild; n && out.size() < limit; n = n->nextSibling)
-            out.push_back(n);
-        std::reverse(out.begin(), out.end());
+        size_t count = 0;
+        for (const CallNode* n = parent->firstChild; n && count < limit; n = n->nextSibling) {
+            children.push_back(n);
+            ++count;
+        }
+        std::reverse(children.begin() + static_cast<ptrdiff_t>(f.begin), children.end());
+        return f;
     }
 };
 
@@ -1106,16 +1128,18 @@ bool CallHierarchyLines::next(std::string& text) {
     State& st = *state_;
     while (!st.frames.empty()) {
         State::Frame& f = st.frames.back();
-        if (f.next == f.children.size()) {
+        // The level on top owns the array from its begin to the end.
+        if (f.next == st.children.size()) {
             if (f.pushed) {
                 --st.onPath[f.pushed->id];
                 st.laterSibling.pop_back();
             }
+            st.children.resize(f.begin);
             st.frames.pop_back();
             continue;
         }
-        const CallNode* n = f.children[f.next++];
-        const bool later = f.next < f.children.size();
+        const CallNode* n = st.children[f.next++];
+        const bool later = f.next < st.children.size();
         const size_t depth = st.frames.size();
         text.assign(1, ' ');
         for (size_t j = 0; j + 1 < depth && text.size() < 255; ++j) {
@@ -1132,10 +1156,7 @@ bool CallHierarchyLines::next(std::string& text) {
         } else {
             ++st.onPath[fn->id];
             st.laterSibling.push_back(later ? 1 : 0);
-            State::Frame child;
-            child.pushed = fn;
-            st.collect(n, child.children);
-            st.frames.push_back(std::move(child));
+            st.frames.push_back(st.open(n, fn));
         }
         if (text.size() > 255) text.resize(255);
         return true;
