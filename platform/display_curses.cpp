@@ -26,6 +26,7 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/updategate.h"
 
 namespace plat {
 
@@ -136,8 +137,22 @@ public:
     int videoMode() const override { return color_ ? 3 : 7; }
     int lineModeRows() const override { return LINES >= 50 ? 50 : LINES >= 43 ? 43 : 0; }
 
+    // A program busy with a long task updates its screen thousands of times a second (the
+    // analyzer's counters); drawing each of them would cost more than the task. The gate
+    // holds back an update that comes too soon after the last one drawn; it is drawn by a
+    // later update, or before anything waits (a key, a delay) or the terminal is handed over.
     void show(const Screen& s) override {
         if (closed_ || suspended_) return;
+        const long long now = monotonicMs();
+        if (!gate_.take(now, fullRedraw_ || gResized)) {
+            held_ = &s;
+            return;
+        }
+        draw(s);
+        gate_.drawn(now);
+    }
+
+    void draw(const Screen& s) {
         // A resize is taken up at every update, not only while waiting for a key, so a
         // program busy drawing (a report running on, a file loading) follows the window.
         if (gResized) takeNewSize();
@@ -180,6 +195,7 @@ public:
     }
 
     std::optional<InputEvent> read(const Screen& s, int timeoutMs) override {
+        showHeld();
         long long deadline = timeoutMs < 0 ? -1 : monotonicMs() + timeoutMs;
         for (;;) {
             if (!queue_.empty()) {
@@ -211,6 +227,8 @@ public:
     bool waiting() override {
         pollInput(0);
         long long now = monotonicMs();
+        // A busy program asks often: an update held back long enough is drawn here.
+        if (gate_.heldDue(now)) showHeld();
         while (auto ev = decoder_.next(now)) queue_.push_back(*ev);
         if (queue_.empty() && decoder_.pending()) {
             // The rest of a sequence is on its way, or an Esc resolves within the delay.
@@ -239,6 +257,7 @@ public:
     }
 
     void delay(int ms) override {
+        showHeld();
         long long until = monotonicMs() + std::max(ms, 0);
         for (;;) {
             long long left = until - monotonicMs();
@@ -260,6 +279,7 @@ public:
 
     void suspend() override {
         if (closed_ || suspended_) return;
+        showHeld();
         if (mouseOn_) writeRaw(kMouseOff);
         curs_set(1);
         cursorState_ = -1;
@@ -286,7 +306,10 @@ public:
         show(s);
     }
 
-    void close(const Screen&) override { leave(); }
+    void close(const Screen&) override {
+        showHeld();
+        leave();
+    }
 
 private:
     SCREEN* screen_ = nullptr;
@@ -302,6 +325,14 @@ private:
     int cursorStyle_ = -1;   // the style last set, -1: the terminal's own
     std::vector<Cell> shown_;
     int shownRows_ = 0, shownCols_ = 0;
+    UpdateGate gate_{40};            // at most 25 drawings a second while busy
+    const Screen* held_ = nullptr;   // the buffer of the update held back
+
+    void showHeld() {
+        if (!gate_.held() || !held_ || closed_ || suspended_) return;
+        draw(*held_);
+        gate_.drawn(monotonicMs());
+    }
     KeyDecoder decoder_;
     std::deque<InputEvent> queue_;
 

@@ -4,6 +4,7 @@
 //   line:on line:off  draw  show:TEXT  onexit:FILE  exit:N  spawn:ACT,ACT,...  suspend:CMD
 //   pause (the plain-terminal pause for a key that follows a child program)
 //   ticks:N (busy: a counter on row 4 shown every 50 ms, N times)
+//   burst:N (busy: a counter on row 5 shown N times as fast as it goes, no wait between)
 //   interactive (draws a sample screen and shows every key on row 4 until Esc; "i" switches
 //   the insert-mode cursor on and off)
 #include <spawn.h>
@@ -150,6 +151,12 @@ void act(const std::string& a, const char* self) {
         for (int i = 1; i <= n; ++i) {
             term->screen().writeText(4, 1, "Tick " + std::to_string(i) + "   ", 0x1F);
             term->delay(50);
+        }
+    } else if (a.rfind("burst:", 0) == 0) {
+        int n = std::stoi(arg("burst:"));
+        for (int i = 1; i <= n; ++i) {
+            term->screen().writeText(5, 1, "Burst " + std::to_string(i) + "   ", 0x1F);
+            term->update();
         }
     } else if (a == "interactive") {
         interactive();

@@ -181,6 +181,18 @@ TEST(TmuxScreen, ResizeWhileBusy) {
     EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << "still busy when checked";
 }
 
+// Updates coming faster than the display draws them are held back, but the last one is on
+// the screen by the time the program waits: for a key, or in a delay.
+TEST(TmuxScreen, LastOfManyQuickUpdatesIsShownWhenTheProgramWaits) {
+    for (const char* wait : {"read", "delay:20000"}) {
+        SCOPED_TRACE(wait);
+        TmuxSession t(env("xterm-256color", "C.UTF-8") + " draw burst:100000 " + wait, 80, 25);
+        ASSERT_TRUE(t.started());
+        EXPECT_TRUE(t.waitFor("Burst 100000 ")) << t.capture();
+        EXPECT_EQ(t.capture().find("EXIT="), std::string::npos) << "still waiting when checked";
+    }
+}
+
 // At the pause on the plain terminal (after a child), Ctrl-C is a key like any other: it
 // ends the pause, and the program goes on and ends normally.
 TEST(TmuxScreen, CtrlCAtThePauseIsAKey) {
