@@ -1109,11 +1109,9 @@ struct CallHierarchyLines::State {
         f.begin = f.next = children.size();
         f.pushed = pushed;
         const size_t limit = static_cast<size_t>(t.callNodeCount());
-        size_t count = 0;
-        for (const CallNode* n = parent->firstChild; n && count < limit; n = n->nextSibling) {
+        for (const CallNode* n = parent->firstChild; n && children.size() - f.begin < limit;
+             n = n->nextSibling)
             children.push_back(n);
-            ++count;
-        }
         std::reverse(children.begin() + static_cast<ptrdiff_t>(f.begin), children.end());
         return f;
     }

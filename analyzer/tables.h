@@ -143,8 +143,6 @@ private:
     std::array<int32_t*, 32> free_{};  // given-back blocks by class, linked through their start
 };
 
-// The three line lists of a reference group; a group made by dynamic attribution shares the
-// lists of the group it was copied from.
 // The line numbers of one kind in a reference group: ascending and distinct as a LineList,
 // but the first two are kept in place (most lists hold one or two), so a list takes storage
 // of its own (from a LinePool, which owns it) only when it grows past them. Reads like a
@@ -189,6 +187,8 @@ private:
 };
 inline bool addLine(LineSeq& lines, int32_t line, LinePool& pool) { return lines.add(line, pool); }
 
+// The three line lists of a reference group; a group made by dynamic attribution shares the
+// lists of the group it was copied from.
 struct GroupLines {
     LineSeq refLines, setLines, callLines;
 };
