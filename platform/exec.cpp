@@ -40,39 +40,6 @@ std::vector<std::string> splitBlanks(std::string_view tail) {
     return words;
 }
 
-// "C:\..." or "C:/..." on a mapped drive.
-bool absoluteDosPath(std::string_view w) {
-    if (w.size() < 3 || w[1] != ':' || (w[2] != '\\' && w[2] != '/')) return false;
-    char d = w[0];
-    if (!((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z'))) return false;
-    return validDrive(d);
-}
-
-std::string translated(const std::string& word) {
-    if (!absoluteDosPath(word)) return word;
-    std::optional<std::string> host = toHostPath(word);
-    return host ? *host : word;
-}
-
-// The same for a command line that a shell reads: only the absolute DOS path words change,
-// quoted for the shell; everything else stays as written.
-std::string translateShellLine(std::string_view line) {
-    std::string out;
-    size_t i = 0;
-    while (i < line.size()) {
-        if (isBlank(line[i])) {
-            out += line[i++];
-            continue;
-        }
-        size_t start = i;
-        while (i < line.size() && !isBlank(line[i])) ++i;
-        std::string word(line.substr(start, i - start));
-        std::string host = translated(word);
-        out += host == word ? word : shellQuote(host);
-    }
-    return out;
-}
-
 bool isUnixShell(const std::string& host) {
     std::string base = host.substr(host.rfind('/') + 1);
     static const char* const shells[] = {"sh", "bash", "dash", "zsh", "ksh", "mksh", "ash",
@@ -101,6 +68,12 @@ public:
 private:
     struct sigaction oldInt_ {}, oldQuit_ {};
 };
+
+ExecResult notFound() {
+    ExecResult r;
+    r.result = dosError::FileNotFound;
+    return r;
+}
 
 int launchErrno(int e) {
     switch (e) {
@@ -244,11 +217,7 @@ std::string findProgram(std::string_view program) {
 ExecResult execProgram(std::string_view program, std::string_view tail,
                        const ExecOptions& options) {
     std::string host = findProgram(program);
-    if (host.empty()) {
-        ExecResult r;
-        r.result = dosError::FileNotFound;
-        return r;
-    }
+    if (host.empty()) return notFound();
     std::vector<std::string> args;
     // "/C command" for a Unix shell: the shell reads the rest of the tail itself.
     std::string_view t = tail;
@@ -257,20 +226,25 @@ ExecResult execProgram(std::string_view program, std::string_view tail,
         (t.size() == 2 || isBlank(t[2])) && isUnixShell(host)) {
         std::string_view rest = t.substr(2);
         while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-        args.push_back("-c");
-        args.push_back(options.translateDosPaths ? translateShellLine(rest) : std::string(rest));
-        return run(host, args, options);
+        return run(host, {"-c", std::string(rest)}, options);
     }
-    for (std::string& w : splitBlanks(tail))
-        args.push_back(options.translateDosPaths ? translated(w) : std::move(w));
+    return run(host, splitBlanks(tail), options);
+}
+
+ExecResult execArguments(std::string_view program, const std::vector<std::string>& args,
+                         const ExecOptions& options) {
+    std::string host = findProgram(program);
+    if (host.empty()) return notFound();
     return run(host, args, options);
 }
 
 ExecResult execShell(std::string_view command, const ExecOptions& options) {
-    if (command.empty()) return execProgram(comspec(), "", options);
-    std::string tail = "/C ";
-    tail += command;
-    return execProgram(comspec(), tail, options);
+    std::string host = findProgram(comspec());
+    if (host.empty()) return notFound();
+    if (command.empty()) return run(host, {}, options);
+    // The line goes to the interpreter as one argument, exactly as the caller built it: it is
+    // never split or translated again here, so the caller's quoting holds.
+    return run(host, {"-c", std::string(command)}, options);
 }
 
 }  // namespace plat

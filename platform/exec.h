@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
+// A command reaches the child as its caller built it: nothing here translates DOS paths,
+// splits a built argument or requotes a line for the shell.
 struct ExecOptions {
-    // Translate words of the tail that are absolute DOS paths (C:\...) to host paths; for
-    // programs other than the five of the toolkit.
-    bool translateDosPaths = false;
     // Hand the terminal over while the child runs.
     bool handOverTerminal = true;
 };
@@ -24,12 +24,19 @@ struct ExecResult {
 // name looked up in PATH through the DOS view. The host path, or "" when not found.
 std::string findProgram(std::string_view program);
 
-// Runs a program with a command tail split at blanks (the tail is passed whole).
+// Runs a program with a command tail split at blanks (the tail is passed whole); "/C command"
+// given to a Unix shell becomes -c command. For the toolkit's own programs, whose tails hold
+// DOS paths without blanks.
 ExecResult execProgram(std::string_view program, std::string_view tail,
                        const ExecOptions& options = {});
 
+// Runs a program with an argument vector: each argument reaches the child as one word,
+// unchanged.
+ExecResult execArguments(std::string_view program, const std::vector<std::string>& args,
+                         const ExecOptions& options = {});
+
 // Runs the command interpreter (comspec()): an empty command starts an interactive shell; a
-// command runs as "/C command" (given to a Unix shell as -c command).
+// command is given to it whole as -c command, exactly as built (quote names with shellQuote).
 ExecResult execShell(std::string_view command, const ExecOptions& options = {});
 
 // Quotes a text for the Unix shell so that it stays one word and runs nothing.

@@ -1,5 +1,7 @@
 #include "workbench/launch.h"
 
+#include <algorithm>
+
 #include "common/fieldedit.h"
 #include "common/furniture.h"
 #include "platform/dos.h"
@@ -7,6 +9,7 @@
 #include "platform/handover.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
+#include "workbench/childcmd.h"
 #include "workbench/dialog.h"
 #include "workbench/names.h"
 #include "workbench/template.h"
@@ -25,22 +28,6 @@ std::string asCurrentPath(std::string_view dir) {
     return path;
 }
 
-// A file name put into a line that the shell reads: its host path (when it names a drive)
-// quoted, so that no character of it can run anything.
-std::string shellWord(std::string_view word) {
-    if (word.size() >= 2 && word[1] == ':')
-        if (auto host = plat::toHostPath(word)) return plat::shellQuote(*host);
-    return plat::shellQuote(word);
-}
-
-// The program word of a line that the command interpreter reads: a program that the DOS
-// view finds (a name cut to 8.3, a name in other case, a DOS path) goes in as its host path,
-// quoted; anything else (a built-in command of the shell) stays as typed.
-std::string interpreterWord(const std::string& program) {
-    std::string host = plat::findProgram(program);
-    return host.empty() ? program : plat::shellQuote(host);
-}
-
 void waitMessage(const char* text) {
     common::ShowHelpLine("");
     common::ShowPrompt(text, true, common::Colours().windowAttr);
@@ -48,8 +35,8 @@ void waitMessage(const char* text) {
 
 }  // namespace
 
-void RunChild(Session& s, std::string_view program, std::string_view tail,
-              bool keepMousePosition, bool quietSwap, ChildKind kind) {
+void RunChild(Session& s, const ChildCommand& command, bool keepMousePosition,
+              bool quietSwap) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
     // A terminal pointer cannot be moved by the program, so keeping its position needs
@@ -61,7 +48,7 @@ void RunChild(Session& s, std::string_view program, std::string_view tail,
     scr.resetWindow();
     scr.setCursorShape(plat::kCursorNormal);
     if (quietSwap) SetSwapMessages(false);
-    uint16_t result = ExecSwapped(program, tail, kind);
+    uint16_t result = ExecSwapped(command);
     s.st.childStatus = result == 0 ? ChildExitStatus() : result;
     scr.setTextAttr(attr);
     scr.resetWindow();
@@ -79,6 +66,62 @@ bool StartsDirectly(std::string_view program) {
     return !plat::findProgram(program).empty();
 }
 
+namespace {
+
+// What a template runs: the command for the child and the line shown for it.
+struct BuiltCommand {
+    ChildCommand child;
+    std::string shown;
+    std::string program;   // the program word as expanded, for its directory
+};
+
+// Lets the user complete the line at the "?"; false when the edit ended with Esc.
+bool askUser(std::string& line, size_t askPosition) {
+    plat::Screen& scr = screen();
+    common::ShowHelpLine("Edit DOS command line and press [Enter] to execute.");
+    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    common::SetInsertMode(true);
+    common::FieldOptions o;
+    o.startCursor = static_cast<int>(std::min(askPosition, line.size())) + 1;
+    o.escUndoesFirst = false;
+    o.ignoreBarClicks = true;
+    o.keepCase = true;
+    line = plat::cut(line, 254);
+    common::Command c = common::EditField(line, 1, common::PromptRow, 80, 254, o);
+    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    return c.code != common::cmd::Esc;
+}
+
+// Builds the child's command from the expanded template once: an argument vector for a
+// program started directly, else a line for the interpreter with every file name quoted.
+// A line the user edits at a "?" runs as edited.
+bool buildCommand(const ExpandedTemplate& exp, BuiltCommand& out) {
+    std::string parameters;
+    SplitCommand(exp.command, out.program, parameters);
+    if (StartsDirectly(out.program)) {
+        std::string line = exp.command;
+        if (exp.askUser && !askUser(line, exp.askPosition)) return false;
+        if (line == exp.command) {
+            out.child = ChildCommand::external(out.program, ProgramArguments(exp.words));
+        } else {
+            SplitCommand(line, out.program, parameters);
+            out.child = ChildCommand::external(out.program, TypedArguments(parameters));
+        }
+        out.shown = out.program + " " + parameters;
+        return true;
+    }
+    size_t askPosition = 0;
+    const std::string built = InterpreterLine(exp, &askPosition);
+    std::string line = built;
+    if (exp.askUser && !askUser(line, askPosition)) return false;
+    out.child = ChildCommand::interpreter(line);
+    // The echo shows the command as written unless the user changed the line.
+    out.shown = line == built ? out.program + " " + parameters : line;
+    return true;
+}
+
+}  // namespace
+
 void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fileArgument,
                         const TemplateRun& how) {
     plat::Terminal& t = plat::Terminal::get();
@@ -89,40 +132,19 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     in.lineAliasAllowed = how.lineAlias;
     in.lineNumber = how.line;
     ExpandedTemplate exp;
-    std::string program, parameters;
-    if (!templ.empty()) {
-        exp = ExpandTemplate(templ, in);
-        SplitCommand(exp.command, program, parameters);
-        if (!exp.command.empty() && !StartsDirectly(program)) {
-            // The command interpreter reads this line: file names go in quoted.
-            in.fileWord = shellWord;
-            exp = ExpandTemplate(templ, in);
-        }
-        if (exp.askUser) {
-            common::ShowHelpLine("Edit DOS command line and press [Enter] to execute.");
-            scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ',
-                     common::Colours().normalAttr);
-            common::SetInsertMode(true);
-            common::FieldOptions o;
-            o.startCursor = static_cast<int>(exp.askPosition) + 1;
-            o.escUndoesFirst = false;
-            o.ignoreBarClicks = true;
-            o.keepCase = true;
-            common::Command c = common::EditField(exp.command, 1, common::PromptRow, 80, 254, o);
-            scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ',
-                     common::Colours().normalAttr);
-            if (c.code == common::cmd::Esc) return;
-        }
-        SplitCommand(exp.command, program, parameters);
-    }
+    if (!templ.empty()) exp = ExpandTemplate(templ, in);
     const bool empty = exp.command.empty();
     if (empty && !how.shellAllowed) {
         waitMessage("Program not installed, use [F2] to install.  Press any key.");
         return;
     }
-    const bool direct = !empty && StartsDirectly(program);
-    if (exp.changeDirectory && !plat::justPathName(program).empty())
-        plat::changeDir(asCurrentPath(plat::justPathName(program)));
+    BuiltCommand built;
+    if (empty)
+        built.child = ChildCommand::interpreter("");
+    else if (!buildCommand(exp, built))
+        return;
+    if (exp.changeDirectory && !plat::justPathName(built.program).empty())
+        plat::changeDir(asCurrentPath(plat::justPathName(built.program)));
     else
         plat::changeDir(asCurrentPath(s.cfg.sourceDirectory));
 
@@ -136,15 +158,9 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     if (empty) {
         plat::handOverWrite("Type EXIT to return to MIRN.\r\n");
     } else if (how.pause || how.shellAllowed) {
-        plat::handOverWrite("DOS command: " + program + " " + parameters + "\r\n");
+        plat::handOverWrite("DOS command: " + built.shown + "\r\n");
     }
-    if (empty)
-        RunChild(s, plat::comspec(), "", true, false, ChildKind::Interpreter);
-    else if (direct)
-        RunChild(s, program, parameters, true, false, ChildKind::External);
-    else
-        RunChild(s, plat::comspec(), "/C " + interpreterWord(program) + " " + parameters, true,
-                 false, ChildKind::Interpreter);
+    RunChild(s, built.child, true, false);
     if (how.pause && !empty) {
         plat::handOverWrite("\r\nPress any key to return to MIRN.");
         plat::handOverWaitKey();

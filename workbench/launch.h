@@ -13,8 +13,8 @@ namespace wb {
 // not be run, else its exit status. The screen state is kept and restored around the run,
 // waiting keys are discarded afterwards; quietSwap switches the "Swapping" messages off for
 // this run only.
-void RunChild(Session& s, std::string_view program, std::string_view tail,
-              bool keepMousePosition, bool quietSwap, ChildKind kind);
+void RunChild(Session& s, const ChildCommand& command, bool keepMousePosition,
+              bool quietSwap);
 
 struct TemplateRun {
     bool pause = false;          // "Press any key to return to MIRN." after the program

@@ -61,7 +61,8 @@ void optionsCommand(Session& s) {
     int column = 0, row = 0;
     PointerPosition(s, column, row);
     std::string tail = SetupTail(s.st.mouseActive, column, row);
-    RunChild(s, common::ConfigDirectory() + "MIRNSU.EXE", tail, false, true, ChildKind::Toolkit);
+    RunChild(s, ChildCommand::toolkit(common::ConfigDirectory() + "MIRNSU.EXE", tail), false,
+             true);
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (low != 0 && low != 255) pressAnyKey("Setup execution error.  Press any key.");
     bool mono = s.cfg.monoColors;

@@ -16,8 +16,8 @@ void RunCheckOrAnalyze(Session& s) {
     const bool analyze = s.st.analyzeRequested;
     std::string args = analyze ? AnalyzerArguments(s) : CheckerArguments(s);
     if (analyze && s.cfg.destination == "PRINTER") WritePrinterCodes(s.cfg, dir);
-    RunChild(s, dir + (analyze ? "MIRNAN.EXE" : "MIRNCK.EXE"), args, true, true,
-             ChildKind::Toolkit);
+    RunChild(s, ChildCommand::toolkit(dir + (analyze ? "MIRNAN.EXE" : "MIRNCK.EXE"), args), true,
+             true);
     const uint16_t status = s.st.childStatus;
     const uint8_t low = static_cast<uint8_t>(status & 0xFF);
     if (low != 0 && low != 254 && low != 255)

@@ -6,20 +6,64 @@ namespace wb {
 
 namespace {
 
-std::string applyToWords(std::string_view text, const TemplateInput& in) {
-    if (!in.fileWord) return std::string(text);
-    // The file argument may hold two names separated by a blank; each is one word.
-    std::string out;
+// Builds the words of the expanded command beside its text.
+class WordBuilder {
+public:
+    explicit WordBuilder(std::vector<TemplateWord>& words) : words_(words) {}
+    void typed(char c) {
+        if (c == ' ') {
+            blank();
+            return;
+        }
+        TemplateWord& w = current();
+        if (w.pieces.empty() || w.pieces.back().kind != TemplatePiece::Kind::Typed)
+            w.pieces.push_back({TemplatePiece::Kind::Typed, {}});
+        w.pieces.back().text += c;
+    }
+    void typed(std::string_view text) {
+        for (char c : text) typed(c);
+    }
+    void fileName(std::string_view name) {
+        if (!name.empty()) current().pieces.push_back({TemplatePiece::Kind::FileName, std::string(name)});
+    }
+    void blank() {
+        if (open_) {
+            words_.push_back(std::move(word_));
+            word_ = {};
+            open_ = false;
+        }
+        word_.gap += ' ';
+    }
+    size_t wordsDone() const { return words_.size(); }
+    size_t gapSoFar() const { return open_ ? 0 : word_.gap.size(); }
+    // The blanks after the last word.
+    size_t finish() {
+        if (!open_) return word_.gap.size();
+        words_.push_back(std::move(word_));
+        return 0;
+    }
+
+private:
+    TemplateWord& current() {
+        open_ = true;
+        return word_;
+    }
+    std::vector<TemplateWord>& words_;
+    TemplateWord word_;
+    bool open_ = false;
+};
+
+// The file argument may hold two names separated by a blank; each is a name of its own.
+void fileNames(std::string_view text, std::string& cmd, WordBuilder& words) {
+    cmd += text;
     size_t start = 0;
     while (start <= text.size()) {
         size_t blank = text.find(' ', start);
         if (blank == std::string_view::npos) blank = text.size();
-        std::string_view word = text.substr(start, blank - start);
-        if (!word.empty()) out += in.fileWord(word);
-        if (blank < text.size()) out += ' ';
+        words.fileName(text.substr(start, blank - start));
+        if (blank < text.size()) words.blank();
         start = blank + 1;
     }
-    return out;
 }
 
 // The file argument without its last extension: the dot must lie in the last name part.
@@ -50,30 +94,52 @@ ExpandedTemplate ExpandTemplate(std::string_view templ, const TemplateInput& in)
         templ.remove_prefix(i);
     }
     std::string& cmd = out.command;
+    WordBuilder words(out.words);
     for (size_t i = 0; i < templ.size(); ++i) {
         char c = templ[i];
         bool afterBlank = i > 0 && templ[i - 1] == ' ';
         bool endsWord = i + 1 == templ.size() || templ[i + 1] == ' ';
         if (c == ']' && afterBlank) {
-            cmd += applyToWords(in.fileArgument, in);
+            fileNames(in.fileArgument, cmd, words);
         } else if (c == '[' && afterBlank) {
-            cmd += applyToWords(withoutExtension(in.fileArgument), in);
+            fileNames(withoutExtension(in.fileArgument), cmd, words);
         } else if (c == ';') {
             std::string name = bareName(in.fileArgument);
-            cmd += in.fileWord && !name.empty() ? in.fileWord(name) : name;
+            cmd += name;
+            words.fileName(name);
         } else if (c == '*' && afterBlank && endsWord) {
-            cmd += applyToWords(in.reportFileName, in);
+            fileNames(in.reportFileName, cmd, words);
         } else if (c == '^' && in.lineAliasAllowed) {
-            cmd += plat::longToString(in.lineNumber);
+            std::string number = plat::longToString(in.lineNumber);
+            cmd += number;
+            words.typed(number);
         } else if (c == '?' && afterBlank && endsWord) {
-            if (!out.askUser) out.askPosition = cmd.size();
+            if (!out.askUser) {
+                out.askPosition = cmd.size();
+                out.askWord = words.wordsDone();
+                out.askBlanks = words.gapSoFar();
+            }
             out.askUser = true;
         } else {
             cmd += c;
+            words.typed(c);
         }
     }
+    out.trailingBlanks = words.finish();
     cmd = plat::cut(cmd, 255);
     if (out.askPosition > cmd.size()) out.askPosition = cmd.size();
+    return out;
+}
+
+bool TemplateWord::typedOnly() const {
+    for (const TemplatePiece& p : pieces)
+        if (p.kind != TemplatePiece::Kind::Typed) return false;
+    return true;
+}
+
+std::string TemplateWord::text() const {
+    std::string out;
+    for (const TemplatePiece& p : pieces) out += p.text;
     return out;
 }
 

@@ -1,9 +1,9 @@
 // Command templates of the browser, the editor, the user programs and the Shell command:
 // the alias characters are replaced by the file argument, the report name or a line number.
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wb {
 
@@ -12,17 +12,33 @@ struct TemplateInput {
     std::string reportFileName;   // the Report file name field (empty unless FILE or EDITOR)
     bool lineAliasAllowed = false;
     long lineNumber = 1;
-    // Applied to every file name put into the command (each word of the file argument, the
-    // ';' name, the report name). Identity for a program started directly; for a command that
-    // a shell reads it quotes the name so that it stays one word and runs nothing.
-    std::function<std::string(std::string_view)> fileWord;
+};
+
+// A piece of an expanded word: text typed in the template (a line number counts as typed),
+// or a file name put in for an alias, which is never split, read or quoted as typed text is.
+struct TemplatePiece {
+    enum class Kind { Typed, FileName };
+    Kind kind = Kind::Typed;
+    std::string text;
+};
+
+// A word of the expanded command: the blanks before it as they stood, then its pieces.
+struct TemplateWord {
+    std::string gap;
+    std::vector<TemplatePiece> pieces;
+    bool typedOnly() const;
+    std::string text() const;   // the pieces joined
 };
 
 struct ExpandedTemplate {
     std::string command;       // at most 255 characters
+    std::vector<TemplateWord> words;   // the same command by words (the program first), uncut
+    size_t trailingBlanks = 0;         // blanks after the last word
     bool changeDirectory = false;   // the template began with "@"
     bool askUser = false;           // a "?" alias was met
     size_t askPosition = 0;         // characters expanded before the (first) "?"
+    size_t askWord = 0;             // words complete before it
+    size_t askBlanks = 0;           // and the blanks after them, up to the "?"
 };
 
 // Drops a leading "@" with the blanks after it (noting it), then expands left to right:
@@ -30,6 +46,7 @@ struct ExpandedTemplate {
 //   ;  anywhere: the bare name, cut at its first dot
 //   *  after a blank and ending a word: the report file name
 //   ^  anywhere, when allowed: the line number   ?  after a blank and ending a word: nothing
+// The file argument may hold two names separated by a blank: they become two words.
 ExpandedTemplate ExpandTemplate(std::string_view templ, const TemplateInput& in);
 
 // Splits an expanded command at its first blank: program before, parameters after (trimmed).

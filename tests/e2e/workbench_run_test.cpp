@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos.h"
 #include "tests/e2e/workbench_support.h"
 
 namespace {
@@ -329,6 +330,82 @@ TEST(WorkbenchRun, FileNamesNeverRunAnything) {
     mirntest::writeFile(tk.host(name), "(princ)\r\n");
     tk.go("wait:2600 \"x$(id)'\" F7");
     EXPECT_EQ(tk.calls(), "rec [" + tk.host(name) + "] cwd=" + tk.lisp + "\n");
+}
+
+bool anyFileNamed(const std::string& root, const std::string& name) {
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.path().filename() == name) return true;
+    return false;
+}
+
+// Hostile names, picked by their DOS names, reach every kind of child as one argument,
+// unchanged, through a real "sh -c" or as an argument vector when the program is started
+// directly: the browser (F7), the editor (F8), the Shell command
+// (F9), a user program, the report hand-off to the browser and the edit after a check. None
+// may run the command it spells: a drive-like word inside a quoted name, after a blank or a
+// tab, on C: or another mapped drive, in a folder name, backticks, quotes, separators, a
+// line end and a leading "-".
+TEST(WorkbenchRun, HostileFileNamesReachEveryChildAsOneArgument) {
+    const struct {
+        const char* folder;
+        const char* name;
+    } names[] = {
+        {"", "x C:\\$(touch${IFS}PWNED).lsp"},
+        {"", "x\tC:\\$(touch${IFS}PWNED).lsp"},
+        {"", "x D:\\$(touch${IFS}PWNED).lsp"},
+        {"y C:", "`touch PWNED`.lsp"},
+        {"", "it's \"q\" `touch PWNED`.lsp"},
+        {"", "a;touch PWNED|x&y.lsp"},
+        {"", "new\ntouch PWNED\n.lsp"},
+        {"", "-n.lsp"},
+    };
+    const struct {
+        const char* way;
+        std::string config;
+        const char* keys;
+        const char* expectedTail;   // after the file's host path
+    } ways[] = {
+        {"browser", kBrowser, "F7", "]"},
+        {"browser started directly", "/U0C:\\TOOLS\\REC.EXE ]\r\n", "F7", "]"},
+        {"editor", kEditor, "F8", "] [/L1]"},
+        {"shell", "", "F9 \"C:\\TOOLS\\rec ] /x\" Enter x", "] [/x]"},
+        {"user program", "/U2C:\\TOOLS\\rec -v ]\r\n", "C-F1 x", "]"},
+        {"edit after a check", kEditor, "F4 F8", "] [/L1]"},
+        {"report to the browser", kBrowser + "/2B\r\n", "Enter B Enter F5", "]"},
+    };
+    for (const auto& n : names) {
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(w.way) + " " + n.name);
+            Toolkit tk;
+            tk.config(w.config);
+            tk.extraEnv["MIRN_DRIVE_D"] = tk.c;
+            // The name as typed into the LISP file field, relative to C:\LISP, the File
+            // directory, which is current while a child runs.
+            std::string folder = tk.lisp, dosName;
+            if (*n.folder) {
+                folder += std::string("/") + n.folder;
+                fs::create_directories(folder);
+                dosName = plat::dosNameOf(tk.lisp, n.folder) + "\\";
+            }
+            const std::string host = folder + "/" + n.name;
+            mirntest::writeFile(host, "(princ)\r\n");
+            dosName += plat::dosNameOf(folder, n.name);
+            tk.go("wait:2600 \"" + dosName + "\" " + w.keys);
+            const std::string calls = tk.calls();
+            const std::string way = w.way;
+            if (way == "report to the browser") {
+                // The report first, then the file.
+                EXPECT_TRUE(calls.starts_with("rec [" + tk.lisp + "/")) << calls;
+                EXPECT_TRUE(contains(calls, ".BRZ] [" + host + "] cwd=" + tk.lisp + "\n")) << calls;
+            } else {
+                std::string expected = "rec ";
+                if (way == "user program") expected += "[-v] ";
+                expected += "[" + host + w.expectedTail + " cwd=" + tk.lisp + "\n";
+                EXPECT_EQ(calls, expected);
+            }
+            EXPECT_FALSE(anyFileNamed(tk.dir.path(), "PWNED"));
+        }
+    }
 }
 
 // PRINTER leaves the setup and reset codes in MIRN.PRN for the analyzer, which prints them.

@@ -17,7 +17,7 @@ using mirntest::TempDir;
 
 namespace {
 
-const ExecOptions kNoTerminal{false, false};
+const ExecOptions kNoTerminal{false};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;
@@ -61,25 +61,39 @@ TEST(Exec, TailIsSplitAtBlanksAndPassedWhole) {
               (std::vector<std::string>{"C:\\LISP\\DOOR.LSP", "80", longWord}));
 }
 
-TEST(Exec, DosPathsTranslatedOnlyWhenAsked) {
+// What the caller built reaches the child unchanged: an argument vector word for word (blanks,
+// tabs, line ends, quotes, drive-like words, a leading "-", an empty word), and a line for the
+// interpreter as it stands, so its quoting holds. Nothing is translated on the way.
+TEST(Exec, ArgumentsAndInterpreterLinesArriveUnchanged) {
     TempDir dir;
     setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
-    ASSERT_EQ(mkdir(dir.file("lisp").c_str(), 0777), 0);
-    ASSERT_TRUE(mirntest::writeFile(dir.file("lisp/door.lsp"), "x"));
+    setenv("COMSPEC", "/bin/sh", 1);
+    char start[PATH_MAX];
+    ASSERT_TRUE(getcwd(start, sizeof start));
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
     std::string out = dir.file("args.txt");
-    char real[PATH_MAX];
-    ASSERT_TRUE(realpath(dir.path().c_str(), real));
-    ExecOptions translate = kNoTerminal;
-    translate.translateDosPaths = true;
-    ExecResult r = execProgram(EXEC_CHILD, "args " + out + " C:\\LISP\\DOOR.LSP /X C:\\NEW.RPT",
-                               translate);
+    const std::vector<std::string> names = {
+        "x C:\\$(touch${IFS}PWNED).lsp", "x\tC:\\`touch PWNED`", "C:\\LISP\\DOOR.LSP",
+        "it's;touch PWNED|a&b", "-n", "", "two\nlines", "D:\\$(touch PWNED)"};
+    std::vector<std::string> args = {"args", out};
+    args.insert(args.end(), names.begin(), names.end());
+    ExecResult r = execArguments(EXEC_CHILD, args, kNoTerminal);
+    ASSERT_EQ(r.result, 0);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(linesOf(mirntest::readFile(out)),
-              (std::vector<std::string>{std::string(real) + "/lisp/door.lsp", "/X",
-                                        std::string(real) + "/NEW.RPT"}));
-    r = execProgram(EXEC_CHILD, "args " + out + " C:\\LISP\\DOOR.LSP", kNoTerminal);
-    EXPECT_EQ(linesOf(mirntest::readFile(out)), (std::vector<std::string>{"C:\\LISP\\DOOR.LSP"}));
+    std::string expected;
+    for (const std::string& n : names) expected += n + "\n";
+    EXPECT_EQ(mirntest::readFile(out), expected);
+    for (const std::string& name : names) {
+        r = execShell(shellQuote(EXEC_CHILD) + " args " + shellQuote(out) + " " + shellQuote(name),
+                      kNoTerminal);
+        ASSERT_EQ(r.status, 0) << name;
+        EXPECT_EQ(mirntest::readFile(out), name + "\n");
+    }
+    EXPECT_FALSE(mirntest::fileExists(dir.file("PWNED")));
+    EXPECT_EQ(execArguments("/no/such/program", {}, kNoTerminal).result, dosError::FileNotFound);
+    unsetenv("COMSPEC");
     unsetenv("MIRN_DRIVE_C");
+    EXPECT_EQ(chdir(start), 0);
 }
 
 TEST(Exec, ChildStartsCleanAndParentIgnoresInterrupts) {

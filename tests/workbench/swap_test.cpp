@@ -53,7 +53,7 @@ TEST(Swap, RefusesTooLittleSpaceAnExistingNameAndANonPositiveSize) {
 }
 
 TEST(Swap, NothingRunsWithoutAReservedTarget) {
-    EXPECT_EQ(wb::ExecSwapped("C:\\BIN\\TRUE.EXE", ""), 1);
+    EXPECT_EQ(wb::ExecSwapped(wb::ChildCommand::toolkit("C:\\BIN\\TRUE.EXE", "")), 1);
 }
 
 TEST(Swap, RunsAChildAndReportsItsExitStatus) {
@@ -61,9 +61,9 @@ TEST(Swap, RunsAChildAndReportsItsExitStatus) {
     ::setenv("MIRN_DISPLAY", "headless", 1);   // the child is handed the (headless) display
     ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
     wb::SetSwapMessages(false);
-    EXPECT_EQ(wb::ExecSwapped(plat::comspec(), "/C exit 3", wb::ChildKind::Interpreter), 0);
+    EXPECT_EQ(wb::ExecSwapped(wb::ChildCommand::interpreter("exit 3")), 0);
     EXPECT_EQ(wb::ChildExitStatus() & 0xFF, 3);
-    EXPECT_NE(wb::ExecSwapped("C:\\NO\\SUCH\\PROGRAM.EXE", "", wb::ChildKind::External), 0);
+    EXPECT_NE(wb::ExecSwapped(wb::ChildCommand::external("C:\\NO\\SUCH\\PROGRAM.EXE", {})), 0);
     wb::SwapCleanUp();
 }
 

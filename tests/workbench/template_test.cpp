@@ -55,14 +55,39 @@ TEST(Template, ExpandsAliasesByTheirPositionRules) {
     }
 }
 
-TEST(Template, FileNamesForTheShellGoThroughTheFilterOneWordEach) {
+// The words beside the text: blanks as they stood, typed text and file names apart, the two
+// names of a file argument two words, an empty name no word at all.
+TEST(Template, WordsKeepFileNamesApartFromTypedText) {
     wb::TemplateInput in;
     in.fileArgument = "C:\\R\\A.RPT C:\\LISP\\A.LSP";
-    in.reportFileName = "";
-    in.fileWord = [](std::string_view w) { return "<" + std::string(w) + ">"; };
-    EXPECT_EQ(wb::ExpandTemplate("VIEW ] ;", in).command, "VIEW <C:\\R\\A.RPT> <C:\\LISP\\A.LSP> <A>");
-    // An empty report name stays empty rather than becoming an empty quoted word.
-    EXPECT_EQ(wb::ExpandTemplate("PRINT *", in).command, "PRINT ");
+    in.lineAliasAllowed = true;
+    in.lineNumber = 42;
+    const auto describe = [](const wb::ExpandedTemplate& e) {
+        std::string out;
+        for (const wb::TemplateWord& w : e.words) {
+            out += "{" + w.gap;
+            for (const wb::TemplatePiece& p : w.pieces)
+                out += p.kind == wb::TemplatePiece::Kind::Typed ? p.text : "<" + p.text + ">";
+            out += "}";
+        }
+        return out + "+" + std::to_string(e.trailingBlanks);
+    };
+    const struct {
+        const char* templ;
+        const char* words;
+    } cases[] = {
+        {"VIEW ] ;", "{VIEW}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}{ <A>}+0"},
+        {"ED  +^ x;y [.BAK ", "{ED}{  +42}{ x<A>y}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A>.BAK}+1"},
+        {"PRINT *", "{PRINT}+1"},
+        {"ZIP ? ]", "{ZIP}{  <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}+0"},
+    };
+    for (const auto& c : cases) {
+        wb::ExpandedTemplate e = wb::ExpandTemplate(c.templ, in);
+        EXPECT_EQ(describe(e), c.words) << c.templ;
+    }
+    wb::ExpandedTemplate ask = wb::ExpandTemplate("ZIP ? ]", in);
+    EXPECT_EQ(ask.askWord, 1u);
+    EXPECT_EQ(ask.askBlanks, 1u);
 }
 
 TEST(Template, SplitsAtTheFirstBlank) {

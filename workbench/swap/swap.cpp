@@ -71,7 +71,30 @@ bool PrepareSwap(std::string_view swapFilePath, long long swapSize) {
     return true;
 }
 
-uint16_t ExecSwapped(std::string_view program, std::string_view tail, ChildKind kind) {
+ChildCommand ChildCommand::toolkit(std::string program, std::string tail) {
+    ChildCommand c;
+    c.kind = ChildKind::Toolkit;
+    c.program = std::move(program);
+    c.tail = std::move(tail);
+    return c;
+}
+
+ChildCommand ChildCommand::external(std::string program, std::vector<std::string> args) {
+    ChildCommand c;
+    c.kind = ChildKind::External;
+    c.program = std::move(program);
+    c.args = std::move(args);
+    return c;
+}
+
+ChildCommand ChildCommand::interpreter(std::string line) {
+    ChildCommand c;
+    c.kind = ChildKind::Interpreter;
+    c.shellLine = std::move(line);
+    return c;
+}
+
+uint16_t ExecSwapped(const ChildCommand& command) {
     SwapState& s = state();
     s.exitStatus = 0;
     if (s.target == SwapTargetKind::None || !s.file.isOpen()) return 1;
@@ -82,17 +105,18 @@ uint16_t ExecSwapped(std::string_view program, std::string_view tail, ChildKind 
         message("\r               \r", 17);
     }
     plat::ExecOptions options;
-    options.translateDosPaths = kind != ChildKind::Toolkit;
     options.handOverTerminal = false;   // handed over already
     plat::ExecResult r;
-    if (kind == ChildKind::Interpreter) {
-        // The interpreter is given "/C command"; the platform passes the command on itself.
-        std::string command(tail);
-        if (command.size() >= 2 && command[0] == '/' && (command[1] == 'C' || command[1] == 'c'))
-            command = plat::trimLeading(std::string_view(command).substr(2));
-        r = plat::execShell(command, options);
-    } else {
-        r = plat::execProgram(program, tail, options);
+    switch (command.kind) {
+        case ChildKind::Toolkit:
+            r = plat::execProgram(command.program, command.tail, options);
+            break;
+        case ChildKind::External:
+            r = plat::execArguments(command.program, command.args, options);
+            break;
+        case ChildKind::Interpreter:
+            r = plat::execShell(command.shellLine, options);
+            break;
     }
     if (s.messages) {
         message("\r\nSwapping in...", 16);

@@ -7,15 +7,30 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wb {
 
 enum class SwapTargetKind { None, Ems, Xms, Disk };
 
-// How a child is started: one of the toolkit's own programs, another program (its absolute
-// DOS path arguments are translated to host paths), or the command interpreter (the tail is
-// empty for an interactive shell, else "/C command").
+// How a child is started: one of the toolkit's own programs (a DOS command tail), another
+// program (an argument vector of host words), or the command interpreter (a line quoted for
+// it; empty for an interactive shell).
 enum class ChildKind { Toolkit, External, Interpreter };
+
+// A child's command, built once by the caller and passed on unchanged: the executor never
+// splits, translates or requotes it.
+struct ChildCommand {
+    ChildKind kind = ChildKind::Toolkit;
+    std::string program;             // Toolkit, External: a DOS path or a bare name
+    std::string tail;                // Toolkit: the command tail, split at blanks
+    std::vector<std::string> args;   // External: the arguments, one word each
+    std::string shellLine;           // Interpreter: the line it reads; "" starts a shell
+
+    static ChildCommand toolkit(std::string program, std::string tail);
+    static ChildCommand external(std::string program, std::vector<std::string> args);
+    static ChildCommand interpreter(std::string line);
+};
 
 // E allows EMS, X allows XMS, any other letter neither (the disk only).
 void SetSwapTarget(char letter);
@@ -30,8 +45,7 @@ bool PrepareSwap(std::string_view swapFilePath, long long swapSize);
 
 // Runs one child. 0 when it was started, the DOS error code when starting failed, 1 when no
 // swap target is reserved (nothing is run). The child's exit status is then ChildExitStatus().
-uint16_t ExecSwapped(std::string_view program, std::string_view tail,
-                     ChildKind kind = ChildKind::Toolkit);
+uint16_t ExecSwapped(const ChildCommand& command);
 // Exit status of the last child: exit code in the low byte, 1 in the high byte when a signal
 // ended it (the signal number then in the low byte).
 uint16_t ChildExitStatus();
