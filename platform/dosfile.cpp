@@ -341,7 +341,6 @@ int openPipeDevice(const std::string& command, pid_t& child) {
     return fds[1];
 }
 
-
 // New files of a Replace not yet in place, removed by the exit clean-up (a signal or an error
 // that ends the program). Plain fixed records, so that the removal needs nothing but unlink.
 struct PendingNewFile {
@@ -382,8 +381,8 @@ void forgetPendingNewFile(int& slot) {
     slot = -1;
 }
 
-// Creates a new file beside `target` under the first free name made of the target's name
-// (five characters), "~", two digits and ".$$$": exclusively and never through a link, so a
+// Creates a new file beside the target under the first free name made of the target's DOS
+// name (five characters), "~", two digits and ".$$$": exclusively and never through a link, so a
 // stale file or a link under such a name is passed over. The host path goes to `host`.
 int createNewFileBeside(const std::string& hostDir, const std::string& targetName,
                         std::string& host, int& fd) {
@@ -424,8 +423,7 @@ void dropReplacement(DosFile::Impl& m) {
 
 int openReplacement(DosFile::Impl& m, const Resolved& r, const struct stat* old) {
     m.target = r.hostPath();
-    const std::string name = r.hostName.empty() ? r.lastPart : r.hostName;
-    if (int rc = createNewFileBeside(r.hostDir, name, m.host, m.fd); rc != 0) return rc;
+    if (int rc = createNewFileBeside(r.hostDir, r.lastPart, m.host, m.fd); rc != 0) return rc;
     m.pendingSlot = registerPendingNewFile(m.host);
     m.replacing = true;
     m.open = true;
@@ -437,6 +435,15 @@ int openReplacement(DosFile::Impl& m, const Resolved& r, const struct stat* old)
         return rc;
     }
     return dosError::Ok;
+}
+
+// A rename reaches the disk with its folder.
+void syncFolderOf(const std::string& hostPath) {
+    const std::string dir = hostPath.substr(0, hostPath.rfind('/') + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
 }
 
 // The new file goes in place only when it is all on the disk: flushed, closed without error,
@@ -451,16 +458,8 @@ int completeReplacement(DosFile::Impl& m) {
         dropReplacement(m);
         return res;
     }
-    {
-        // The rename itself reaches the disk with the folder.
-        const std::string dir = m.target.substr(0, m.target.rfind('/') + 1);
-        const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            fsync(dirFd);
-            ::close(dirFd);
-        }
-        m.host = m.target;
-    }
+    syncFolderOf(m.target);
+    m.host = m.target;
     forgetPendingNewFile(m.pendingSlot);
     m.open = false;
     m.replacing = false;
