@@ -98,6 +98,20 @@ TEST(WorkbenchExit, YesLeavesTheLoadScriptAndTheConfiguration) {
     EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
 }
 
+// A link planted at MIRN.SCR is replaced by the load script, never written through.
+TEST(WorkbenchExit, LoadScriptLinkIsNotFollowed) {
+    Sandbox sb;
+    mirntest::TempDir elsewhere;
+    mirntest::writeFile(elsewhere.file("victim"), "victim");
+    mirntest::writeFile(sb.lisp + "/A.LSP", "(princ)\r\n");
+    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), (sb.prog + "/MIRN.SCR").c_str()), 0);
+    auto r = sb.run("wait:2600 \"a\" Enter F10 Y Enter");
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+    EXPECT_EQ(mirntest::readFile(elsewhere.file("victim")), "victim");
+    EXPECT_FALSE(std::filesystem::is_symlink(sb.prog + "/MIRN.SCR"));
+    EXPECT_EQ(mirntest::readFile(sb.prog + "/MIRN.SCR"), "(LOAD\"C:/LISP/A.LSP\")\r\n");
+}
+
 TEST(WorkbenchExit, LoadScriptThatIsRightIsNotRewritten) {
     Sandbox sb;
     mirntest::writeFile(sb.lisp + "/A.LSP", "(princ)\r\n");
