@@ -204,7 +204,9 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
         }
         // Appending to a report that does not exist yet starts it.
     }
-    return file_.open(path, plat::DosFile::Mode::Write);
+    // A report file is written beside any old one and replaces it only when complete, so a
+    // run that fails keeps the previous report; printers and CON are opened as they are.
+    return file_.open(path, printer ? plat::DosFile::Mode::Write : plat::DosFile::Mode::Replace);
 }
 
 int FileSink::write(std::string_view bytes) {
@@ -251,7 +253,8 @@ void FileSink::discard() {
             appendStart_ < originalSize_)
             file_.write("\x1a");
     }
-    file_.close();
+    // A new report not yet in place is only dropped: the old one under its name stays.
+    file_.discard();
     if (created) plat::eraseFile(path_);
 }
 

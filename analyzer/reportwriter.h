@@ -56,15 +56,16 @@ protected:
 // A report file (through a buffer of kFileBuffer bytes) or a printer device (unbuffered).
 class FileSink : public ReportSink {
 public:
-    // Creates or truncates the file, or opens it for appending. Returns the DOS code.
+    // Opens a new report file (put in place of any old one by close()), a printer, or a file
+    // for appending. Returns the DOS code.
     int open(const std::string& path, bool append, bool printer);
     int write(std::string_view bytes) override;
     int newLine() override;
     int retry() override;
     int flush() override;
     int close() override;
-    // Drops unwritten output; a file this run created or truncated is removed, a file it
-    // appended to gets back its old length, a device is only closed.
+    // Drops unwritten output; a new report is removed (an old one under its name stays), a
+    // file this run appended to gets back its old length, a device is only closed.
     void discard() override;
     // A printer that failed is opened once more for these bytes.
     void writeDirect(std::string_view bytes) override {

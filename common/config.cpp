@@ -2,7 +2,6 @@
 #include "common/config.h"
 
 #include "platform/paths.h"
-#include "platform/replace.h"
 #include "platform/textlines.h"
 
 namespace common {
@@ -14,8 +13,6 @@ bool g_configDirectorySet = false;
 int g_lastIoError = 0;
 
 constexpr std::string_view kConfigName = "MIRN.CFG";
-// The new file is written under this name beside MIRN.CFG and then put in its place.
-constexpr std::string_view kNewConfigName = "MIRNCFG.$$$";
 
 // Lower case of code page 437: A..Z and the national capitals among codes 128..165.
 uint8_t lowCase(uint8_t c) {
@@ -329,23 +326,15 @@ std::vector<std::string> ConfigurationLines(const Configuration& cfg, const Save
 
 bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
     const std::string target = ConfigFileName();
-    const std::string temp = ConfigDirectory() + std::string(kNewConfigName);
+    // The new file is written beside MIRN.CFG and replaces it only when complete; on any
+    // failure (and on the way out of a failed run) it is removed, and MIRN.CFG stays as it was.
+    plat::DosFile file;
     auto fail = [&](int code) {
         g_lastIoError = code;
-        plat::eraseFile(temp);
+        file.discard();
         return false;
     };
-
-    // A read-only MIRN.CFG is not written over, as a create on it would be refused.
-    if (uint8_t attr = 0; plat::getFileAttr(target, attr) == 0 && (attr & plat::attr::ReadOnly)) {
-        g_lastIoError = plat::dosError::AccessDenied;
-        return false;
-    }
-    plat::DosFile file;
-    if (int rc = file.open(temp, plat::DosFile::Mode::Write); rc != 0) {
-        g_lastIoError = rc;
-        return false;
-    }
+    if (int rc = file.open(target, plat::DosFile::Mode::Replace); rc != 0) return fail(rc);
     // Lines are gathered into a buffer of about 2 KB so that the file costs a few writes.
     std::string buffer;
     auto writeOut = [&]() -> int {
@@ -358,22 +347,11 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
         buffer += line;
         buffer += "\r\n";
         if (buffer.size() >= 2048) {
-            if (int rc = writeOut(); rc != 0) {
-                file.close();
-                return fail(rc);
-            }
+            if (int rc = writeOut(); rc != 0) return fail(rc);
         }
     }
-    if (int rc = writeOut(); rc != 0) {
-        file.close();
-        return fail(rc);
-    }
-    if (int rc = file.flush(); rc != 0) {
-        file.close();
-        return fail(rc);
-    }
+    if (int rc = writeOut(); rc != 0) return fail(rc);
     if (int rc = file.close(); rc != 0) return fail(rc);
-    if (int rc = plat::replaceFile(temp, target); rc != 0) return fail(rc);
     g_lastIoError = 0;
     return true;
 }

@@ -1,7 +1,8 @@
 #include "installer/acadfiles.h"
 
+#include <optional>
+
 #include "platform/dos.h"
-#include "platform/fsidentity.h"
 #include "platform/paths.h"
 #include "platform/textlines.h"
 
@@ -42,13 +43,50 @@ std::string Spelling(const std::string& base, std::string_view name) {
     return std::string(name);
 }
 
-// An edit stopped half-way: the partial new file goes, the backup's content comes back under
-// the original name (the backup itself stays).
-void RestoreFromBackup(DosFile& out, const std::string& target, const std::string& backup) {
-    if (out.isOpen()) out.close();
-    plat::eraseFile(target);
-    plat::copyFile(backup, target);
+// What the user is told after a failed edit of `target`: the file is as it was and, when the
+// backup was made, where the copy of it lies.
+std::vector<std::string> Unchanged(const std::string& target, const std::string& backup = {}) {
+    std::vector<std::string> lines{" " + target + " is unchanged."};
+    if (!backup.empty() && Presence(backup) == 0)
+        lines.push_back(" The copy made before editing is " + backup + ".");
+    return lines;
 }
+
+std::vector<std::string> NotCreated(const std::string& target) {
+    return {" " + target + " was not created."};
+}
+
+// Reads the lines of a text file to its very end. The shared reader stops at a Ctrl-Z that
+// opens a line (the DOS end-of-file mark); here reading goes on after it and the Ctrl-Z
+// bytes begin the next line, so nothing of the file is lost. Ctrl-Z bytes that end the file
+// are the mark itself and are left out.
+class WholeLines {
+public:
+    explicit WholeLines(DosFile& in) : in_(in), size_(in.size()) { reader_.emplace(in_); }
+
+    plat::LineReader::Status next(std::string& line) {
+        std::string ctrlZ;
+        for (;;) {
+            const plat::LineReader::Status status = reader_->next(line);
+            if (status != plat::LineReader::Status::End) {
+                line.insert(0, ctrlZ);
+                return status;
+            }
+            const int64_t stop = start_ + reader_->charsRead();
+            if (stop >= size_) return status;
+            ctrlZ += '\x1a';
+            start_ = stop + 1;
+            if (in_.seek(start_) != dosError::Ok) return plat::LineReader::Status::Error;
+            reader_.emplace(in_);
+        }
+    }
+
+private:
+    DosFile& in_;
+    const int64_t size_;
+    int64_t start_ = 0;
+    std::optional<plat::LineReader> reader_;
+};
 
 int WriteLine(DosFile& out, std::string_view line) {
     std::string bytes(line);
@@ -154,69 +192,45 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
             numbered = base + "ACAD_PGP." + std::string(3 - digits.size(), '0') + digits;
             if (Presence(numbered) != 0) break;
         }
-        if (plat::renameFile(old, numbered) != dosError::Ok) return {2, {}};
+        if (plat::renameFile(old, numbered) != dosError::Ok)
+            return {2, {}, Unchanged(base + "ACAD.PGP")};
     } else if (oldPresent != dosError::FileNotFound) {
-        return {1, {}};
+        return {1, {}, Unchanged(base + "ACAD.PGP")};
     }
 
+    // The new file is written beside the old one and put in its place only when complete, so
+    // a failure leaves ACAD.PGP as it was (its new file is removed when `out` goes).
     DosFile out;
     const int pgpPresent = Presence(base + "ACAD.PGP");
     if (pgpPresent == 0) {
         const std::string target = base + Spelling(base, "ACAD.PGP");
-        if (plat::renameFile(target, old) != dosError::Ok) return {6, {}};
+        const auto fail = [&](int step) { return FileOutcome{step, {}, Unchanged(target, old)}; };
+        if (plat::copyFile(target, old) != dosError::Ok) return fail(6);
         DosFile in;
-        if (in.open(old, DosFile::Mode::Read) != dosError::Ok) {
-            RestoreFromBackup(out, target, old);
-            return {7, {}};
-        }
-        if (out.open(target, DosFile::Mode::Write) != dosError::Ok) {
-            RestoreFromBackup(out, target, old);
-            return {9, {}};
-        }
-        plat::LineReader reader(in);
+        if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(7);
+        if (out.open(target, DosFile::Mode::Replace) != dosError::Ok) return fail(9);
+        WholeLines reader(in);
         std::string line;
         for (;;) {
             const plat::LineReader::Status status = reader.next(line);
             if (status == plat::LineReader::Status::End) break;
-            if (status == plat::LineReader::Status::Error) {
-                RestoreFromBackup(out, target, old);
-                return {10, {}};
-            }
+            if (status == plat::LineReader::Status::Error) return fail(10);
             if (line.empty()) continue;
             if (plat::upCase(plat::trimLeading(line).substr(0, 5)) == "MIRN!") continue;
-            if (WriteLine(out, line) != dosError::Ok) {
-                RestoreFromBackup(out, target, old);
-                return {11, {}};
-            }
+            if (WriteLine(out, line) != dosError::Ok) return fail(11);
         }
-        if (in.close() != dosError::Ok) {
-            RestoreFromBackup(out, target, old);
-            return {12, {}};
-        }
-        if (WriteLine(out, entryLine) != dosError::Ok) {
-            RestoreFromBackup(out, target, old);
-            return {16, {}};
-        }
-        plat::copyAccessMode(old, out);
-        if (out.flush() != dosError::Ok || out.close() != dosError::Ok) {
-            RestoreFromBackup(out, target, old);
-            return {18, {}};
-        }
+        if (in.close() != dosError::Ok) return fail(12);
+        if (WriteLine(out, entryLine) != dosError::Ok) return fail(16);
+        if (out.close() != dosError::Ok) return fail(18);
         return {};
     }
-    if (pgpPresent != dosError::FileNotFound) return {5, {}};
+    if (pgpPresent != dosError::FileNotFound) return {5, {}, Unchanged(base + "ACAD.PGP")};
 
     const std::string target = base + "ACAD.PGP";
-    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return {20, {}};
-    if (WriteLine(out, entryLine) != dosError::Ok) {
-        out.close();
-        plat::eraseFile(target);
-        return {16, {}};
-    }
-    if (out.flush() != dosError::Ok || out.close() != dosError::Ok) {
-        plat::eraseFile(target);
-        return {18, {}};
-    }
+    if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
+        return {20, {}, NotCreated(target)};
+    if (WriteLine(out, entryLine) != dosError::Ok) return {16, {}, NotCreated(target)};
+    if (out.close() != dosError::Ok) return {18, {}, NotCreated(target)};
     return {};
 }
 
@@ -241,24 +255,23 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     const std::string old = base + "ACAD_LSP.OLD";
     const int oldPresent = Presence(old);
     if (oldPresent == 0) {
-        if (plat::eraseFile(old) != dosError::Ok) return {4, {}};
+        if (plat::eraseFile(old) != dosError::Ok) return {4, {}, Unchanged(base + "ACAD.LSP")};
     } else if (oldPresent != dosError::FileNotFound) {
-        return {3, {}};
+        return {3, {}, Unchanged(base + "ACAD.LSP")};
     }
-    if (Presence(base + "ACAD.LSP") != 0) return {22, {}};
+    if (Presence(base + "ACAD.LSP") != 0) return {22, {}, Unchanged(base + "ACAD.LSP")};
     const std::string target = base + Spelling(base, "ACAD.LSP");
-    if (plat::renameFile(target, old) != dosError::Ok) return {23, {}};
 
+    // As for ACAD.PGP: the new file replaces ACAD.LSP only when it is complete.
     DosFile in, out;
     const auto fail = [&](int step, std::string routine = {}) {
-        if (in.isOpen()) in.close();
-        RestoreFromBackup(out, target, old);
-        return FileOutcome{step, std::move(routine)};
+        return FileOutcome{step, std::move(routine), Unchanged(target, old)};
     };
+    if (plat::copyFile(target, old) != dosError::Ok) return fail(23);
     if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(24);
-    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return fail(26);
+    if (out.open(target, DosFile::Mode::Replace) != dosError::Ok) return fail(26);
 
-    plat::LineReader reader(in);
+    WholeLines reader(in);
     std::string line;
     bool anyCopied = false;
     bool lastEmpty = false;
@@ -298,28 +311,24 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     if (in.close() != dosError::Ok) return fail(31);
     if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return fail(35);
     if (int step = WriteBlock(out, block)) return fail(step);
-    plat::copyAccessMode(old, out);
     if (out.close() != dosError::Ok) return fail(37);
     return {};
 }
 
 FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block) {
     const std::string target = plat::addBackSlash(dir) + "ACAD.LSP";
-    if (Presence(target) != dosError::FileNotFound) return {38, {}};
+    if (Presence(target) != dosError::FileNotFound) return {38, {}, Unchanged(target)};
     DosFile out;
-    if (out.open(target, DosFile::Mode::Write) != dosError::Ok) return {39, {}};
-    const int step = WriteBlock(out, block);
-    if (step != 0 || out.flush() != dosError::Ok || out.close() != dosError::Ok) {
-        if (out.isOpen()) out.close();
-        plat::eraseFile(target);
-        return {step != 0 ? step : 40, {}};
-    }
+    if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
+        return {39, {}, NotCreated(target)};
+    if (int step = WriteBlock(out, block)) return {step, {}, NotCreated(target)};
+    if (out.close() != dosError::Ok) return {40, {}, NotCreated(target)};
     return {};
 }
 
 int WriteGeneratedFile(std::string_view path, std::string_view bytes) {
     DosFile out;
-    if (out.open(path, DosFile::Mode::Write) != dosError::Ok) return 26;
+    if (out.open(path, DosFile::Mode::Replace) != dosError::Ok) return 26;
     if (out.write(bytes) != dosError::Ok) return 35;
     if (out.close() != dosError::Ok) return 37;
     return 0;

@@ -33,28 +33,34 @@ std::string JoinLines(const std::vector<std::string>& lines);
 struct FileOutcome {
     int step = 0;              // file error step; 0 when done
     std::string routine;       // a routine with a parenthesis error ("C:MIRN"), else ""
+    // After a failure: lines saying where the files stand (which file is unchanged, where its
+    // backup is), for the user to read under the error.
+    std::vector<std::string> state;
     bool ok() const { return step == 0 && routine.empty(); }
 };
 
 // Puts the entry line into dir\ACAD.PGP: ACAD_PGP.OLD moves to the first free ACAD_PGP.nnn,
-// ACAD.PGP becomes ACAD_PGP.OLD, and the new ACAD.PGP gets its lines without empty lines
-// and without earlier MIRN! entries, then the entry. Should the edit fail half-way, ACAD.PGP
-// gets its content back from the backup.
+// ACAD.PGP is copied to ACAD_PGP.OLD, and a new ACAD.PGP gets its lines without empty lines
+// and without earlier MIRN! entries, then the entry. The new file is written beside the old
+// one and replaces it only when complete: should the edit fail, ACAD.PGP is as it was.
 FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine);
 
 // Whether dir\ACAD.LSP begins with "AUTOCAD PROTECTED LISP FILE" (any case). Returns the
 // step number of a failure, else 0.
 int TestProtected(std::string_view dir, bool& isProtected);
 
-// Edits an existing dir\ACAD.LSP (backup in ACAD_LSP.OLD): its lines, without the old
+// Edits an existing dir\ACAD.LSP (backup copy in ACAD_LSP.OLD): its lines, without the old
 // installation when removeOld is set, an empty line, and the block between its markers.
-// A failure or a parenthesis error gives ACAD.LSP its content back from the backup.
+// Every byte of the old file is kept, also after a Ctrl-Z within it (only a Ctrl-Z that ends
+// the file, the old end-of-file mark, is left out). A failure or a parenthesis error leaves
+// ACAD.LSP as it was.
 FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& block,
                         bool removeOld);
 // Creates dir\ACAD.LSP holding only the markers and the block.
 FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block);
 
-// Writes a generated file (MIRN.LSP, MIRNXM.SCR, MIRN.BAT) in place of any old one.
+// Writes a generated file (MIRN.LSP, MIRNXM.SCR, MIRN.BAT) in place of any old one, which
+// stays as it was should the writing fail.
 int WriteGeneratedFile(std::string_view path, std::string_view bytes);
 
 }  // namespace mirnin

@@ -128,9 +128,10 @@ void Session::AbortQuit() {
 
 void Session::EndAtRow(int cursorRow) { Finish(cursorRow); }
 
-void Session::FileError(int step) {
+void Session::FileError(int step, const std::vector<std::string>& state) {
     ClearDialog();
     Say(" Sorry, MIRNIN has been aborted: File error " + plat::longToString(step) + ".");
+    for (const std::string& line : state) Say(line);
     Finish(23);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/terminal.h"
@@ -73,7 +74,8 @@ public:
     [[noreturn]] void AbortQuit();
     // The message is already in the dialogue area.
     [[noreturn]] void EndAtRow(int cursorRow);
-    [[noreturn]] void FileError(int step);
+    // The error line, then the lines that say where the files stand.
+    [[noreturn]] void FileError(int step, const std::vector<std::string>& state = {});
     [[noreturn]] void CopyError(int number, std::string_view source, std::string_view target);
 
 private:

@@ -37,13 +37,15 @@ bool ConfirmFile(Session& session, size_t index, size_t count, const std::string
 
 // A file operation failed: the installer ends with the step number.
 void Check(Session& session, const FileOutcome& outcome) {
-    if (outcome.step != 0) session.FileError(outcome.step);
+    if (outcome.step != 0) session.FileError(outcome.step, outcome.state);
 }
 
 void WriteGenerated(Session& session, const std::string& programDir, const char* name,
                     const std::string& bytes) {
-    if (int step = WriteGeneratedFile(plat::addBackSlash(programDir) + name, bytes))
-        session.FileError(step);
+    const std::string path = plat::addBackSlash(programDir) + name;
+    const bool existed = plat::fileExists(path);
+    if (int step = WriteGeneratedFile(path, bytes))
+        session.FileError(step, {" " + path + (existed ? " is unchanged." : " was not created.")});
     session.Log(std::string(" ") + name + " created in " + programDir + ".");
 }
 

@@ -63,6 +63,11 @@ std::string dosNameOf(std::string_view hostDir, std::string_view hostName);
 
 // ---- Files --------------------------------------------------------------------------------
 bool fileExists(std::string_view path);      // a regular file (not a folder or device)
+// True when any entry has the name: a file, folder, FIFO or a symbolic link, dangling or not.
+// A program choosing a free name for a file of its own asks this, not fileExists.
+bool nameTaken(std::string_view path);
+// True when the last part of a path holds a wildcard ('*' or '?'): no file may be created so.
+bool nameHasWildcard(std::string_view path);
 int getFileAttr(std::string_view path, uint8_t& attrOut);
 int setFileAttr(std::string_view path, uint8_t attr);
 int getFileTime(std::string_view path, uint32_t& packed);   // packed DOS date << 16 | time
@@ -77,7 +82,14 @@ int64_t unpackDosTime(uint32_t packed);
 // An open file or device. Every operation sets result(); 0 is success.
 class DosFile {
 public:
-    enum class Mode { Read, Write /* create or truncate */, Append, ReadWrite };
+    // Write creates or truncates a file; a symbolic link at the name is replaced by the new
+    // file, never written through. Replace writes a new version of a file beside it under a
+    // free temporary name (created exclusively, never through a link, removed at any exit
+    // until it is in place) and close() puts it in the old one's place, keeping the old
+    // file's mode, only when every write, the flush to the disk and the close succeeded; until
+    // then, and after any failure or discard(), the old file is as it was. A device, or an
+    // existing entry that is not a regular file (a FIFO), is opened as by Write.
+    enum class Mode { Read, Write, Append, ReadWrite, Replace };
     DosFile();
     ~DosFile();   // closes (errors ignored)
     DosFile(const DosFile&) = delete;
@@ -92,7 +104,10 @@ public:
     bool isDevice() const;
     bool isConsole() const;    // CON: writes go to the screen's console stream
     // True when this run created the file or truncated it (so it may remove it on failure).
+    // A Replace not yet in place has touched nothing under the name: false.
     bool createdOrTruncated() const;
+    // True while a Replace is being written (close() will put it in place).
+    bool isReplacing() const;
 
     // Untyped access.
     int read(void* buffer, size_t count, size_t& got);
@@ -103,6 +118,9 @@ public:
     int64_t size();
     int flush();
     int close();
+    // Closes without completing a Replace: its new file is removed, the old one untouched.
+    // Other files are simply closed.
+    void discard();
     int truncate();            // at the current position
     int result() const { return result_; }
     const std::string& hostPath() const;

@@ -1,6 +1,7 @@
 // Files and devices of the DOS view: DosFile, attributes, dates, rename, delete and copy.
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -283,18 +284,24 @@ struct DosFile::Impl {
     int notReady = 0;           // the code a failing device reports
     int64_t devicePos = 0;      // bytes written to a device (no seeking there)
     bool open = false;
+    // A Replace: the new file is written at `host` and goes to `target` at close().
+    bool replacing = false;
+    std::string target;
+    int writeFailure = 0;       // the first failed write: the new file is never put in place
+    int pendingSlot = -1;       // where the new file is registered for removal at exit
 };
 
 DosFile::DosFile() : impl_(std::make_unique<Impl>()) {}
 DosFile::~DosFile() {
-    if (impl_) close();
+    // A Replace that nobody completed was abandoned on some way out: the old file stays.
+    if (impl_) discard();
 }
 DosFile::DosFile(DosFile&& o) noexcept : impl_(std::move(o.impl_)), result_(o.result_) {
     o.impl_ = std::make_unique<Impl>();
 }
 DosFile& DosFile::operator=(DosFile&& o) noexcept {
     if (this != &o) {
-        close();
+        discard();
         impl_ = std::move(o.impl_);
         result_ = o.result_;
         o.impl_ = std::make_unique<Impl>();
@@ -306,6 +313,7 @@ bool DosFile::isOpen() const { return impl_->open; }
 bool DosFile::isDevice() const { return impl_->device != Device::None; }
 bool DosFile::isConsole() const { return impl_->device == Device::Con; }
 bool DosFile::createdOrTruncated() const { return impl_->created; }
+bool DosFile::isReplacing() const { return impl_->open && impl_->replacing; }
 const std::string& DosFile::hostPath() const { return impl_->host; }
 
 namespace {
@@ -333,10 +341,153 @@ int openPipeDevice(const std::string& command, pid_t& child) {
     return fds[1];
 }
 
+// New files of a Replace not yet in place, removed by the exit clean-up (a signal or an error
+// that ends the program). Plain fixed records, so that the removal needs nothing but unlink.
+struct PendingNewFile {
+    volatile sig_atomic_t used = 0;
+    char hostPath[4096] = {};
+};
+constexpr int kPendingNewFiles = 16;
+PendingNewFile gPendingNewFiles[kPendingNewFiles];
+bool gPendingCleanUpRegistered = false;
+
+void removePendingNewFiles() {
+    for (PendingNewFile& p : gPendingNewFiles) {
+        if (!p.used) continue;
+        ::unlink(p.hostPath);
+        p.used = 0;
+    }
+    gPendingCleanUpRegistered = false;   // the clean-up chain runs a handler once
+}
+
+int registerPendingNewFile(const std::string& host) {
+    if (host.size() >= sizeof PendingNewFile::hostPath) return -1;
+    if (!gPendingCleanUpRegistered) {
+        gPendingCleanUpRegistered = true;
+        onExit(removePendingNewFiles);
+    }
+    for (int i = 0; i < kPendingNewFiles; ++i) {
+        PendingNewFile& p = gPendingNewFiles[i];
+        if (p.used) continue;
+        std::memcpy(p.hostPath, host.c_str(), host.size() + 1);
+        p.used = 1;
+        return i;
+    }
+    return -1;
+}
+
+void forgetPendingNewFile(int& slot) {
+    if (slot >= 0) gPendingNewFiles[slot].used = 0;
+    slot = -1;
+}
+
+// Creates a new file beside the target under the first free name made of the target's DOS
+// name (five characters), "~", two digits and ".$$$": exclusively and never through a link, so a
+// stale file or a link under such a name is passed over. The host path goes to `host`.
+int createNewFileBeside(const std::string& hostDir, const std::string& targetName,
+                        std::string& host, int& fd) {
+    std::string stem = cut83(targetName);
+    stem = stem.substr(0, std::min(stem.find('.'), size_t(5)));
+    for (int n = 0; n < 100; ++n) {
+        const std::string name =
+            stem + "~" + char('0' + n / 10) + char('0' + n % 10) + ".$$$";
+        host = joinHost(hostDir, name);
+        fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return dosError::Ok;
+        if (errno != EEXIST) return errnoToDos(errno, true);
+    }
+    return dosError::AccessDenied;
+}
+
+// Write mode over a symbolic link: the link goes and a new file takes its name, so that
+// nothing is ever written through a link planted under a name the program writes.
+int replaceLinkByNewFile(const std::string& host, int flags) {
+    struct stat lst;
+    if (lstat(host.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    if (unlink(host.c_str()) != 0) return -1;
+    return ::open(host.c_str(), (flags & ~O_TRUNC) | O_EXCL, 0666);
+}
+
+// Closes and removes the new file of a Replace; the old file was never touched.
+void dropReplacement(DosFile::Impl& m) {
+    if (m.fd >= 0) ::close(m.fd);
+    m.fd = -1;
+    ::unlink(m.host.c_str());
+    forgetPendingNewFile(m.pendingSlot);
+    m.open = false;
+    m.replacing = false;
+}
+
+int openReplacement(DosFile::Impl& m, const Resolved& r, const struct stat* old) {
+    m.target = r.hostPath();
+    if (int rc = createNewFileBeside(r.hostDir, r.lastPart, m.host, m.fd); rc != 0) return rc;
+    m.pendingSlot = registerPendingNewFile(m.host);
+    m.replacing = true;
+    m.open = true;
+    // The new file takes the old one's access mode from the start (a private file stays
+    // private while it is being written).
+    if (old && fchmod(m.fd, old->st_mode & 07777) != 0) {
+        const int rc = errnoToDos(errno);
+        dropReplacement(m);
+        return rc;
+    }
+    return dosError::Ok;
+}
+
+// A rename reaches the disk with its folder.
+void syncFolderOf(const std::string& hostPath) {
+    const std::string dir = hostPath.substr(0, hostPath.rfind('/') + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+// The new file goes in place only when it is all on the disk: flushed, closed without error,
+// then renamed over the old name in one step. Any failure removes it and keeps the old file.
+int completeReplacement(DosFile::Impl& m) {
+    int res = m.writeFailure;
+    if (!res && fsync(m.fd) != 0) res = errnoToDos(errno);
+    if (::close(m.fd) != 0 && !res) res = errnoToDos(errno);
+    m.fd = -1;
+    if (!res && rename(m.host.c_str(), m.target.c_str()) != 0) res = errnoToDos(errno, true);
+    if (res) {
+        dropReplacement(m);
+        return res;
+    }
+    syncFolderOf(m.target);
+    m.host = m.target;
+    forgetPendingNewFile(m.pendingSlot);
+    m.open = false;
+    m.replacing = false;
+    return dosError::Ok;
+}
+
 }  // namespace
 
+bool nameTaken(std::string_view path) {
+    if (deviceOf(path) != Device::None) return true;
+    Resolved r = resolve(path, false);
+    if (r.err) return false;
+    if (!r.lastPart.empty() && !r.exists()) {
+        // The listing may be older than the entry: ask the host for the name as spelled.
+        struct stat lst;
+        return lstat(r.hostPath().c_str(), &lst) == 0;
+    }
+    return true;
+}
+
+bool nameHasWildcard(std::string_view path) {
+    const size_t start = path.find_last_of("\\/:");
+    const std::string_view name = start == std::string_view::npos ? path : path.substr(start + 1);
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
 int DosFile::open(std::string_view path, Mode mode) {
-    close();
+    discard();
     Impl& m = *impl_;
     m = Impl{};
     Device dev = deviceOf(path);
@@ -379,19 +530,21 @@ int DosFile::open(std::string_view path, Mode mode) {
         return result_ = m.fd < 0 ? m.notReady : dosError::Ok;
     }
 
-    Resolved r = resolve(path, mode != Mode::Write);
+    const bool creating = mode == Mode::Write || mode == Mode::Replace;
+    if (creating && nameHasWildcard(path)) return result_ = dosError::PathNotFound;
+    Resolved r = resolve(path, !creating);
     if (r.err) return result_ = r.err;
     if (r.lastPart.empty()) return result_ = dosError::AccessDenied;   // a folder
     m.host = r.hostPath();
     struct stat st;
     bool exists = r.exists() && stat(m.host.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return result_ = dosError::AccessDenied;
-    bool readOnly = false;
-    if (exists) {
-        struct stat lst;
-        bool link = lstat(m.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-        readOnly = attributesOf(r.hostName, st, link) & attr::ReadOnly;
-    }
+    struct stat lst;
+    const bool link = r.exists() && lstat(m.host.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    // A link that Write replaces lends the new file nothing, not even its target's attributes.
+    const bool readOnly = exists && !(mode == Mode::Write && link) &&
+                          (attributesOf(r.hostName, st, link) & attr::ReadOnly);
+    if (mode == Mode::Replace && exists && !S_ISREG(st.st_mode)) mode = Mode::Write;
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case Mode::Read:
@@ -400,8 +553,11 @@ int DosFile::open(std::string_view path, Mode mode) {
             break;
         case Mode::Write:
             if (readOnly) return result_ = dosError::AccessDenied;
-            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            flags |= O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW;
             break;
+        case Mode::Replace:
+            if (readOnly) return result_ = dosError::AccessDenied;
+            return result_ = openReplacement(m, r, exists ? &st : nullptr);
         case Mode::Append:
         case Mode::ReadWrite:
             if (!exists) return result_ = dosError::FileNotFound;
@@ -413,6 +569,8 @@ int DosFile::open(std::string_view path, Mode mode) {
     // as it is.
     if (mode == Mode::Append) m.fd = ::open(m.host.c_str(), (flags & ~O_WRONLY) | O_RDWR);
     if (m.fd < 0) m.fd = ::open(m.host.c_str(), flags, 0666);
+    if (m.fd < 0 && errno == ELOOP && mode == Mode::Write)
+        m.fd = replaceLinkByNewFile(m.host, flags);
     if (m.fd < 0) return result_ = errnoToDos(errno, errno == ENOENT && mode == Mode::Write);
     fcntl(m.fd, F_SETFL, fcntl(m.fd, F_GETFL) & ~O_NONBLOCK);
     m.created = mode == Mode::Write;
@@ -463,7 +621,9 @@ int DosFile::write(const void* buffer, size_t count) {
             if (errno == EINTR) continue;
             if (m.device != Device::None) return result_ = m.notReady ? m.notReady
                                                                        : errnoToDos(errno);
-            return result_ = errnoToDos(errno);
+            result_ = errnoToDos(errno);
+            if (!m.writeFailure) m.writeFailure = result_;
+            return result_;
         }
         done += size_t(n);
     }
@@ -521,6 +681,7 @@ int DosFile::truncate() {
 int DosFile::close() {
     if (!impl_) return result_ = dosError::Ok;
     Impl& m = *impl_;
+    if (m.replacing && m.open) return result_ = completeReplacement(m);
     int res = dosError::Ok;
     if (m.fd >= 0) {
         if (::close(m.fd) != 0) res = m.device != Device::None ? m.notReady : errnoToDos(errno);
@@ -538,6 +699,17 @@ int DosFile::close() {
     m.open = false;
     if (!wasOpen) return result_ = dosError::Ok;
     return result_ = res;
+}
+
+void DosFile::discard() {
+    if (!impl_) return;
+    Impl& m = *impl_;
+    if (!m.replacing || !m.open) {
+        close();
+        return;
+    }
+    dropReplacement(m);
+    result_ = dosError::Ok;
 }
 
 bool DosFile::sameFileAs(std::string_view otherPath) const {

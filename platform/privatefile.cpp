@@ -7,24 +7,11 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/dosint.h"
 
 namespace plat {
 
-namespace {
-
-int errnoToDos(int e) {
-    switch (e) {
-    case ENOENT: return dosError::FileNotFound;
-    case ENOTDIR: return dosError::PathNotFound;
-    case EACCES: case EPERM: case EEXIST: case EISDIR: case EROFS: case ELOOP:
-        return dosError::AccessDenied;
-    case ENOSPC: case EDQUOT: return dosError::DiskFull;
-    case EMFILE: case ENFILE: return dosError::TooManyOpen;
-    default: return dosError::DiskRead;
-    }
-}
-
-}  // namespace
+using dosint::errnoToDos;
 
 PrivateFile::~PrivateFile() { remove(); }
 

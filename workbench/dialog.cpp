@@ -299,11 +299,19 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
         }
         break;
     }
-    case DialogField::ReportField:
+    case DialogField::ReportField: {
+        const std::string previous = st.reportFileName;
         st.reportFileName = text;
         DeriveReportFileName(s);
+        if (plat::nameHasWildcard(st.reportFile)) {
+            // No file can be named with a wildcard: the name typed is refused, the last one stays.
+            common::ShowPrompt(kWildcardReportMessage, true, colours().windowAttr);
+            st.reportFileName = previous;
+            DeriveReportFileName(s);
+        }
         if (show) ShowField(s, f);
         break;
+    }
     }
     if (verify) VerifyNames(s);
 }

@@ -235,11 +235,23 @@ TEST(AnalyzerErrorPath, FileSinkLeavesNoPartialReport) {
     {
         analyzer::FileSink sink;
         ASSERT_EQ(sink.open(created, false, false), 0);
-        for (int i = 0; i < 500; ++i) ASSERT_EQ(sink.write("some report text\r\n"), 0);
-        EXPECT_TRUE(mirntest::fileExists(created));
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(sink.write("some report text\r\n"), 0);
+        // The report is written beside its name and reaches it only when complete.
+        EXPECT_FALSE(mirntest::fileExists(created));
         sink.discard();
     }
     EXPECT_FALSE(mirntest::fileExists(created));
+
+    // A report overwritten by a run that fails stays as it was.
+    const std::string previous = dir.file("PREV.RPT");
+    ASSERT_TRUE(mirntest::writeFile(previous, "previous report\r\n"));
+    {
+        analyzer::FileSink sink;
+        ASSERT_EQ(sink.open(previous, false, false), 0);
+        for (int i = 0; i < 5000; ++i) ASSERT_EQ(sink.write("new report text\r\n"), 0);
+        sink.discard();
+    }
+    EXPECT_EQ(mirntest::readFile(previous), "previous report\r\n");
 
     const std::string old = dir.file("OLD.RPT");
     ASSERT_TRUE(mirntest::writeFile(old, "old report\r\n\x1a"));

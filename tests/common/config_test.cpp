@@ -1,8 +1,10 @@
 // MIRN.CFG: defaults, reading rules, writing order, workbench values, failed saves.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,14 @@ struct ConfigDir {
     std::string cfgPath() const { return dir.file("MIRN.CFG"); }
     void write(const std::string& bytes) const { mirntest::writeFile(cfgPath(), bytes); }
 };
+
+std::vector<std::string> entriesOf(const ConfigDir& d) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir.path()))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 std::string joinCrLf(const std::vector<std::string>& lines) {
     std::string out;
@@ -322,7 +332,7 @@ TEST(ConfigFile, FullDiskLeavesTheOldFileWholeAndReports101) {
     EXPECT_EQ(common::LastIoError(), 101);
     EXPECT_EQ(common::SaveErrorMessage(common::LastIoError()), "Disk Full");
     EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
-    EXPECT_FALSE(mirntest::fileExists(d.dir.file("MIRNCFG.$$$")));
+    EXPECT_EQ(entriesOf(d), std::vector<std::string>{"MIRN.CFG"});   // no partial file left
 
     // The next save that succeeds replaces it.
     ASSERT_TRUE(common::SaveConfiguration(cfg));
@@ -340,7 +350,29 @@ TEST(ConfigFile, ReadOnlyFileIsNotWrittenOver) {
     EXPECT_FALSE(common::SaveConfiguration(cfg));
     EXPECT_EQ(common::LastIoError(), 5);
     EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
-    EXPECT_FALSE(mirntest::fileExists(d.dir.file("MIRNCFG.$$$")));
+    EXPECT_EQ(entriesOf(d), std::vector<std::string>{"MIRN.CFG"});
+}
+
+// Links in the program folder under the names a save writes to first are never followed: the
+// new MIRN.CFG is a plain file and the links' targets stay as they were.
+TEST(ConfigFile, SavePassesOverLinksUnderItsTemporaryNames) {
+    ConfigDir d;
+    mirntest::TempDir elsewhere;
+    const std::string victim = elsewhere.file("victim");
+    ASSERT_TRUE(mirntest::writeFile(victim, "victim"));
+    for (const char* name : {"MIRNCFG.$$$", "MIRN~00.$$$"})
+        ASSERT_EQ(::symlink(victim.c_str(), d.dir.file(name).c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("made").c_str(), d.dir.file("MIRN~01.$$$").c_str()), 0);
+    d.write("/AW132\r\n");
+    Configuration cfg = startRecord();
+    cfg.pageWidth = 70;
+    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    EXPECT_EQ(mirntest::readFile(victim), "victim");
+    EXPECT_FALSE(mirntest::fileExists(elsewhere.file("made")));
+    struct stat st{};
+    ASSERT_EQ(::lstat(d.cfgPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_NE(mirntest::readFile(d.cfgPath()).find("/AW70\r\n"), std::string::npos);
 }
 
 TEST(ConfigFile, SaveIntoAMissingFolderFailsWithPathNotFound) {

@@ -1,8 +1,14 @@
 // MIRNAN's report destinations as whole runs: the screen pager, a printer that is not ready,
-// a full disk, appending.
+// a full disk, appending, a report overwritten, links and wildcard names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "analyzer_sandbox.h"
 
@@ -157,4 +163,83 @@ TEST(AnalyzerReportFile, AppendKeepsTheOldReport) {
     auto replaced = box.run("C:\\P.LSP", Options(), "+\\P.RPT", "");
     ASSERT_EQ(replaced.result.exitCode, 0);
     EXPECT_EQ(mirntest::readFile(box.host("P.RPT")).find("OLD REPORT"), std::string::npos);
+}
+
+namespace {
+
+// A run of MIRNAN whose files may grow to `blocks` × 512 bytes: a disk that fills up. Writes
+// past it fail with EFBIG (SIGXFSZ ignored), as on a full disk.
+mirntest::HeadlessRun runWithFileLimit(Sandbox& box, int blocks, const std::string& source,
+                                       const Options& options, const std::string& report,
+                                       const std::string& keys) {
+    const std::string script =
+        "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; exec \"$0\" \"$@\"";
+    return mirntest::runHeadless("/bin/sh",
+                                 {"-c", script, box.exe(), source, "80", "66", "0", "0",
+                                  options.text, report},
+                                 keys, box.dumps.path(), box.env(), box.dir.path());
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// An overwritten report that cannot be written whole (the disk fills up half-way) leaves the
+// previous report as it was, and no partial file beside it.
+TEST(AnalyzerReportFile, FailedOverwriteKeepsTheOldReport) {
+    Sandbox box;
+    std::string big;
+    for (int i = 1; i <= 3000; ++i) big += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    box.write("P.LSP", big);
+    box.write("P.RPT", "OLD REPORT\r\n");
+    Options listing;
+    listing.set(3, '1');
+    auto shown = runWithFileLimit(box, 64, "C:\\P.LSP", listing, "+\\P.RPT", "");
+    EXPECT_EQ(shown.result.exitCode, 99) << shown.result.err;
+    EXPECT_EQ(trimRight(lastRow(shown)), "  Disk Full Error.  Press any key.");
+    auto ended = runWithFileLimit(box, 64, "C:\\P.LSP", listing, "+\\P.RPT", "x");
+    EXPECT_EQ(ended.result.exitCode, 255);
+    EXPECT_EQ(mirntest::readFile(box.host("P.RPT")), "OLD REPORT\r\n");
+    EXPECT_EQ(entries(box.dir.path()), (std::vector<std::string>{"BIN", "P.LSP", "P.RPT"}));
+
+    // With room enough the same run replaces it.
+    auto done = runWithFileLimit(box, 4096, "C:\\P.LSP", listing, "+\\P.RPT", "");
+    ASSERT_EQ(done.result.exitCode, 0) << done.result.err;
+    EXPECT_NE(mirntest::readFile(box.host("P.RPT")).find("(setq v3000 3000)"), std::string::npos);
+}
+
+// A link planted at MIRN.SCR in the program directory is replaced, never written through.
+TEST(AnalyzerReportFile, MirnScrLinkIsNotFollowed) {
+    Sandbox box;
+    box.write("P.LSP", program());
+    box.write("victim", "victim");
+    ASSERT_EQ(::symlink(box.host("victim").c_str(), box.host("BIN/MIRN.SCR").c_str()), 0);
+    auto r = box.run("C:\\P.LSP", Options(), "+\\P.RPT", "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
+    EXPECT_EQ(mirntest::readFile(box.host("victim")), "victim");
+    struct stat st{};
+    ASSERT_EQ(::lstat(box.host("BIN/MIRN.SCR").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(mirntest::readFile(box.host("BIN/MIRN.SCR")), "(LOAD\"C:/P.LSP\")\r\n");
+    EXPECT_NE(mirntest::readFile(box.host("P.RPT")).find("Source file: P.LSP"), std::string::npos);
+}
+
+// A report name with a wildcard names no file: the run ends with the write error, and no file
+// is made under such a name.
+TEST(AnalyzerReportFile, WildcardTargetIsRefused) {
+    for (const char* target : {"C:\\R*.RPT", "C:\\R?.RPT"}) {
+        Sandbox box;
+        box.write("P.LSP", program());
+        auto shown = box.run("C:\\P.LSP", Options(), target, "");
+        EXPECT_EQ(trimRight(lastRow(shown)), "  Error writing file.  Press any key.") << target;
+        auto ended = box.run("C:\\P.LSP", Options(), target, "x");
+        EXPECT_EQ(ended.result.exitCode, 255) << target;
+        EXPECT_EQ(entries(box.dir.path()), (std::vector<std::string>{"BIN", "P.LSP"})) << target;
+    }
 }

@@ -1,8 +1,11 @@
 // MIRNIN as a whole program, headless, on a sandbox drive C: with a fake CAD folder.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -309,3 +312,71 @@ TEST(InstallerRun, FileErrorEndsWithItsStepNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// Text of `size` bytes in CR LF lines, none of them empty or a MIRN! entry.
+std::string linesOfSize(const std::string& head, size_t size) {
+    std::string text = head;
+    for (int n = 0; text.size() < size; ++n) text += "X" + std::to_string(n) + ",ECHO,8000,,0\r\n";
+    text.resize(size - 2);
+    text += "\r\n";
+    return text;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct FullDiskCase {
+    const char* name;
+    const char* bigFile;            // the file that no longer fits once edited
+    int step;                       // the file error
+    std::vector<std::string> acad;  // the CAD folder afterwards
+};
+
+class InstallerFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+}  // namespace
+
+// The disk fills up while an AutoCAD file is rewritten: the file stays byte for byte as it
+// was, no partial file is left, and the message says so and where the backup copy is.
+TEST_P(InstallerFullDisk, LeavesTheAcadFilesAsTheyWere) {
+    const FullDiskCase& c = GetParam();
+    InstallBox box;
+    // 40 blocks of 512 bytes: the big file and its backup copy fit, its edited form does not.
+    const std::string big = linesOfSize("", 20470);
+    box.write(std::string("ACAD/") + c.bigFile, big);
+    const std::string pgp = box.read("ACAD/ACAD.PGP");
+    const std::string lsp = box.read("ACAD/ACAD.LSP");
+
+    const auto run = box.runOnFullDisk(insttest::kInstallKeys, 40);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    const std::string file = std::string("C:\\ACAD\\") + c.bigFile;
+    const std::string backup = std::string("C:\\ACAD\\") +
+                               (std::string(c.bigFile) == "ACAD.PGP" ? "ACAD_PGP.OLD" : "ACAD_LSP.OLD");
+    EXPECT_EQ(row(run, 2), " Sorry, MIRNIN has been aborted: File error " + std::to_string(c.step) + ".");
+    EXPECT_EQ(row(run, 3), " " + file + " is unchanged.");
+    EXPECT_EQ(row(run, 4), " The copy made before editing is " + backup + ".");
+    // The file that did not fit is as it was; so is ACAD.LSP when ACAD.PGP did not fit.
+    EXPECT_EQ(box.read(std::string("ACAD/") + c.bigFile), big);
+    EXPECT_EQ(box.read("ACAD/ACAD.LSP"), lsp);
+    if (std::string(c.bigFile) == "ACAD.PGP") {
+        EXPECT_EQ(box.read("ACAD/ACAD.PGP"), pgp);
+    }
+    EXPECT_EQ(entriesOf(box.path("ACAD")), c.acad);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InstallerFullDisk,
+    ::testing::Values(
+        // The copied lines fit; the entry line goes past the limit.
+        FullDiskCase{"Pgp", "ACAD.PGP", 16, {"ACAD.LSP", "ACAD.PGP", "ACAD_PGP.OLD"}},
+        // ACAD.PGP is edited; the block goes past the limit in ACAD.LSP.
+        FullDiskCase{"Lsp", "ACAD.LSP", 35,
+                     {"ACAD.LSP", "ACAD.PGP", "ACAD_LSP.OLD", "ACAD_PGP.OLD"}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,9 @@
 // The workbench as a whole program, headless: first screen, banner, dialog rules, help, exit.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "tests/e2e/workbench_support.h"
@@ -95,6 +98,20 @@ TEST(WorkbenchExit, YesLeavesTheLoadScriptAndTheConfiguration) {
     EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
 }
 
+// A link planted at MIRN.SCR is replaced by the load script, never written through.
+TEST(WorkbenchExit, LoadScriptLinkIsNotFollowed) {
+    Sandbox sb;
+    mirntest::TempDir elsewhere;
+    mirntest::writeFile(elsewhere.file("victim"), "victim");
+    mirntest::writeFile(sb.lisp + "/A.LSP", "(princ)\r\n");
+    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), (sb.prog + "/MIRN.SCR").c_str()), 0);
+    auto r = sb.run("wait:2600 \"a\" Enter F10 Y Enter");
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+    EXPECT_EQ(mirntest::readFile(elsewhere.file("victim")), "victim");
+    EXPECT_FALSE(std::filesystem::is_symlink(sb.prog + "/MIRN.SCR"));
+    EXPECT_EQ(mirntest::readFile(sb.prog + "/MIRN.SCR"), "(LOAD\"C:/LISP/A.LSP\")\r\n");
+}
+
 TEST(WorkbenchExit, LoadScriptThatIsRightIsNotRewritten) {
     Sandbox sb;
     mirntest::writeFile(sb.lisp + "/A.LSP", "(princ)\r\n");
@@ -127,11 +144,50 @@ TEST(WorkbenchExit, NoOrEscReturnsToTheDialog) {
 
 TEST(WorkbenchSwap, NoSwapSpaceHaltsBeforeTheFirstScreen) {
     Sandbox sb;
-    // A name taken by a folder cannot be created as the private swap file.
-    std::filesystem::create_directory(sb.prog + "/MIRN0000.$$$");
+    // Every swap file name is taken: the last one is tried and cannot be created.
+    for (int n = 0; n <= 9999; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "MIRN%04d.$$$", n);
+        mirntest::writeFile(sb.prog + "/" + name, "");
+    }
     auto r = sb.run("");
     EXPECT_EQ(r.result.exitCode, 1);
     EXPECT_EQ(r.result.out, "\nUnable to allocate swap space for MIRN.  Program halted.\n");
+}
+
+// Entries under the first swap file names, a folder or a link (dangling or not), are passed
+// over: the workbench starts with the next free name and touches none of them.
+TEST(WorkbenchSwap, TakenNamesAndLinksArePassedOver) {
+    Sandbox sb;
+    mirntest::TempDir elsewhere;
+    mirntest::writeFile(elsewhere.file("victim"), "victim");
+    ASSERT_EQ(::symlink(elsewhere.file("dangling").c_str(), (sb.prog + "/MIRN0000.$$$").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), (sb.prog + "/MIRN0001.$$$").c_str()), 0);
+    std::filesystem::create_directory(sb.prog + "/MIRN0002.$$$");
+    auto r = sb.run("wait:2600 F10 Y Enter");
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.out << r.result.err;
+    EXPECT_EQ(r.result.out.find("Unable to allocate swap space"), std::string::npos);
+    EXPECT_EQ(mirntest::readFile(elsewhere.file("victim")), "victim");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere.file("dangling")));
+    EXPECT_TRUE(std::filesystem::is_symlink(sb.prog + "/MIRN0000.$$$"));
+    EXPECT_FALSE(std::filesystem::exists(sb.prog + "/MIRN0003.$$$"));   // deleted at exit
+}
+
+// A report name with a wildcard is refused at once; the name before it stays.
+TEST(WorkbenchScreens, WildcardReportNameIsRefused) {
+    for (const char* name : {"r*", "r?.rpt", "C:\\R*.RPT"}) {
+        Sandbox sb;
+        const std::string keys = std::string("wait:2600 \"a\" Enter F Enter \"") + name + "\" Enter";
+        auto shown = sb.run(keys);
+        EXPECT_EQ(shown.result.exitCode, 99) << name;
+        bool found = false;
+        for (const std::string& line : shown.text)
+            found = found || line.find("Invalid report file name.  Press any key.") != std::string::npos;
+        EXPECT_TRUE(found) << name << "\n" << shown.dump.substr(0, 2100);
+        auto after = sb.run(keys + " x");
+        EXPECT_NE(row(after, 14).find("C:\\LISP\\A.RPT "), std::string::npos)
+            << name << ": " << row(after, 14);
+    }
 }
 
 }  // namespace

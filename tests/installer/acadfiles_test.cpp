@@ -2,12 +2,15 @@
 // sandbox drive C:.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,87 @@ TEST_F(AcadFiles, CopyErrorsAndWhatACopyKeeps) {
     ASSERT_EQ(::stat(drive.file("ACAD/COPY.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0755u);
     EXPECT_EQ(st.st_mtime, 1000000000);
+}
+
+// Text after a Ctrl-Z that opens a line is still the user's: it is kept with the Ctrl-Z, and
+// only Ctrl-Z bytes that end the file (the old end-of-file mark) are left out.
+struct CtrlZCase {
+    const char* name;
+    std::string before;
+    std::string kept;
+};
+
+class LspCtrlZ : public AcadFiles, public ::testing::WithParamInterface<CtrlZCase> {};
+
+TEST_P(LspCtrlZ, KeepsEveryByteOfTheOldFile) {
+    const CtrlZCase& c = GetParam();
+    write("ACAD/ACAD.LSP", c.before);
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked());
+    EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), c.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LspCtrlZ,
+    ::testing::Values(
+        CtrlZCase{"InTheMiddle", kUser + "\x1a(setq b 2)\r\n(setq c 3)\r\n",
+                  kUser + "\x1a(setq b 2)\r\n(setq c 3)\r\n\r\n"},
+        CtrlZCase{"OnALineOfItsOwn", kUser + "\x1a\r\n(setq b 2)\r\n",
+                  kUser + "\x1a\r\n(setq b 2)\r\n\r\n"},
+        CtrlZCase{"SeveralInARow", kUser + "\x1a\x1a(setq b 2)\r\n",
+                  kUser + "\x1a\x1a(setq b 2)\r\n\r\n"},
+        CtrlZCase{"OldMarkAtTheEnd", kUser + "\x1a", kUser + "\r\n"},
+        CtrlZCase{"UnixLines", "(setq a 1)\n\x1a(setq b 2)\n",
+                  "(setq a 1)\r\n\x1a(setq b 2)\r\n\r\n"},
+        // The old installation after a Ctrl-Z is still recognised and dropped.
+        CtrlZCase{"OldRoutineAfterIt", kUser + "\x1a(defun C:MIRN ()\r\n(princ))\r\n",
+                  kUser + "\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AcadFiles, PgpKeepsLinesAfterACtrlZ) {
+    write("ACAD/ACAD.PGP", "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n");
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
+    EXPECT_EQ(read("ACAD/ACAD.PGP"),
+              "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n");
+}
+
+// The edited files are new files put in place of the old ones: they keep the old mode, no
+// temporary file stays beside them, and a link under a temporary name is never written to.
+TEST_F(AcadFiles, EditsKeepTheModeLeaveNoTemporaryAndPassOverLinks) {
+    write("ACAD/ACAD.LSP", kUser);
+    write("ACAD/ACAD.PGP", "DIR,DIR,8000,,0\r\n");
+    ::chmod(drive.file("ACAD/ACAD.LSP").c_str(), 0640);
+    ::chmod(drive.file("ACAD/ACAD.PGP").c_str(), 0604);
+    write("victim.txt", "victim");
+    ASSERT_EQ(::symlink(drive.file("victim.txt").c_str(), drive.file("ACAD/ACAD~00.$$$").c_str()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x", drive.file("ACAD/ACAD~01.$$$").c_str()), 0);
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
+    EXPECT_EQ(read("victim.txt"), "victim");
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), kUser + "\r\n" + marked());
+    struct stat st{};
+    ASSERT_EQ(::stat(drive.file("ACAD/ACAD.LSP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_EQ(::stat(drive.file("ACAD/ACAD.PGP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(drive.file("ACAD")))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ACAD.LSP", "ACAD.PGP", "ACAD_LSP.OLD",
+                                               "ACAD_PGP.OLD", "ACAD~00.$$$", "ACAD~01.$$$"}));
+}
+
+// A failed edit tells where the files stand.
+TEST_F(AcadFiles, FailedEditSaysWhereTheFilesStand) {
+    write("ACAD/ACAD.LSP", kUser);
+    // ACAD_LSP.OLD cannot be deleted: the edit stops before anything changes.
+    ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD_LSP.OLD").c_str(), 0755), 0);
+    const mirnin::FileOutcome outcome =
+        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true);
+    EXPECT_NE(outcome.step, 0);
+    EXPECT_EQ(outcome.state, std::vector<std::string>{" C:\\ACAD\\ACAD.LSP is unchanged."});
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), kUser);
 }
 
 }  // namespace

@@ -51,6 +51,16 @@ public:
                                      path(startIn));
     }
 
+    // The same run on a disk that fills up: no file may grow past `blocks` × 512 bytes (writes
+    // past it fail with EFBIG, SIGXFSZ being ignored).
+    mirntest::HeadlessRun runOnFullDisk(const std::string& keys, int blocks) const {
+        const std::string script =
+            "ulimit -f " + std::to_string(blocks) + "; trap '' XFSZ; exec \"$0\"";
+        return mirntest::runHeadless("/bin/sh", {"-c", script, mirntest::binDir() + "/MIRNIN"},
+                                     keys, dumps_.path(), {{"MIRN_DRIVE_C", drive_.path()}},
+                                     path("DIST"));
+    }
+
 private:
     mirntest::TempDir drive_;
     mirntest::TempDir dumps_;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/privatefile.h"
@@ -22,6 +23,21 @@ TEST(Swap, FileNameCountsOnPastExistingFiles) {
     mirntest::writeFile(dir.file("MIRN0000.$$$"), "");
     mirntest::writeFile(dir.file("MIRN0001.$$$"), "");
     EXPECT_EQ(wb::ChooseSwapFileName(dosDir(dir)), "MIRN0002.$$$");
+}
+
+// Links under swap file names, dangling or not, are passed over like files: the swap file is
+// created exclusively and would fail on them ("Unable to allocate swap space").
+TEST(Swap, FileNamePassesOverLinks) {
+    mirntest::TempDir dir, elsewhere;
+    mirntest::writeFile(elsewhere.file("victim"), "victim");
+    ASSERT_EQ(::symlink("/nonexistent/swap", dir.file("MIRN0000.$$$").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), dir.file("mirn0001.$$$").c_str()), 0);
+    const std::string name = wb::ChooseSwapFileName(dosDir(dir));
+    EXPECT_EQ(name, "MIRN0002.$$$");
+    wb::SetSwapTarget('D');
+    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + name, 4096));
+    wb::SwapCleanUp();
+    EXPECT_EQ(mirntest::readFile(elsewhere.file("victim")), "victim");
 }
 
 TEST(Swap, PreparedFileIsPrivateHeldAndDeletedAtCleanUp) {

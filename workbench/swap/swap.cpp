@@ -143,7 +143,9 @@ std::string ChooseSwapFileName(std::string_view directory) {
         std::string name = "MIRN" + plat::longToStringWidth(n, 4) + ".$$$";
         for (char& c : name)
             if (c == ' ') c = '0';
-        if (!plat::fileExists(std::string(directory) + name)) return name;
+        // Any entry under the name is passed over, a dangling link too: the file is created
+        // exclusively and would fail on it.
+        if (!plat::nameTaken(std::string(directory) + name)) return name;
     }
     return "MIRN9999.$$$";
 }
