@@ -3,6 +3,7 @@
 // lines), compared with the indexed implementation on generated programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -234,6 +235,21 @@ std::vector<std::string> hierarchy(const AnalysisTables& t, char corner, char ho
         return s + n->function->rawName;
     };
     lines.push_back(lineOf(t.callTreeRoot));
+    auto onPath = [&](const FunctionRecord* f) {
+        return std::find(path.begin(), path.end(), f) != path.end();
+    };
+    // Lines under n, counted until they pass 50.
+    std::function<int(const CallNode*)> under = [&](const CallNode* n) {
+        int count = 0;
+        path.push_back(n->function);
+        for (const CallNode* c = n->firstChild; c && count <= 50; c = c->nextSibling) {
+            ++count;
+            if (!onPath(c->function)) count += under(c);
+        }
+        path.pop_back();
+        return count;
+    };
+    std::set<const CallNode*> listed;   // heads of callee lists listed in full
     std::function<void(const CallNode*)> emit = [&](const CallNode* n) {
         if (!n) return;
         emit(n->nextSibling);
@@ -245,6 +261,11 @@ std::vector<std::string> hierarchy(const AnalysisTables& t, char corner, char ho
             lines.push_back(s + "...");
             return;
         }
+        if (n->firstChild && listed.count(n->firstChild) && under(n) > 50) {
+            lines.push_back(s + " (see above)");
+            return;
+        }
+        if (n->firstChild) listed.insert(n->firstChild);
         lines.push_back(s);
         path.push_back(n->function);
         ++depth;
