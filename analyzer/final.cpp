@@ -2,6 +2,7 @@
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
@@ -654,7 +655,7 @@ private:
         Walk result = Walk::OverBudget;
         if (searchLeft_ > 0) {
             int64_t budget = std::min(
-                searchLeft_, limits_.oneSearchSteps + 64 * int64_t{t_.callNodeCount()});
+                searchLeft_, limits_.oneSearchSteps + 16 * int64_t{t_.callNodeCount()});
             const int64_t given = budget;
             result = searchTargets(s, &budget);
             searchLeft_ -= given - budget;
@@ -671,8 +672,37 @@ private:
     enum class Walk { Done, OverBudget, Aborted };
     std::vector<CallNode*> met_;        // targets of the last search, in the order met
     std::vector<int32_t> metIn_;        // by node: the search in which it was met
-    std::vector<int32_t> enteredIn_;    // by node: the search that entered it with no namesake
-    std::unordered_map<uint64_t, int32_t> enteredWith_;   // (node, namesakes) -> search
+    // What a search without budget has entered: a node's children list (its head) under its
+    // function, with the namesakes on the path. Mostly one list a function and no namesake:
+    // by function, the search and the head; the others in a set.
+    struct Entered {
+        int32_t search = 0, head = -1;
+    };
+    std::vector<Entered> enteredBy_;
+    struct EnteredKey {
+        int32_t head, function;
+        uint32_t mask;
+        bool operator==(const EnteredKey&) const = default;
+    };
+    struct EnteredHash {
+        size_t operator()(const EnteredKey& k) const {
+            return std::hash<uint64_t>()(uint64_t{static_cast<uint32_t>(k.head)} << 32 |
+                                         static_cast<uint32_t>(k.function)) ^
+                   k.mask * 0x9E3779B97F4A7C15ULL;
+        }
+    };
+    std::unordered_set<EnteredKey, EnteredHash> enteredWith_;
+
+    // Whether the search without budget enters children under function f with mask anew.
+    bool enterOnce(const CallNode* children, const FunctionRecord* f, uint32_t mask) {
+        Entered& e = enteredBy_[static_cast<size_t>(f->id)];
+        if (mask == 0 && e.search != search_) {
+            e = {search_, children->id};
+            return true;
+        }
+        if (mask == 0 && e.head == children->id) return false;
+        return enteredWith_.insert({children->id, f->id, mask}).second;
+    }
     std::vector<const FunctionRecord*> namesakes_;         // bit k stands for namesakes_[k]
     int32_t search_ = 0;
     struct SearchFrame {
@@ -691,15 +721,17 @@ private:
     }
 
     // One search, the grafts only noted in met_. With a budget, every path while it lasts;
-    // without, each node is entered once per set of namesakes on the path. A path that repeats
-    // no function then reaches nothing the first path into its node did not reach earlier,
-    // wherever the nodes of one function share their children, so the same targets come in
-    // the same order; either way a search is bounded by nodes times namesake sets.
+    // without, each list of children is entered once per function above it and set of
+    // namesakes on the path. A path that repeats no function then reaches nothing the first
+    // path into the same list did not reach earlier, wherever the nodes of one function share
+    // their children, so the same targets come in the same order; and a search is bounded by
+    // the nodes times the lists (times the namesake sets).
     Walk searchTargets(CallNode* s, int64_t* budget) {
         met_.clear();
         ++search_;
         const size_t nodes = static_cast<size_t>(t_.callNodeCount());
-        if (metIn_.size() < nodes) metIn_.resize(nodes, 0), enteredIn_.resize(nodes, 0);
+        if (metIn_.size() < nodes) metIn_.resize(nodes, 0);
+        enteredBy_.resize(static_cast<size_t>(t_.functionRecordCount()));
         enteredWith_.clear();
         const int32_t name = s->function->nameId;
         namesakes_.clear();
@@ -732,6 +764,10 @@ private:
                 unwind();
                 return Walk::Aborted;
             }
+            if (budget && --*budget < 0) {
+                unwind();
+                return Walk::OverBudget;
+            }
             if (x == s || onPath_[x->function->id] > 0) continue;
             CallNode* children = metIn_[x->id] == search_ ? s->firstChild : x->firstChild;
             const bool namesake = x->function->nameId == name;
@@ -744,18 +780,7 @@ private:
             }
             const uint32_t below = namesake ? mask | namesakeBit(x->function) : mask;
             if (below == all) continue;
-            if (budget) {
-                if (--*budget < 0) {
-                    unwind();
-                    return Walk::OverBudget;
-                }
-            } else if (below == 0) {
-                if (enteredIn_[x->id] == search_) continue;
-                enteredIn_[x->id] = search_;
-            } else {
-                const uint64_t key = uint64_t{static_cast<uint32_t>(x->id)} << 32 | below;
-                if (!enteredWith_.emplace(key, search_).second) continue;
-            }
+            if (!budget && !enterOnce(children, x->function, below)) continue;
             ++onPath_[x->function->id];
             frames.push_back({children, x->function, mask});
             mask = below;

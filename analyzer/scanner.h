@@ -219,9 +219,9 @@ FailKind finalAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
 // the source's namesakes on the path), which keeps it polynomial on every input and gives the
 // same tree wherever the nodes of one function share their children. Tests set them to 0.
 struct CompletionLimits {
-    int64_t outerSteps = int64_t{1} << 22;     // nodes entered by the walk over the sources
-    int64_t searchSteps = int64_t{1} << 23;    // nodes entered by all target searches
-    int64_t oneSearchSteps = int64_t{1} << 16; // ... by one target search, plus 64 a node
+    int64_t outerSteps = int64_t{1} << 18;     // nodes entered by the walk over the sources
+    int64_t searchSteps = int64_t{1} << 21;    // nodes met by all target searches
+    int64_t oneSearchSteps = int64_t{1} << 14; // ... by one target search, plus 16 a node
 };
 
 // Pieces of the final analysis, in their order (tests run them one by one).
