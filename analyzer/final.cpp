@@ -2,6 +2,7 @@
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
@@ -49,9 +50,11 @@ private:
 
 class Completion {
 public:
-    Completion(AnalysisHost& host, AnalysisTables& t)
-        : host_(host), t_(t), bar_(host, t.symbolCount, 12) {
+    Completion(AnalysisHost& host, AnalysisTables& t, const CompletionLimits& limits)
+        : host_(host), t_(t), bar_(host, t.symbolCount, 12), limits_(limits) {
         const size_t nodes = static_cast<size_t>(t.callNodeCount());
+        outerEntered_.assign(nodes, 0);
+        searchLeft_ = limits.searchSteps;
         referrers_.resize(nodes);
         nodeById_.assign(nodes, nullptr);
         onOuterPath_.assign(nodes, 0);
@@ -124,6 +127,11 @@ public:
             }
             CallNode* n = it.node;
             if (onOuterPath_[n->id]) continue;
+            // Every path is followed while the budget lasts; past it, a node already entered
+            // is not entered again (only a definition reached anew through a shared subtree
+            // could still find a target there).
+            if (++outerSteps_ > limits_.outerSteps && outerEntered_[n->id]) continue;
+            outerEntered_[n->id] = 1;
             if (FailKind k = tick(); k != FailKind::None) return k;
             bar_.item();
             if (FailKind k = processSource(n, it.parent, it.prev); k != FailKind::None) return k;
@@ -139,6 +147,10 @@ private:
     AnalysisHost& host_;
     AnalysisTables& t_;
     BarSteps bar_;
+    CompletionLimits limits_;
+    int64_t outerSteps_ = 0;
+    std::vector<char> outerEntered_;
+    int64_t searchLeft_ = 0;   // steps left for searches that follow every path
     // The nodes pointing at a node as their first child or next sibling, by number: mostly
     // one, which is kept in place; the rare further ones go to a list of their own in a pool.
     struct Referrers {
@@ -635,40 +647,145 @@ private:
         return FailKind::None;
     }
 
-    // The search as written: every path from the root's children, not entering s nor a node
-    // whose function is already on the path; a childless node of s's name is a target.
+    // The search for s's targets: every path from the root's children that neither enters s
+    // nor a node whose function is already on the path; a childless node of s's name is a
+    // target, and from then on it has s's children. The targets are grafted in the order met
+    // (the grafts merge callers, so the order counts).
     FailKind fullSearch(CallNode* s, std::vector<CallNode*>& targets) {
-        struct Frame {
-            CallNode* next;
-            FunctionRecord* pushed;
-        };
-        std::vector<Frame> frames{{t_.callTreeRoot->firstChild, nullptr}};
+        Walk result = Walk::OverBudget;
+        if (searchLeft_ > 0) {
+            int64_t budget = std::min(
+                searchLeft_, limits_.oneSearchSteps + 16 * int64_t{t_.callNodeCount()});
+            const int64_t given = budget;
+            result = searchTargets(s, &budget);
+            searchLeft_ -= given - budget;
+        }
+        if (result == Walk::OverBudget) result = searchTargets(s, nullptr);
+        if (result == Walk::Aborted) return FailKind::UserAbort;
+        for (CallNode* x : met_) {
+            graft(s, x);
+            targets.push_back(x);
+        }
+        return FailKind::None;
+    }
+
+    enum class Walk { Done, OverBudget, Aborted };
+    std::vector<CallNode*> met_;        // targets of the last search, in the order met
+    std::vector<int32_t> metIn_;        // by node: the search in which it was met
+    // What a search without budget has entered: a node's children list (its head) under its
+    // function, with the namesakes on the path. Mostly one list a function and no namesake:
+    // by function, the search and the head; the others in a set.
+    struct Entered {
+        int32_t search = 0, head = -1;
+    };
+    std::vector<Entered> enteredBy_;
+    struct EnteredKey {
+        int32_t head, function;
+        uint32_t mask;
+        bool operator==(const EnteredKey&) const = default;
+    };
+    struct EnteredHash {
+        size_t operator()(const EnteredKey& k) const {
+            return std::hash<uint64_t>()(uint64_t{static_cast<uint32_t>(k.head)} << 32 |
+                                         static_cast<uint32_t>(k.function)) ^
+                   k.mask * 0x9E3779B97F4A7C15ULL;
+        }
+    };
+    std::unordered_set<EnteredKey, EnteredHash> enteredWith_;
+
+    // Whether the search without budget enters children under function f with mask anew.
+    bool enterOnce(const CallNode* children, const FunctionRecord* f, uint32_t mask) {
+        Entered& e = enteredBy_[static_cast<size_t>(f->id)];
+        if (mask == 0 && e.search != search_) {
+            e = {search_, children->id};
+            return true;
+        }
+        if (mask == 0 && e.head == children->id) return false;
+        return enteredWith_.insert({children->id, f->id, mask}).second;
+    }
+    std::vector<const FunctionRecord*> namesakes_;         // bit k stands for namesakes_[k]
+    int32_t search_ = 0;
+    struct SearchFrame {
+        CallNode* next;
+        const FunctionRecord* pushed;
+        uint32_t mask;   // the namesakes on the path above this level
+    };
+    std::vector<SearchFrame> searchFrames_;
+
+    // The functions of s's name on the path, as bits: a node is a target only while its own
+    // function is not on the path, so these are all of the path a search below depends on.
+    uint32_t namesakeBit(const FunctionRecord* f) const {
+        for (size_t k = 0; k < namesakes_.size(); ++k)
+            if (namesakes_[k] == f) return uint32_t{1} << k;
+        return 0;   // past 32 namesakes: treated as none
+    }
+
+    // One search, the grafts only noted in met_. With a budget, every path while it lasts;
+    // without, each list of children is entered once per function above it and set of
+    // namesakes on the path. A path that repeats no function then reaches nothing the first
+    // path into the same list did not reach earlier, wherever the nodes of one function share
+    // their children, so the same targets come in the same order; and a search is bounded by
+    // the nodes times the lists (times the namesake sets).
+    Walk searchTargets(CallNode* s, int64_t* budget) {
+        met_.clear();
+        ++search_;
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        if (metIn_.size() < nodes) metIn_.resize(nodes, 0);
+        enteredBy_.resize(static_cast<size_t>(t_.functionRecordCount()));
+        enteredWith_.clear();
         const int32_t name = s->function->nameId;
+        namesakes_.clear();
+        for (const CallNode* n : named(name))
+            if (namesakes_.size() < 32 &&
+                std::find(namesakes_.begin(), namesakes_.end(), n->function) == namesakes_.end())
+                namesakes_.push_back(n->function);
+        // All namesakes on the path: no target below.
+        const uint32_t all = namesakes_.empty() || namesakes_.size() >= 32
+                                 ? ~uint32_t{0}
+                                 : (uint32_t{1} << namesakes_.size()) - 1;
+        std::vector<SearchFrame>& frames = searchFrames_;
+        frames.assign(1, {t_.callTreeRoot->firstChild, nullptr, 0});
+        uint32_t mask = 0;
+        auto unwind = [&] {
+            for (const SearchFrame& f : frames)
+                if (f.pushed) --onPath_[f.pushed->id];
+        };
         while (!frames.empty()) {
-            Frame& f = frames.back();
+            SearchFrame& f = frames.back();
             if (!f.next) {
                 if (f.pushed) --onPath_[f.pushed->id];
+                mask = f.mask;
                 frames.pop_back();
                 continue;
             }
             CallNode* x = f.next;
             f.next = x->nextSibling;
             if (FailKind k = tick(); k != FailKind::None) {
-                for (auto& fr : frames)
-                    if (fr.pushed) --onPath_[fr.pushed->id];
-                return k;
+                unwind();
+                return Walk::Aborted;
+            }
+            if (budget && --*budget < 0) {
+                unwind();
+                return Walk::OverBudget;
             }
             if (x == s || onPath_[x->function->id] > 0) continue;
-            if (!x->firstChild && x->function->nameId == name) {
-                graft(s, x);
-                targets.push_back(x);
+            CallNode* children = metIn_[x->id] == search_ ? s->firstChild : x->firstChild;
+            const bool namesake = x->function->nameId == name;
+            if (!children) {
+                if (namesake) {
+                    met_.push_back(x);
+                    metIn_[x->id] = search_;
+                }
                 continue;
             }
-            if (!x->firstChild) continue;
+            const uint32_t below = namesake ? mask | namesakeBit(x->function) : mask;
+            if (below == all) continue;
+            if (!budget && !enterOnce(children, x->function, below)) continue;
             ++onPath_[x->function->id];
-            frames.push_back({x->firstChild, x->function});
+            frames.push_back({children, x->function, mask});
+            mask = below;
         }
-        return FailKind::None;
+        return Walk::Done;
     }
 };
 
@@ -901,8 +1018,9 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
 
 }  // namespace
 
-FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables) {
-    Completion c(host, tables);
+FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables,
+                          const CompletionLimits& limits) {
+    Completion c(host, tables, limits);
     return c.run();
 }
 
@@ -1096,11 +1214,58 @@ struct CallHierarchyLines::State {
     std::vector<Frame> frames;
     std::vector<char> laterSibling;   // per open level: the node had a later sibling
     std::vector<int32_t> onPath;      // by function id
+    // By node: the head of a list of callees already listed in full. Grafted subtrees are
+    // shared, so a list can come again under every later call; one that would take more than
+    // kRepeatLines lines is then only referred to, which keeps the hierarchy polynomial.
+    std::vector<char> listed;
+    static constexpr int32_t kRepeatLines = 50;
+    struct Level {
+        const CallNode* next;
+        const FunctionRecord* pushed;
+    };
+    std::vector<Level> counting;
 
     State(const AnalysisTables& tables, LineChars c)
-        : t(tables), chars(c), onPath(static_cast<size_t>(tables.functionRecordCount()), 0) {
+        : t(tables),
+          chars(c),
+          onPath(static_cast<size_t>(tables.functionRecordCount()), 0),
+          listed(static_cast<size_t>(tables.callNodeCount()), 0) {
         onPath[t.root->id] = 1;
         frames.push_back(open(t.callTreeRoot, nullptr));
+    }
+
+    // Whether n's callees, listed here, would take more than limit lines.
+    bool passes(const CallNode* n, int32_t limit) {
+        ++onPath[n->function->id];
+        counting.assign(1, {n->firstChild, n->function});
+        int32_t lines = 0;
+        while (!counting.empty() && lines <= limit) {
+            Level& level = counting.back();
+            if (!level.next) {
+                --onPath[level.pushed->id];
+                counting.pop_back();
+                continue;
+            }
+            const CallNode* c = level.next;
+            level.next = c->nextSibling;
+            ++lines;
+            if (onPath[c->function->id] > 0) continue;
+            ++onPath[c->function->id];
+            counting.push_back({c->firstChild, c->function});
+        }
+        for (const Level& level : counting) --onPath[level.pushed->id];
+        return lines > limit;
+    }
+
+    // Whether n's callees are only referred to: listed before, and a long list.
+    bool seenAbove(const CallNode* n) {
+        const CallNode* head = n->firstChild;
+        if (!head) return false;
+        if (!listed[head->id]) {
+            listed[head->id] = 1;
+            return false;
+        }
+        return passes(n, kRepeatLines);
     }
 
     // A level for the children of parent, added on top of the array.
@@ -1151,6 +1316,8 @@ bool CallHierarchyLines::next(std::string& text) {
         const FunctionRecord* fn = n->function;
         if (st.onPath[fn->id] > 0) {
             text += "...";
+        } else if (st.seenAbove(n)) {
+            text += " (see above)";
         } else {
             ++st.onPath[fn->id];
             st.laterSibling.push_back(later ? 1 : 0);

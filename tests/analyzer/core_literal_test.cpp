@@ -3,6 +3,7 @@
 // lines), compared with the indexed implementation on generated programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 #include "analyzer/externals.h"
 #include "analyzer/reserved.h"
 #include "core_support.h"
+#include "bench/callgraphs.h"
 #include "platform/paths.h"
 
 using namespace coretest;
@@ -234,6 +236,21 @@ std::vector<std::string> hierarchy(const AnalysisTables& t, char corner, char ho
         return s + n->function->rawName;
     };
     lines.push_back(lineOf(t.callTreeRoot));
+    auto onPath = [&](const FunctionRecord* f) {
+        return std::find(path.begin(), path.end(), f) != path.end();
+    };
+    // Lines under n, counted until they pass 50.
+    std::function<int(const CallNode*)> under = [&](const CallNode* n) {
+        int count = 0;
+        path.push_back(n->function);
+        for (const CallNode* c = n->firstChild; c && count <= 50; c = c->nextSibling) {
+            ++count;
+            if (!onPath(c->function)) count += under(c);
+        }
+        path.pop_back();
+        return count;
+    };
+    std::set<const CallNode*> listed;   // heads of callee lists listed in full
     std::function<void(const CallNode*)> emit = [&](const CallNode* n) {
         if (!n) return;
         emit(n->nextSibling);
@@ -245,6 +262,11 @@ std::vector<std::string> hierarchy(const AnalysisTables& t, char corner, char ho
             lines.push_back(s + "...");
             return;
         }
+        if (n->firstChild && listed.count(n->firstChild) && under(n) > 50) {
+            lines.push_back(s + " (see above)");
+            return;
+        }
+        if (n->firstChild) listed.insert(n->firstChild);
         lines.push_back(s);
         path.push_back(n->function);
         ++depth;
@@ -363,12 +385,22 @@ std::string generateShape(unsigned seed) {
     return out;
 }
 
-void compareWithLiteral(const std::string& source, bool xrefReserved, const std::string& what) {
+// Limits that leave every walk of the completion to its polynomial form at once; and only the
+// walk over the sources (the polynomial searches agree where the nodes of one function share
+// their children, as in the call graphs below, not where a function is defined twice).
+constexpr CompletionLimits kNoBudget{0, 0, 0};
+constexpr CompletionLimits kOuterNoBudget{0, int64_t{1} << 40, int64_t{1} << 40};
+
+void compareWithLiteral(const std::string& source, bool xrefReserved, const std::string& what,
+                        const CompletionLimits& limits = {}) {
     Analysis fast(xrefReserved), slow(xrefReserved);
     fast.tables.externalList = slow.tables.externalList = {"F1"};
     fast.scanText(source);
     slow.scanText(source);
-    ASSERT_EQ(fast.finish(), FailKind::None) << source;
+    ASSERT_EQ(completeCallTree(fast.host, fast.tables, limits), FailKind::None) << source;
+    ASSERT_EQ(passA(fast.host, fast.tables), FailKind::None);
+    ASSERT_EQ(passB(fast.host, fast.tables), FailKind::None);
+    ASSERT_EQ(passC(fast.host, fast.tables), FailKind::None);
     literal::completeCallTree(slow.tables);
     literal::passA(slow.tables);
     literal::passB(slow.tables);
@@ -389,6 +421,9 @@ TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnChainsFansAndCycles) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(seed);
         compareWithLiteral(generateShape(seed), seed % 2 == 0, "shape seed " + std::to_string(seed));
+        compareWithLiteral(generateShape(seed), seed % 2 == 0,
+                           "shape seed (polynomial outer walk) " + std::to_string(seed),
+                           kOuterNoBudget);
         if (testing::Test::HasFatalFailure()) return;
     }
 }
@@ -396,8 +431,40 @@ TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnChainsFansAndCycles) {
 TEST(CoreLiteral, FastPassesAgreeWithTheLiteralOnesOnGeneratedPrograms) {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
         compareWithLiteral(generate(seed), seed % 2 == 0, "seed " + std::to_string(seed));
+        compareWithLiteral(generate(seed), seed % 2 == 0,
+                           "seed (polynomial outer walk) " + std::to_string(seed), kOuterNoBudget);
         if (testing::Test::HasFatalFailure()) return;
     }
+}
+
+// Cyclic call graphs (cycles, chained diamonds, complete and random graphs) at the sizes the
+// literal walks still manage: the budgeted walks and the polynomial ones both agree with them,
+// and the long repeated subtrees of the hierarchy are referred to in both.
+TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnCyclicGraphs) {
+    struct Case {
+        corpus::CallShape shape;
+        int from, to;
+        uint64_t seeds;
+    };
+    const Case cases[] = {{corpus::CallShape::Cycle, 2, 11, 1},
+                          {corpus::CallShape::Diamonds, 1, 5, 1},
+                          {corpus::CallShape::Complete, 2, 5, 1},
+                          {corpus::CallShape::Random, 3, 9, 10}};
+    bool referred = false;
+    for (const Case& c : cases)
+        for (int n = c.from; n <= c.to; ++n)
+            for (uint64_t seed = 1; seed <= c.seeds; ++seed) {
+                const std::string source = corpus::callGraphProgram(c.shape, n, seed);
+                const std::string what = std::string(corpus::shapeName(c.shape)) + " " +
+                                         std::to_string(n) + " seed " + std::to_string(seed);
+                compareWithLiteral(source, false, what);
+                compareWithLiteral(source, true, what + " (polynomial walks)", kNoBudget);
+                if (testing::Test::HasFatalFailure()) return;
+                auto a = Analysis::of(source);
+                for (const std::string& line : hierarchy(a->tables))
+                    if (line.find(" (see above)") != std::string::npos) referred = true;
+            }
+    EXPECT_TRUE(referred);
 }
 
 TEST(CoreLiteral, HierarchyConnectingLinesMatchTheBackwardPass) {
