@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/dos.h"
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -18,7 +19,7 @@ int errnoToDos(int e) {
     case ENOTDIR: return dosError::PathNotFound;
     case EACCES: case EPERM: case EEXIST: case EISDIR: case EROFS: case ELOOP:
         return dosError::AccessDenied;
-    case ENOSPC: case EDQUOT: return dosError::DiskFull;
+    case ENOSPC: case EDQUOT: case EFBIG: return dosError::DiskFull;
     case EMFILE: case ENFILE: return dosError::TooManyOpen;
     default: return dosError::DiskRead;
     }
@@ -38,6 +39,7 @@ int PrivateFile::create(std::string_view dosPath) {
     if (fd < 0) return errnoToDos(errno);
     fd_ = fd;
     std::memcpy(hostPath_, host->c_str(), host->size() + 1);
+    signalSlot_ = holdPathForSignal(hostPath_);
     return 0;
 }
 
@@ -88,6 +90,8 @@ void PrivateFile::remove() {
     fd_ = -1;
     ::unlink(hostPath_);
     hostPath_[0] = '\0';
+    releasePathForSignal(signalSlot_);
+    signalSlot_ = -1;
 }
 
 long long processDataSize() {
