@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <cstdlib>
 #include <set>
@@ -206,6 +207,43 @@ TEST(SignalHeadless, KeyScriptFileGoesWithTheWorkbench) {
     EXPECT_EQ(mirntest::readFile(sb.lisp + "/told"), "told\n");
     EXPECT_TRUE(namesIn(tmp.path()).empty());
     EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
+}
+
+// Past the file size limit a write fails (EFBIG, no SIGXFSZ): the program's own disk-full
+// path runs instead of the program dying with half a file written.
+TEST(FileSizeLimit, DiskFullPathRunsAndNoHalfFileStays) {
+    antest::Sandbox box;
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    box.write("BIG.LSP", big);
+    antest::Options all;
+    all.text = "11100" "00L2" "8p" "00" "1111" "000";
+    // 64 blocks of 512 bytes: room for the screen dumps, not for the report.
+    auto analyze = [&](const std::string& keys) {
+        return mirntest::runHeadless(
+            "/bin/sh",
+            {"-c", "ulimit -f 64 && exec \"$0\" \"$@\"", box.exe(), "C:\\BIG.LSP", "80", "66",
+             "0", "0", all.text, "C:\\BIG.RPT"},
+            keys, box.dumps.path(), box.env(), box.dir.path());
+    };
+    const auto shown = analyze("");   // the script ends at the message
+    EXPECT_EQ(shown.result.exitCode, 99) << shown.result.err;
+    EXPECT_EQ(antest::trimRight(antest::lastRow(shown)), "  Disk Full Error.  Press any key.");
+    EXPECT_FALSE(mirntest::fileExists(box.host("BIG.RPT")));
+    const auto ended = analyze("x");
+    EXPECT_EQ(ended.result.exitCode, 255) << ended.result.err;
+    EXPECT_FALSE(mirntest::fileExists(box.host("BIG.RPT")));
+
+    // MIRNSU saving MIRN.CFG with no room at all (so no screen dump either).
+    mirntest::TempDir setup;
+    std::filesystem::copy_file(mirntest::binDir() + "/MIRNSU", setup.file("MIRNSU"));
+    const auto saved = mirntest::runProgram(
+        "/bin/sh", {"-c", "ulimit -f 0 && exec ./MIRNSU"},
+        {{"MIRN_DISPLAY", "headless"}, {"MIRN_KEYS", "Esc y x x"}, {"MIRN_KEYFILE", "\x01"},
+         {"MIRN_SCREEN_DUMP", "\x01"}, {"MIRN_DRIVE_C", setup.path()}},
+        setup.path());
+    EXPECT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(namesIn(setup.path()), std::set<std::string>{"MIRNSU"});
 }
 
 }  // namespace
