@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/corpus.h"
@@ -43,7 +44,8 @@ std::string endedBy(int sig) { return "exit " + std::to_string(128 + sig); }
 // A program run in a tmux pane under runstatus, the pane's modes taken before and after.
 class PaneRun {
 public:
-    explicit PaneRun(const std::string& name) : tmux_(name) {}
+    // Each run has a server of its own: one just killed may still hold its socket.
+    explicit PaneRun(const std::string& name) : tmux_(name + std::to_string(++runs_)) {}
 
     bool start(const std::string& cwd, const std::vector<std::string>& command) {
         std::string line = quoted(RUNSTATUS) + " " + quoted(file("pid")) + " " + quoted(file("status"));
@@ -65,6 +67,7 @@ public:
     mirntest::TmuxSession& tmux() { return tmux_; }
 
 private:
+    static inline int runs_ = 0;
     mirntest::TempDir dir_;
     mirntest::TmuxSession tmux_;
     std::string file(const std::string& name) const { return dir_.file(name); }
@@ -161,6 +164,65 @@ INSTANTIATE_TEST_SUITE_P(EverySignal, SignalTmux, testing::ValuesIn(kSignals),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(sigabbrev_np(info.param));
                          });
+
+// The other three programs, waiting for a key in the terminal: each signal ends them the
+// same way, and their folder holds what it held before.
+enum class Program { Setup, Checker, Installer };
+
+struct ProgramRun {
+    std::string cwd;                    // also the folder that must be as it was
+    std::vector<std::string> command;
+    std::string shown;                  // the program is up and waiting
+};
+
+ProgramRun prepare(Program p, const mirntest::TempDir& dir) {
+    const std::string c = dir.path();
+    const std::string env = "/usr/bin/env", drive = "MIRN_DRIVE_C=" + c, term = "TERM=xterm-256color";
+    switch (p) {
+    case Program::Setup:
+        std::filesystem::copy_file(mirntest::binDir() + "/MIRNSU", dir.file("MIRNSU"));
+        return {c, {env, drive, term, "./MIRNSU"}, "Choose configuration item"};
+    case Program::Checker:
+        mirntest::writeFile(dir.file("SRC.LSP"), "(defun f (a)\r\n  (g a))\r\n");
+        return {c,
+                {env, drive, term, mirntest::binDir() + "/MIRNCK", "C:\\SRC.LSP",
+                 "00000000000000000000"},
+                "Open parentheses:0"};
+    case Program::Installer:
+        return {c, {env, drive, term, mirntest::binDir() + "/MIRNIN"},
+                "Installation or Configuration? [I/c]"};
+    }
+    return {};
+}
+
+class OtherProgramSignal : public testing::TestWithParam<std::tuple<Program, int>> {};
+
+TEST_P(OtherProgramSignal, EndsCleanly) {
+    if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
+    const auto [program, sig] = GetParam();
+    mirntest::TempDir dir;
+    const ProgramRun what = prepare(program, dir);
+    const std::set<std::string> before = namesIn(what.cwd);
+    PaneRun run("sig-other");
+    ASSERT_TRUE(run.start(what.cwd, what.command));
+    ASSERT_TRUE(run.tmux().shows(what.shown)) << run.tmux().lastScreen();
+    ::kill(run.pid(), sig);
+    EXPECT_EQ(run.status(), endedBy(sig));
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    EXPECT_EQ(namesIn(what.cwd), before);
+}
+
+std::string programAndSignal(const testing::TestParamInfo<std::tuple<Program, int>>& info) {
+    static const char* const names[] = {"MIRNSU", "MIRNCK", "MIRNIN"};
+    return std::string(names[static_cast<int>(std::get<0>(info.param))]) + "_" +
+           sigabbrev_np(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EverySignal, OtherProgramSignal,
+    testing::Combine(testing::Values(Program::Setup, Program::Checker, Program::Installer),
+                     testing::ValuesIn(kSignals)),
+    programAndSignal);
 
 // Ctrl-C typed at the terminal while a child runs reaches the child, not the workbench,
 // which comes back after it; a signal sent to the workbench later still ends it.
