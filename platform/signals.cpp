@@ -130,7 +130,11 @@ int waitForChild(pid_t pid) {
         const bool ending = gSignal != 0;
         if (ending) {
             const long long now = monotonicMs();
-            if (graceEnd < 0) graceEnd = now + kChildGraceMs;
+            if (graceEnd < 0) {
+                // The handler told the child, unless the signal came before it was started.
+                ::kill(pid, gSignal);
+                graceEnd = now + kChildGraceMs;
+            }
             if (now >= graceEnd) {
                 ::kill(pid, SIGKILL);
                 while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
