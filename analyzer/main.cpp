@@ -134,6 +134,9 @@ int run(const std::vector<std::string>& args) {
     plat::Screen& screen = term.screen();
     RunState& st = runState();
     st.settings = &s;
+    // However the run ends before its report is done (a signal, the key script running out),
+    // the report it began and a half-written MIRN.SCR go, as on the error path.
+    plat::onExit([] { cleanUpAfterFailure(runState()); });
     st.startTextAttr = screen.textAttr();
     const plat::CursorShape startCursor = screen.cursorShape();
 
@@ -194,6 +197,6 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
     // The analysis of a large program lives in large tables.
-    plat::preferLargePages(argv);
+    plat::preferLargePages();
     return analyzer::run(plat::programArguments(argc, argv));
 }

@@ -9,6 +9,7 @@
 #include "platform/keydecode.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace plat {
@@ -51,10 +52,6 @@ std::unique_ptr<Display> openCursesDisplay(std::string& message);
 // Ends the program with code 99 after the headless script failed (note on stderr first).
 [[noreturn]] void headlessFail(const std::string& note);
 
-// Set by SIGHUP/SIGTERM; the terminal checks it at every call and ends the program.
-int pendingSignal();
-// Becomes readable when SIGHUP or SIGTERM arrived, so a wait in poll() wakes up.
-int signalWakeFd();
 // Whether the headless mouse was switched on (clicks in the script are ignored otherwise).
 bool mouseActiveNow();
 

@@ -83,6 +83,7 @@ public:
         sigemptyset(&sa.sa_mask);
         ::sigaction(SIGWINCH, &sa, nullptr);
 
+        saveTerminalModes();   // put back at the end, whatever a child left behind
         screen_ = newterm(nullptr, stdout, stdin);
         if (screen_) {
             set_term(screen_);
@@ -127,6 +128,7 @@ public:
             pairMade_.assign(static_cast<size_t>(pairsMax_ > 0 ? pairsMax_ : 1), false);
         }
         fullRedraw_ = true;
+        setLeaveSequence();
         return true;
     }
 
@@ -346,6 +348,16 @@ private:
             resetCursorStyle();
         }
         std::fflush(stdout);
+        restoreTerminalModes();
+    }
+
+    // For an exit from inside a signal handler, which cannot call curses: mouse reporting
+    // off, the normal screen and cursor back.
+    void setLeaveSequence() {
+        std::string bytes = kMouseOff;
+        for (const char* name : {"rmcup", "cnorm"})
+            if (const char* cap = capability(name)) bytes += cap;
+        setTerminalLeaveSequence(bytes.c_str());
     }
 
     static const char* capability(const char* name) {

@@ -43,7 +43,8 @@ public:
         } else {
             script_ = KeyScript(envOr("MIRN_KEYS"));
             if (!(startError_ = checkScript(script_.text())).empty()) return;
-            moveScriptToFile();
+            ownScript_ = true;
+            ::unsetenv("MIRN_KEYS");
         }
         startError_ = checkScript(script_.text());
     }
@@ -127,16 +128,21 @@ public:
     }
 
     void beep() override {}
-    void suspend() override {}
-    void resume(const Screen&) override {}
+    // A child may run while the terminal is handed over: it reads on in our script.
+    void suspend() override {
+        if (ownScript_ && ownFile_.empty()) moveScriptToFile();
+    }
+    void resume(const Screen&) override {
+        if (ownFile_.empty()) return;
+        reload();
+        script_ = KeyScript(script_.text());
+        removeOwnFile();
+    }
 
     void close(const Screen& screen) override {
         writeDump(screen);
         dumpsStopped_ = true;
-        if (!ownFile_.empty() && ownerPid_ == ::getpid()) {
-            ::unlink(ownFile_.c_str());
-            ownFile_.clear();
-        }
+        removeOwnFile();
     }
 
     void finalDump(const Screen& screen) override {
@@ -152,12 +158,15 @@ private:
     long long clockMs_ = 0;
     bool dumpsStopped_ = false;
     std::string startError_;
+    bool ownScript_ = false;   // given in MIRN_KEYS, not in a file of the caller's
     std::string ownFile_;
     pid_t ownerPid_ = 0;
+    int signalSlot_ = -1;
 
-    // A script given in MIRN_KEYS moves into a private file named by MIRN_KEYFILE, so that
-    // a child program started later reads on from where this one stopped, and this one
-    // reads on from where the child stopped.
+    // While a child runs, a script given in MIRN_KEYS lives in a private file named by
+    // MIRN_KEYFILE, so that the child reads on from where this program stopped, and this one
+    // reads on from where the child stopped. The file lasts only as long as the child: a run
+    // without children leaves nothing in the temporary folder, whatever ends it.
     void moveScriptToFile() {
         std::string dir = envOr("TMPDIR", "/tmp");
         std::string tmpl = dir + "/mirnkeys.XXXXXX";
@@ -173,11 +182,20 @@ private:
         }
         ownFile_ = buf;
         ownerPid_ = ::getpid();
+        signalSlot_ = holdPathForSignal(buf.c_str());
         ::setenv("MIRN_KEYFILE", buf.c_str(), 1);
-        ::unsetenv("MIRN_KEYS");
         script_ = KeyScript::fromFile(buf);
         std::string error;
         script_.load(error);
+    }
+
+    void removeOwnFile() {
+        if (ownFile_.empty() || ownerPid_ != ::getpid()) return;
+        ::unlink(ownFile_.c_str());
+        ownFile_.clear();
+        releasePathForSignal(signalSlot_);
+        signalSlot_ = -1;
+        ::unsetenv("MIRN_KEYFILE");
     }
 
     void reload() {

@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dosint.h"
 #include "platform/paths.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 
 namespace plat {
@@ -50,23 +51,28 @@ bool isUnixShell(const std::string& host) {
     return !cs.empty() && cs == host;
 }
 
-// Blocks SIGINT and SIGQUIT in the parent for the life of a child, restoring them after.
+// The child in the foreground, for the signal handler (see platform/signals.h): Ctrl-C and
+// Ctrl-\ typed at the terminal are the child's and the parent stays; the same signals sent
+// to the parent alone, and SIGTERM and SIGHUP, end the parent after the child was told.
+// The request signals are blocked over the fork, so the handler never runs in the child and
+// always knows the child's pid; the child clears the mask itself (prepareChild).
 class IgnoreInterrupts {
 public:
     IgnoreInterrupts() {
-        struct sigaction ign {};
-        ign.sa_handler = SIG_IGN;
-        sigemptyset(&ign.sa_mask);
-        sigaction(SIGINT, &ign, &oldInt_);
-        sigaction(SIGQUIT, &ign, &oldQuit_);
+        installInterruptSignals();
+        sigset_t block;
+        sigemptyset(&block);
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&block, sig);
+        sigprocmask(SIG_BLOCK, &block, &old_);
     }
-    ~IgnoreInterrupts() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGQUIT, &oldQuit_, nullptr);
+    void started(pid_t pid) {
+        if (pid > 0) childStarted(pid);
+        sigprocmask(SIG_SETMASK, &old_, nullptr);
     }
+    ~IgnoreInterrupts() { childEnded(); }
 
 private:
-    struct sigaction oldInt_ {}, oldQuit_ {};
+    sigset_t old_ {};
 };
 
 ExecResult notFound() {
@@ -101,6 +107,7 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
     {
         IgnoreInterrupts ignore;
         pid_t pid = fork();
+        if (pid != 0) ignore.started(pid);
         if (pid == 0) {
             prepareChild();
             execv(host.c_str(), argv.data());
@@ -117,9 +124,7 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
             ssize_t n;
             while ((n = read(report[0], &childErrno, sizeof childErrno)) < 0 && errno == EINTR) {
             }
-            int status = 0;
-            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            const int status = waitForChild(pid);
             if (n == sizeof childErrno) {
                 res.result = launchErrno(childErrno);
             } else if (WIFSIGNALED(status)) {
@@ -130,6 +135,8 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
         }
         close(report[0]);
     }
+    // Asked to end while the child ran: the child is gone, so the parent ends now.
+    if (const int sig = pendingSignal()) exitProgram(128 + sig);
     if (options.handOverTerminal) Terminal::get().resume();
     return res;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/dosint.h"
+#include "platform/signals.h"
 
 namespace plat {
 
@@ -25,6 +26,7 @@ int PrivateFile::create(std::string_view dosPath) {
     if (fd < 0) return errnoToDos(errno);
     fd_ = fd;
     std::memcpy(hostPath_, host->c_str(), host->size() + 1);
+    signalSlot_ = holdPathForSignal(hostPath_);
     return 0;
 }
 
@@ -75,6 +77,8 @@ void PrivateFile::remove() {
     fd_ = -1;
     ::unlink(hostPath_);
     hostPath_[0] = '\0';
+    releasePathForSignal(signalSlot_);
+    signalSlot_ = -1;
 }
 
 long long processDataSize() {

@@ -30,6 +30,7 @@ public:
 private:
     int fd_ = -1;
     char hostPath_[4096] = {};
+    int signalSlot_ = -1;   // the path held for an exit from inside a signal handler
 };
 
 // The process's data size in bytes (resident data and heap), at least 1: the amount a DOS

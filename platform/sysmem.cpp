@@ -1,11 +1,15 @@
 #include "platform/sysmem.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace plat {
 
@@ -26,10 +30,22 @@ long long availableMemory() {
 
 namespace {
 
-constexpr const char* kTunables = "GLIBC_TUNABLES";
-constexpr const char* kHugePages = "glibc.malloc.hugetlb=1";
-// Set for the new start: "+" and the tunables the program was started with, or "-" for none.
-constexpr const char* kRestarted = "MIRN_LARGE_PAGES_RESTARTED";
+// The heap's reserve of address space: at most 1 GB and a quarter of what the process may
+// have. A run that needs more grows on with small pages.
+constexpr long long kHeapReserveMax = 1LL << 30;
+constexpr long long kHeapReserveMin = 64LL << 20;   // below this the trick is not worth it
+constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+constexpr int kDefaultTopPad = 128 * 1024;
+
+long long heapReserve() {
+    long long reserve = kHeapReserveMax;
+    for (int resource : {RLIMIT_DATA, RLIMIT_AS}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            reserve = std::min(reserve, static_cast<long long>(limit.rlim_cur / 4));
+    }
+    return reserve;
+}
 
 // Huge pages are given to memory that asks for them, and only to that ("[madvise]").
 bool hugePagesOnRequest() {
@@ -43,32 +59,25 @@ bool hugePagesOnRequest() {
 
 }  // namespace
 
-void preferLargePages(char** argv) {
-    if (const char* before = std::getenv(kRestarted)) {
-        // The new start: the allocator has read its setting; give the environment back.
-        if (before[0] == '+')
-            setenv(kTunables, before + 1, 1);
-        else
-            unsetenv(kTunables);
-        unsetenv(kRestarted);
-        return;
-    }
+void preferLargePages() {
     if (const char* off = std::getenv("MIRN_LARGE_PAGES"); off && std::strcmp(off, "0") == 0)
         return;
-    if (!argv || !argv[0] || !hugePagesOnRequest()) return;
-    const char* tunables = std::getenv(kTunables);
-    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb")) return;   // already chosen
-    const std::string saved = tunables ? std::string("+") + tunables : std::string("-");
-    const std::string wanted =
-        tunables && *tunables ? std::string(tunables) + ":" + kHugePages : std::string(kHugePages);
-    if (setenv(kRestarted, saved.c_str(), 1) != 0) return;
-    if (setenv(kTunables, wanted.c_str(), 1) == 0) execv("/proc/self/exe", argv);
-    // Not started again: everything as it was.
-    if (tunables)
-        setenv(kTunables, saved.c_str() + 1, 1);
-    else
-        unsetenv(kTunables);
-    unsetenv(kRestarted);
+    if (!hugePagesOnRequest()) return;
+    const long long reserve = heapReserve();
+    if (reserve < kHeapReserveMin) return;
+    // Large blocks would get mappings of their own, outside the advised heap; and the heap is
+    // never trimmed, so the reserve stays once taken.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+    // One allocation past the heap's free top makes it grow by the reserve at once.
+    mallopt(M_TOP_PAD, static_cast<int>(reserve));
+    void* probe = std::malloc(kHugePage);
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+    if (!probe) return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+    std::free(probe);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 }  // namespace plat

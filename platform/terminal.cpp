@@ -2,10 +2,6 @@
 // choose, and the clean-up that runs however the program ends.
 #include "platform/terminal.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,43 +10,11 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/signals.h"
 
 namespace plat {
 
 namespace {
-
-volatile sig_atomic_t gSignal = 0;
-int gWakePipe[2] = {-1, -1};
-
-void onTerminatingSignal(int sig) {
-    if (gSignal != 0) _exit(128 + sig);   // a second signal: the clean-up itself is stuck
-    gSignal = sig;
-    if (gWakePipe[1] >= 0) {
-        int saved = errno;
-        char c = 1;
-        [[maybe_unused]] ssize_t n = ::write(gWakePipe[1], &c, 1);
-        errno = saved;
-    }
-}
-
-void installSignals() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    if (::pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
-    struct sigaction sa {};
-    sa.sa_handler = SIG_IGN;
-    sigemptyset(&sa.sa_mask);
-    ::sigaction(SIGPIPE, &sa, nullptr);
-    // No SA_RESTART: a blocking wait breaks off and the program ends cleanly.
-    sa.sa_handler = onTerminatingSignal;
-    ::sigaction(SIGHUP, &sa, nullptr);
-    ::sigaction(SIGTERM, &sa, nullptr);
-}
-
-// Every program that links the terminal ignores SIGPIPE and cleans up on SIGHUP/SIGTERM from
-// the start, even before it opens the display.
-[[maybe_unused]] const bool gSignalsInstalled = (installSignals(), true);
 
 struct State {
     Screen screen;
@@ -92,13 +56,13 @@ void atExitHook() {
 }
 
 void checkSignal() {
-    if (int sig = gSignal) exitProgram(128 + sig);
+    if (int sig = pendingSignal()) exitProgram(128 + sig);
 }
 
 void openDisplay() {
     State& s = state();
     if (s.opened) return;
-    installSignals();
+    installInterruptSignals();
     s.opened = true;
     const char* d = std::getenv("MIRN_DISPLAY");
     if (d && std::string(d) == "headless") {
@@ -133,8 +97,6 @@ DateTime dateTimeFromTm(const std::tm& tm, int hundredths) {
     return d;
 }
 
-int pendingSignal() { return gSignal; }
-int signalWakeFd() { return gWakePipe[0]; }
 bool mouseActiveNow() { return state().mouseActive; }
 
 void headlessFail(const std::string& note) {
@@ -277,7 +239,7 @@ bool Terminal::headless() const {
 }
 
 void onExit(std::function<void()> handler) {
-    installSignals();
+    installInterruptSignals();
     state().handlers.push_back(std::move(handler));
 }
 

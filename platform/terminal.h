@@ -77,7 +77,8 @@ private:
 };
 
 // Clean-up to run before the program ends in any way the platform controls: normal exit
-// through shutdown, SIGHUP/SIGTERM, the headless script running out (exit 99).
+// through shutdown, a signal asking it to end (SIGINT, SIGQUIT, SIGTERM, SIGHUP: exit code
+// 128 + the signal), the headless script running out (exit 99).
 // Handlers run once, last registered first.
 void onExit(std::function<void()> handler);
 // Runs the clean-up handlers, shuts the display down and ends the process with the code.

@@ -4,7 +4,10 @@
 //   args FILE ...   writes the further arguments to FILE, one per line
 //   probe FILE      writes what it inherited: SIGINT/SIGQUIT dispositions, the signal mask,
 //                   and the open descriptors above 2
-//   intparent N     sends SIGINT and SIGQUIT to its parent, then ends with exit code N
+//   tellparent SIG FILE   sends SIG to its parent and waits; the signal it is then sent
+//                   itself goes to FILE ("told N") and ends it with exit code 50
+//   stubborn SIG    ignores SIG, sends it to its parent and goes on for 20 seconds
+//   waitint FILE    writes "ready" to FILE, waits for SIGINT, then ends with exit code 7
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +24,34 @@ int main(int argc, char** argv) {
         raise(std::atoi(argv[2]));
         return 101;
     }
-    if (cmd == "intparent") {
-        kill(getppid(), SIGINT);
-        kill(getppid(), SIGQUIT);
-        return std::atoi(argv[2]);
+    if (cmd == "tellparent" && argc > 3) {
+        static const char* told = argv[3];
+        auto record = [](int sig) {
+            int fd = open(told, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            char text[] = "told 00";
+            text[5] = static_cast<char>('0' + sig / 10);
+            text[6] = static_cast<char>('0' + sig % 10);
+            if (fd >= 0 && write(fd, text, sizeof text - 1) > 0) close(fd);
+            _exit(50);
+        };
+        for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(sig, record);
+        kill(getppid(), std::atoi(argv[2]));
+        for (int i = 0; i < 200; ++i) usleep(100000);
+        return 51;
+    }
+    if (cmd == "stubborn") {
+        signal(std::atoi(argv[2]), SIG_IGN);
+        kill(getppid(), std::atoi(argv[2]));
+        for (int i = 0; i < 200; ++i) usleep(100000);
+        return 52;
+    }
+    if (cmd == "waitint") {
+        static volatile sig_atomic_t got = 0;
+        signal(SIGINT, [](int) { got = 1; });
+        FILE* ready = std::fopen(argv[2], "w");
+        if (ready) std::fclose(ready);
+        for (int i = 0; i < 200 && !got; ++i) usleep(100000);
+        return got ? 7 : 53;
     }
     FILE* out = std::fopen(argv[2], "w");
     if (!out) return 102;

@@ -1,6 +1,9 @@
 // Child programs: status word, tail, signals, descriptors, the interpreter, program lookup.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <csignal>
 #include <climits>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/exec.h"
+#include "platform/signals.h"
 #include "tests/support/harness.h"
 
 using namespace plat;
@@ -96,11 +100,13 @@ TEST(Exec, ArgumentsAndInterpreterLinesArriveUnchanged) {
     EXPECT_EQ(chdir(start), 0);
 }
 
-TEST(Exec, ChildStartsCleanAndParentIgnoresInterrupts) {
+TEST(Exec, ChildStartsClean) {
     TempDir dir;
     std::string out = dir.file("probe.txt");
     // The parent's own state must not leak into the child.
-    signal(SIGQUIT, SIG_IGN);
+    struct sigaction ignore {}, quit {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGQUIT, &ignore, &quit);
     sigset_t block, old;
     sigemptyset(&block);
     sigaddset(&block, SIGUSR1);
@@ -110,17 +116,63 @@ TEST(Exec, ChildStartsCleanAndParentIgnoresInterrupts) {
     ExecResult r = execProgram(EXEC_CHILD, "probe " + out, kNoTerminal);
     close(leaked);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-    signal(SIGQUIT, SIG_DFL);
+    sigaction(SIGQUIT, &quit, nullptr);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(linesOf(mirntest::readFile(out)),
               (std::vector<std::string>{"int default", "quit default", "mask empty"}));
 
-    // Ctrl-C and Ctrl-\ reach the parent while the child runs: ignored, and restored after.
-    r = execProgram(EXEC_CHILD, "intparent 7", kNoTerminal);
-    EXPECT_EQ(r.status, 7);
-    struct sigaction sa;
-    sigaction(SIGINT, nullptr, &sa);
-    EXPECT_EQ(sa.sa_handler, SIG_DFL);
+    // The parent's signals are not left blocked by the fork.
+    sigset_t now;
+    sigprocmask(SIG_SETMASK, nullptr, &now);
+    EXPECT_EQ(sigismember(&now, SIGINT), 0);
+    EXPECT_EQ(sigismember(&now, SIGTERM), 0);
+}
+
+// A signal sent to the parent while a child runs: the child is told the same signal, the
+// parent ends after it with 128 + the signal. Each run is a death test: the parent ends.
+TEST(ExecDeathTest, SignalToTheParentTellsTheChildAndEndsTheParent) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        TempDir dir;
+        const std::string told = dir.file("told");
+        const std::string tail = "tellparent " + std::to_string(sig) + " " + told;
+        EXPECT_EXIT(execProgram(EXEC_CHILD, tail, kNoTerminal), testing::ExitedWithCode(128 + sig),
+                    "");
+        EXPECT_EQ(mirntest::readFile(told), "told " + std::string(sig < 10 ? "0" : "") +
+                                                std::to_string(sig));
+    }
+}
+
+// A child that ignores the signal is killed after a short grace; the parent still ends.
+TEST(ExecDeathTest, ChildThatIgnoresTheSignalIsKilled) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(execProgram(EXEC_CHILD, "stubborn " + std::to_string(SIGTERM), kNoTerminal),
+                testing::ExitedWithCode(128 + SIGTERM), "");
+    // The child would go on for 20 seconds; a generous limit that only catches the wait.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+}
+
+// Ctrl-C typed at the terminal reaches the whole foreground group: the child acts on it, the
+// parent stays. A pseudo terminal of its own makes the kernel send it as a terminal does.
+TEST(ExecDeathTest, CtrlCAtTheTerminalIsTheChildsAlone) {
+    TempDir dir;
+    const std::string ready = dir.file("ready");
+    auto parent = [&] {
+        setsid();
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) _exit(90);
+        int slave = open(ptsname(master), O_RDWR);
+        if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(91);
+        if (fork() == 0) {   // the typist: Ctrl-C once the child waits for it
+            signal(SIGINT, SIG_IGN);
+            for (int i = 0; i < 200 && !mirntest::fileExists(ready); ++i) usleep(50000);
+            if (write(master, "\x03", 1) != 1) _exit(1);
+            _exit(0);
+        }
+        ExecResult r = execProgram(EXEC_CHILD, "waitint " + ready, kNoTerminal);
+        _exit(r.status == 7 && plat::pendingSignal() == 0 ? 0 : 92);
+    };
+    EXPECT_EXIT(parent(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Exec, InterpreterGetsQuotedNamesUnchanged) {

@@ -2,6 +2,8 @@
 // exit code 99, and a script that goes on in a second process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/support/harness.h"
 
 namespace {
@@ -159,6 +161,33 @@ TEST(Headless, VideoAndLineModes) {
     }
     auto run = probe(dir, "q", {"line:on", "read"}, {{"MIRN_ROWS", "50"}});
     EXPECT_EQ(run.text.size(), 50u) << "the dump shows every row of the line mode";
+}
+
+}  // namespace
+
+namespace {
+
+// The script given in MIRN_KEYS needs a file only while a child runs; none stays behind,
+// however the program ends.
+TEST(Headless, KeyScriptLeavesNoFileInTheTemporaryFolder) {
+    const struct {
+        const char* keys;
+        std::vector<std::string> actions;
+        int exitCode;
+    } cases[] = {
+        {"a", {"read"}, 0},
+        {"a", {"read", "read"}, 99},                       // the script used up
+        {"a b c", {"read", "spawn:read", "read"}, 0},      // a child read on in it
+        {"a b", {"spawn:read,read,read", "read"}, 99},     // the child used it up
+        {"a", {"read", "exit:7"}, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempDir dir, tmp;
+        auto run = probe(dir, c.keys, c.actions, {{"TMPDIR", tmp.path()}});
+        EXPECT_EQ(run.result.exitCode, c.exitCode) << run.result.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+    }
 }
 
 }  // namespace
