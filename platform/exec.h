@@ -1,5 +1,6 @@
 // Running child programs. The parent waits; the terminal is handed to the child and taken
-// back; SIGINT and SIGQUIT are ignored by the parent meanwhile.
+// back. Ctrl-C and Ctrl-\ typed at the terminal meanwhile belong to the child; a request to
+// end sent to the parent (kill) is passed on to the child, which is waited for briefly.
 #pragma once
 #include <cstdint>
 #include <string>
