@@ -24,3 +24,10 @@ done
 "$BUILD/fuzz_analyzer" "$BUILD/corpus" $seeds \
     -max_total_time="$SECONDS_LIMIT" -timeout=20 -rss_limit_mb=2048 -max_len=16384 \
     -print_final_stats=1 -artifact_prefix="$ROOT/fuzz/regressions/"
+# The indexed final analysis against the literal one, on programs decoded from the input
+# (fuzz_final_diff.cpp): a difference is kept in fuzz/regressions/final_diff/.
+cmake --build "$BUILD" --target fuzz_final_diff -j "$JOBS"
+mkdir -p "$BUILD/corpus-final_diff" "$ROOT/fuzz/regressions/final_diff"
+"$BUILD/fuzz_final_diff" "$BUILD/corpus-final_diff" "$ROOT/fuzz/corpus/final_diff" \
+    -max_total_time="$SECONDS_LIMIT" -timeout=20 -rss_limit_mb=2048 -max_len=256 \
+    -print_final_stats=1 -artifact_prefix="$ROOT/fuzz/regressions/final_diff/"
