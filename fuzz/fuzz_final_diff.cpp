@@ -11,7 +11,7 @@
 //
 // The tables after the passes and the hierarchy lines are compared as the literal test
 // compares them, under four sets of completion limits: every path (the rules as they read),
-// the default budgets (never spent at this size), the polynomial walk over the sources, and,
+// the default budgets (rarely spent at this size), the polynomial walk over the sources, and,
 // where no name is defined twice (the nodes of one function then share their children), the
 // polynomial searches too. A difference prints the program and both sides and aborts.
 //
