@@ -29,5 +29,5 @@ done
 cmake --build "$BUILD" --target fuzz_final_diff -j "$JOBS"
 mkdir -p "$BUILD/corpus-final_diff" "$ROOT/fuzz/regressions/final_diff"
 "$BUILD/fuzz_final_diff" "$BUILD/corpus-final_diff" "$ROOT/fuzz/corpus/final_diff" \
-    -max_total_time="$SECONDS_LIMIT" -timeout=20 -rss_limit_mb=2048 -max_len=256 \
+    -max_total_time="$SECONDS_LIMIT" -timeout=20 -rss_limit_mb=2048 -max_len=256 -len_control=0 \
     -print_final_stats=1 -artifact_prefix="$ROOT/fuzz/regressions/final_diff/"
