@@ -1,0 +1,11 @@
+;; DOOR.LSP: draws a door outline.
+;MIRN(doorutil.lsp)
+;MIRN(doordlg.lsp)
+(defun c:door (/ p1 p2 w h)
+  (setq p1 (getpoint "\nLower left corner: "))
+  (setq w (getdist p1 "\nWidth: ")
+        h (getdist p1 "\nHeight: "))
+  (setq p2 (polar p1 0.0 w))
+  (door-outline p1 p2 h)
+  (princ)
+)
