@@ -40,4 +40,10 @@ bool holdsCarriageReturn(const TextLines& text) {
     return false;
 }
 
+bool holdsLineEndByte(const TextLines& text) {
+    for (const std::string& line : text.lines)
+        if (line.find_first_of("\r\n") != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace mirnfuzz

@@ -23,5 +23,9 @@ TextLines splitTextLines(std::string_view bytes);
 // Whether some line holds a carriage return (possible only in a Unix file): written back
 // with CR LF line ends, such a line reads back as two.
 bool holdsCarriageReturn(const TextLines& text);
+// Whether some line holds a carriage return or a line feed (a lone line feed is part of a
+// line in a DOS file): written back as the first line of a file with CR LF line ends, such a
+// line makes the file read as a Unix file, every line feed then ending a line.
+bool holdsLineEndByte(const TextLines& text);
 
 }  // namespace mirnfuzz
