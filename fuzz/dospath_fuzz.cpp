@@ -7,14 +7,18 @@
 //   and no part of it below that root is empty, "." or "..";
 // - an existing file or folder round-trips: its DOS form resolves to the same host path;
 // - the full DOS form of a path is its own full DOS form;
-// - every name a directory search shows is an 8.3 name without blanks.
+// - every name a directory search shows is an 8.3 name without blanks;
+// - a new file created under the path on C: is made inside the sandbox, where the path
+//   resolved (it is removed again, so the tree stays as it was for the next input).
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fuzz/harness.h"
 #include "platform/dos.h"
+#include "platform/dosint.h"
 
 namespace mirnfuzz {
 
@@ -73,6 +77,22 @@ void checkSearch(const std::string& mask) {
         require(valid83(rec.name), "a directory search shows a name that is not 8.3", rec.name);
 }
 
+// Creates the file a path names when it does not exist yet (devices left out), and removes it.
+void checkCreate(const std::string& path, const std::string& host) {
+    struct stat st;
+    if (stat(host.c_str(), &st) == 0 || plat::dosint::deviceOf(path) != plat::dosint::Device::None)
+        return;
+    plat::DosFile file;
+    if (file.open(path, plat::DosFile::Mode::Write) != 0) return;
+    const std::string made = file.hostPath();
+    file.close();
+    const bool there = stat(made.c_str(), &st) == 0;
+    ::unlink(made.c_str());
+    require(cleanlyInside(g_root, made), "a new file was made outside the sandbox", made);
+    require(made == host, "a new file was made elsewhere than its path resolved to", made);
+    require(there, "a file that opened for writing does not exist", made);
+}
+
 void check(const uint8_t* data, size_t size) {
     const std::string path(reinterpret_cast<const char*>(data), std::min<size_t>(size, 300));
     const char letter = path.size() >= 2 && path[1] == ':' ? path[0] : 'C';
@@ -89,6 +109,8 @@ void check(const uint8_t* data, size_t size) {
             require(dos.has_value(), "an existing file has no DOS form", *host);
             const std::optional<std::string> back = plat::toHostPath(*dos);
             require(back && *back == *host, "an existing file does not round-trip", *dos);
+        } else if (onC) {
+            checkCreate(path, *host);
         }
     }
     const std::string full = plat::fullDosPath(path);

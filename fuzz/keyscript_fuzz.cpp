@@ -97,7 +97,7 @@ void check(const uint8_t* data, size_t size) {
 
     plat::KeyScript inMemory(script);
     consumeAll(inMemory, events, false);
-    if (size > 160) return;   // every step of a file script rewrites the file
+    if (size > 512) return;   // every step of a file script rewrites the file
     writeHostFile(g_keyFile, script);
     plat::KeyScript inFile = plat::KeyScript::fromFile(g_keyFile);
     consumeAll(inFile, events, true);

@@ -37,6 +37,10 @@ cmake -S fuzz -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWit
     $launcher >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 mkdir -p "$LOGS"
+# The harnesses write their files into a sandbox below TMPDIR: in memory they run many times
+# faster than on the disk (the key-script harness renames its file at every step).
+if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
+if [ -n "${FUZZ_TMPDIR:-}" ]; then export TMPDIR="$FUZZ_TMPDIR"; fi
 
 # Runs one harness, then merges its working corpus into the kept one. The fuzzers work in a
 # sandbox folder of their own, so every path given to them is absolute.
