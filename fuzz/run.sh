@@ -6,7 +6,7 @@
 # the kept corpus grows from run to run). A crash, leak, hang, sanitizer report or failed
 # check is written to fuzz/regressions/<name>/ (commit it: the test FuzzRegressions of
 # tests/fuzz replays every file there in the normal build) and the script fails.
-#   fuzz/run.sh [SECONDS] [HARNESS...]
+#   fuzz/run.sh [SECONDS] [HARNESS...]      (FUZZ_MINIMIZE=1: shrink each kept corpus first)
 # Seven harnesses at 40 seconds, two at a time, take about three minutes after the build.
 set -e
 cd "$(dirname "$0")/.."
@@ -42,6 +42,19 @@ mkdir -p "$LOGS"
 if [ -z "${FUZZ_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then FUZZ_TMPDIR=/dev/shm; fi
 if [ -n "${FUZZ_TMPDIR:-}" ]; then export TMPDIR="$FUZZ_TMPDIR"; fi
 
+# Sessions only ever add to a kept corpus. FUZZ_MINIMIZE=1 first replaces it by the smallest
+# set of its inputs that covers as much (now and then, before committing a corpus).
+minimize() {
+    fresh=$BUILD/minimized/$1
+    rm -rf "$fresh"
+    mkdir -p "$fresh"
+    if "$BUILD/fuzz_$1" -merge=1 -timeout=20 -rss_limit_mb=2048 -max_len="$2" "$fresh" "$3" \
+        >>"$4" 2>&1 && [ -n "$(ls "$fresh")" ]; then
+        find "$3" -type f -delete
+        cp "$fresh"/* "$3"/
+    fi
+}
+
 # Runs one harness, then merges its working corpus into the kept one. The fuzzers work in a
 # sandbox folder of their own, so every path given to them is absolute.
 run_one() {
@@ -55,11 +68,13 @@ run_one() {
         if [ -d "$ROOT/$d" ]; then seeds="$seeds $ROOT/$d"; fi
     done
     rm -f "$LOGS/$name.failed"
+    : >"$log"
+    if [ "${FUZZ_MINIMIZE:-0}" = 1 ]; then minimize "$name" "$maxlen" "$kept" "$log"; fi
     # The working corpus comes first: libFuzzer adds what it finds there, never to the seeds.
     # shellcheck disable=SC2086
     "$BUILD/fuzz_$name" "$work" "$kept" $seeds -max_total_time="$SECONDS_LIMIT" -timeout=20 \
         -rss_limit_mb=2048 -max_len="$maxlen" -print_final_stats=1 \
-        -artifact_prefix="$found/" >"$log" 2>&1 || touch "$LOGS/$name.failed"
+        -artifact_prefix="$found/" >>"$log" 2>&1 || touch "$LOGS/$name.failed"
     "$BUILD/fuzz_$name" -merge=1 -timeout=20 -rss_limit_mb=2048 -max_len="$maxlen" \
         "$kept" "$work" >>"$log" 2>&1 || touch "$LOGS/$name.failed"
 }
