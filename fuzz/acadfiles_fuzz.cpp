@@ -14,7 +14,6 @@
 // - the folder holds the edited file under its own spelling and the backups, nothing else,
 //   and nothing is written elsewhere in the sandbox.
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,18 +27,9 @@ namespace mirnfuzz {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string g_folder;
 
 void prepare() { g_folder = freshFolder("ACAD"); }
-
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.insert(e.path().filename());
-    return names;
-}
 
 std::vector<std::string> linesOf(const std::string& hostPath) {
     return splitTextLines(readHostFile(hostPath)).lines;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,8 @@ const std::string& sandboxRoot();
 // A fresh empty folder below the sandbox (removed first when it exists); returns its host
 // path.
 std::string freshFolder(std::string_view name);
+// The names in a host folder.
+std::set<std::string> namesIn(const std::string& folder);
 // Whole-file helpers on host paths; readHostFile gives "" for a missing file.
 std::string readHostFile(const std::string& path);
 void writeHostFile(const std::string& path, std::string_view bytes);
