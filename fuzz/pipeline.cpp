@@ -11,6 +11,8 @@
 #include "analyzer/reportbody.h"
 #include "analyzer/reportwriter.h"
 #include "analyzer/tables.h"
+#include "fuzz/harness.h"
+#include "platform/paths.h"
 
 namespace mirnfuzz {
 
@@ -38,32 +40,41 @@ public:
 
 }  // namespace
 
+namespace {
+std::string g_sandbox;
+}  // namespace
+
+const std::string& sandboxRoot() { return g_sandbox; }
+
 std::string prepareSandbox() {
+    if (!g_sandbox.empty()) return g_sandbox;
     const char* tmp = std::getenv("TMPDIR");
     std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirnfuzz.XXXXXX";
     std::vector<char> buf(templ.begin(), templ.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) std::abort();
-    static std::string dir;
-    dir = buf.data();
+    g_sandbox = buf.data();
     std::atexit([] {
         std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        std::filesystem::remove_all(g_sandbox, ec);
     });
-    setenv("MIRN_DRIVE_C", dir.c_str(), 1);
+    setenv("MIRN_DRIVE_C", g_sandbox.c_str(), 1);
     unsetenv("ACAD");
-    if (chdir(dir.c_str()) != 0) std::abort();
-    return dir;
+    if (chdir(g_sandbox.c_str()) != 0) std::abort();
+    return g_sandbox;
 }
 
 std::string runOne(const uint8_t* data, size_t size) {
-    using namespace analyzer;
     // The source file, written as it came.
     std::FILE* f = std::fopen("FUZZ.LSP", "wb");
     if (!f) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
+    return analyzeMain("C:\\FUZZ.LSP", data, size);
+}
 
+std::string analyzeMain(const std::string& dosFile, const uint8_t* data, size_t size) {
+    using namespace analyzer;
     // The page and the options from the first bytes: any width from 1 and length from 0, all
     // four margins, ASCII or box lines, double spacing, form feeds, the three break modes,
     // every tab size; every section and the listing on, a 64K line buffer.
@@ -76,7 +87,7 @@ std::string runOne(const uint8_t* data, size_t size) {
     options[7] = "YLNX"[(b3 >> 3) & 3];
     options[9] = static_cast<char>('0' + (b3 >> 5) % 10);
     const std::vector<std::string> args = {
-        "C:\\FUZZ.LSP",
+        dosFile,
         std::to_string(1 + b0),
         std::to_string(b1),
         std::to_string((b2 & 7) * 256 + ((b2 >> 3) & 7)),
@@ -95,7 +106,7 @@ std::string runOne(const uint8_t* data, size_t size) {
     QuietReportHost reportHost;
     PageFacts facts;
     facts.fileCount = static_cast<int>(tables.fileList.size());
-    facts.sourceNamePart = "FUZZ.LSP";
+    facts.sourceNamePart = plat::justFileName(dosFile);
     facts.reportDate = "01/01/24";
     facts.reportTime = "12:00:00";
     PageWriter out(s, sink, reportHost, nullptr, facts);
@@ -104,5 +115,12 @@ std::string runOne(const uint8_t* data, size_t size) {
     out.finish();
     return sink.bytes;
 }
+
+}  // namespace mirnfuzz
+
+namespace mirnfuzz {
+
+const Harness kAnalyzerHarness = {
+    "analyzer", [] {}, [](const uint8_t* data, size_t size) { runOne(data, size); }};
 
 }  // namespace mirnfuzz

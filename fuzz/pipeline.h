@@ -19,4 +19,8 @@ std::string prepareSandbox();
 // failure, as the error path would remove the report).
 std::string runOne(const uint8_t* data, size_t size);
 
+// The same analysis and report for an existing main file (a DOS path); the first four bytes
+// of data choose the page and the options as above.
+std::string analyzeMain(const std::string& dosFile, const uint8_t* data, size_t size);
+
 }  // namespace mirnfuzz

@@ -58,7 +58,8 @@ std::vector<std::string> NotCreated(const std::string& target) {
 
 // Reads the lines of a text file to its very end. The shared reader stops at a Ctrl-Z that
 // opens a line (the DOS end-of-file mark); here reading goes on after it and the Ctrl-Z
-// bytes begin the next line, so nothing of the file is lost. Ctrl-Z bytes that end the file
+// bytes begin the next line (the only lines that begin with one), so nothing of the file is
+// lost. Ctrl-Z bytes that end the file
 // are the mark itself and are left out.
 class WholeLines {
 public:
@@ -275,10 +276,20 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     std::string line;
     bool anyCopied = false;
     bool lastEmpty = false;
+    bool blockWritten = false;
+    // The block goes where a DOS reader stops: before a Ctrl-Z that opens a line (the end of
+    // the file for the CAD program and for the next installation), else at the end.
+    const auto writeBlockHere = [&]() -> int {
+        blockWritten = true;
+        if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return 35;
+        return WriteBlock(out, block);
+    };
     for (;;) {
         plat::LineReader::Status status = reader.next(line);
         if (status == plat::LineReader::Status::End) break;
         if (status == plat::LineReader::Status::Error) return fail(27);
+        if (!blockWritten && !line.empty() && line[0] == '\x1a')
+            if (int step = writeBlockHere()) return fail(step);
         if (removeOld) {
             const std::string u = plat::upCase(plat::trimLeading(line));
             const char* routine = Contains(u, "(DEFUN C:MIRN (")     ? "C:MIRN"
@@ -309,8 +320,8 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
         lastEmpty = line.empty();
     }
     if (in.close() != dosError::Ok) return fail(31);
-    if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return fail(35);
-    if (int step = WriteBlock(out, block)) return fail(step);
+    if (!blockWritten)
+        if (int step = writeBlockHere()) return fail(step);
     if (out.close() != dosError::Ok) return fail(37);
     return {};
 }

@@ -298,8 +298,13 @@ bool entryIs(const std::string& path, Want want) {
     return S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
+// X.EXE or X.COM with a name X: a stem of dots alone ("..COM") would become the host names
+// "." or "..", the folder itself or its parent.
 bool hasProgramExtension(std::string_view up) {
-    return up.size() > 4 && (up.substr(up.size() - 4) == ".EXE" || up.substr(up.size() - 4) == ".COM");
+    if (up.size() <= 4) return false;
+    const std::string_view ext = up.substr(up.size() - 4);
+    return (ext == ".EXE" || ext == ".COM") &&
+           up.substr(0, up.size() - 4).find_first_not_of('.') != std::string_view::npos;
 }
 
 }  // namespace

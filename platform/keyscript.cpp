@@ -28,6 +28,9 @@ constexpr NamedKey kNamedKeys[] = {
     {"C-End", {0, scan::CtrlEnd}},
 };
 
+// The characters that separate tokens.
+bool scriptBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -129,7 +132,7 @@ bool mouseToken(std::string_view word, ScriptToken& t, std::string& error) {
 std::optional<ScriptToken> nextScriptToken(std::string_view script, size_t& pos,
                                            std::string& error) {
     error.clear();
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const auto blank = scriptBlank;
     while (pos < script.size() && blank(script[pos])) ++pos;
     if (pos >= script.size()) return std::nullopt;
     ScriptToken t;
@@ -282,17 +285,21 @@ void KeyScript::consumeKey() {
     auto t = peek();
     if (!t) return;
     if (t->kind == ScriptToken::Kind::Keys && t->text && t->keys.size() > 1) {
-        // The rest of the text stays one token; leading blanks become Space tokens, since a
-        // quote followed by a blank is the quote character itself.
+        // The rest of the text stays one token. A quote followed by a blank is the quote
+        // character itself, so the blanks that lead the rest become tokens of their own:
+        // Space, and a tab, line feed or carriage return by its Ctrl name (C-I, C-J, C-M give
+        // the same key words as the text did).
         std::string prefix = t->ahead ? "ahead:" : "";
         std::string left = script_.substr(t->begin, t->end - t->begin);
         left = left.substr(left.find('"') + 2);
         left.pop_back();
         std::string replacement;
         size_t i = 0;
-        while (i < left.size() && left[i] == ' ') {
-            replacement += prefix + "Space ";
-            ++i;
+        for (; i < left.size() && scriptBlank(left[i]); ++i) {
+            replacement += prefix;
+            replacement += left[i] == ' ' ? std::string("Space")
+                                          : std::string("C-") + static_cast<char>(left[i] + 64);
+            replacement += ' ';
         }
         if (i < left.size()) replacement += prefix + "\"" + left.substr(i) + "\"";
         else replacement.pop_back();

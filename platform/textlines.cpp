@@ -52,17 +52,16 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
     // the last character turns out to be the CR of a Unix line end.
     const size_t keep = maxLength == SIZE_MAX ? SIZE_MAX : maxLength + 1;
     size_t total = 0;
+    size_t ctrlZRun = 0;   // Ctrl-Z bytes ending what the line has taken, kept or not
     char last = 0;
     for (;;) {
         if (pos_ == len_ && !fill()) {
             if (error_) return Status::Error;
             if (total == 0) return Status::End;
-            // A last line without a line end: Ctrl-Z bytes at its very end are not part of it.
-            while (total > 0 && last == 0x1A && line.size() == total) {
-                line.pop_back();
-                --total;
-                last = line.empty() ? 0 : line.back();
-            }
+            // A last line without a line end: Ctrl-Z bytes at its very end are not part of it
+            // (counted apart, since a long line keeps only its first characters).
+            total -= ctrlZRun;
+            if (line.size() > total) line.resize(total);
             if (total == 0) return Status::End;
             break;
         }
@@ -82,6 +81,9 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
         size_t seg = hit ? size_t(hit - start) : avail;
         if (line.size() < keep) line.append(start, std::min(seg, keep - line.size()));
         if (seg > 0) last = start[seg - 1];
+        size_t run = 0;
+        while (run < seg && start[seg - 1 - run] == 0x1A) ++run;
+        ctrlZRun = run == seg ? ctrlZRun + seg : run;
         total += seg;
         pos_ += seg;
         charsRead_ += int64_t(seg);

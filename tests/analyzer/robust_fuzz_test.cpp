@@ -1,6 +1,7 @@
 // The fuzzer's pipeline (scanner, analysis, every report section with the listing, in memory)
-// run on every input the fuzzer ever found failing (fuzz/regressions) and on its seed corpus,
-// the test fixtures: in the sanitizer build this repeats the fuzzer's checks on each.
+// run on the test fixtures, which seed the fuzzer besides its kept corpus: in the sanitizer
+// build this repeats the fuzzer's checks on each. The inputs the fuzzer found failing and its
+// corpus are replayed by tests/fuzz.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,8 +58,8 @@ TEST_F(FuzzPipeline, FailureLeavesNoReport) {
     EXPECT_EQ(run(std::string(70000, 'x')), "");
 }
 
-TEST_F(FuzzPipeline, EveryRegressionAndSeedRunsClean) {
-    std::vector<std::string> files = filesUnder(mirntest::testsDir() + "/../fuzz/regressions");
+TEST_F(FuzzPipeline, EverySeedFixtureRunsClean) {
+    std::vector<std::string> files;
     for (const char* seeds : {"/analyzer/fixtures", "/e2e/fixtures"}) {
         const auto more = filesUnder(mirntest::testsDir() + seeds);
         files.insert(files.end(), more.begin(), more.end());

@@ -241,11 +241,14 @@ TEST_F(AcadFiles, CopyErrorsAndWhatACopyKeeps) {
 }
 
 // Text after a Ctrl-Z that opens a line is still the user's: it is kept with the Ctrl-Z, and
-// only Ctrl-Z bytes that end the file (the old end-of-file mark) are left out.
+// only Ctrl-Z bytes that end the file (the old end-of-file mark) are left out. MIRN's block
+// goes before such a Ctrl-Z, where a DOS reader (the CAD program, the next installation)
+// stops, so that it is seen.
 struct CtrlZCase {
     const char* name;
     std::string before;
-    std::string kept;
+    std::string kept;    // before the block
+    std::string after;   // after it
 };
 
 class LspCtrlZ : public AcadFiles, public ::testing::WithParamInterface<CtrlZCase> {};
@@ -254,25 +257,29 @@ TEST_P(LspCtrlZ, KeepsEveryByteOfTheOldFile) {
     const CtrlZCase& c = GetParam();
     write("ACAD/ACAD.LSP", c.before);
     ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
-    EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked() + c.after);
     EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), c.before);
+    // A second installation finds its block before the mark and replaces it.
+    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked() + c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LspCtrlZ,
     ::testing::Values(
-        CtrlZCase{"InTheMiddle", kUser + "\x1a(setq b 2)\r\n(setq c 3)\r\n",
-                  kUser + "\x1a(setq b 2)\r\n(setq c 3)\r\n\r\n"},
-        CtrlZCase{"OnALineOfItsOwn", kUser + "\x1a\r\n(setq b 2)\r\n",
-                  kUser + "\x1a\r\n(setq b 2)\r\n\r\n"},
-        CtrlZCase{"SeveralInARow", kUser + "\x1a\x1a(setq b 2)\r\n",
-                  kUser + "\x1a\x1a(setq b 2)\r\n\r\n"},
-        CtrlZCase{"OldMarkAtTheEnd", kUser + "\x1a", kUser + "\r\n"},
-        CtrlZCase{"UnixLines", "(setq a 1)\n\x1a(setq b 2)\n",
-                  "(setq a 1)\r\n\x1a(setq b 2)\r\n\r\n"},
+        CtrlZCase{"InTheMiddle", kUser + "\x1a(setq b 2)\r\n(setq c 3)\r\n", kUser + "\r\n",
+                  "\x1a(setq b 2)\r\n(setq c 3)\r\n"},
+        CtrlZCase{"OnALineOfItsOwn", kUser + "\x1a\r\n(setq b 2)\r\n", kUser + "\r\n",
+                  "\x1a\r\n(setq b 2)\r\n"},
+        CtrlZCase{"SeveralInARow", kUser + "\x1a\x1a(setq b 2)\r\n", kUser + "\r\n",
+                  "\x1a\x1a(setq b 2)\r\n"},
+        CtrlZCase{"InsideALine", "(setq a \"\x1a\")\r\n", "(setq a \"\x1a\")\r\n\r\n", ""},
+        CtrlZCase{"OldMarkAtTheEnd", kUser + "\x1a", kUser + "\r\n", ""},
+        CtrlZCase{"UnixLines", "(setq a 1)\n\x1a(setq b 2)\n", "(setq a 1)\r\n\r\n",
+                  "\x1a(setq b 2)\r\n"},
         // The old installation after a Ctrl-Z is still recognised and dropped.
         CtrlZCase{"OldRoutineAfterIt", kUser + "\x1a(defun C:MIRN ()\r\n(princ))\r\n",
-                  kUser + "\r\n"}),
+                  kUser + "\r\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcadFiles, PgpKeepsLinesAfterACtrlZ) {

@@ -432,6 +432,25 @@ TEST_F(DosView, ProgramFilesStandInForTheirExtension) {
     EXPECT_EQ(f.hostPath(), host("NEWPROG"));
 }
 
+// The stand-in drops the extension only from a name: ".EXE", "..COM" or "...EXE" would
+// otherwise become "", "." or "..", a host path naming the folder itself or its parent (above
+// the drive's root at C:\).
+TEST_F(DosView, AProgramExtensionWithoutANameIsNoStandIn) {
+    ASSERT_EQ(mkdir(host("SUB").c_str(), 0755), 0);
+    for (const char* name : {".EXE", "..COM", "...EXE", "....COM"}) {
+        SCOPED_TRACE(name);
+        for (const std::string dir : {"C:\\", "C:\\SUB\\"}) {
+            const std::optional<std::string> path = toHostPath(dir + name);
+            ASSERT_TRUE(path.has_value());
+            const std::string folder = dir == "C:\\" ? root : host("SUB");
+            const std::string last = path->substr(path->rfind('/') + 1);
+            EXPECT_EQ(path->substr(0, path->rfind('/')), folder) << *path;
+            EXPECT_NE(last, ".");
+            EXPECT_NE(last, "..");
+        }
+    }
+}
+
 TEST_F(DosView, DevicesAndOddFilesAreNotSourceFiles) {
     ASSERT_EQ(mkfifo(host("pipe").c_str(), 0666), 0);
     uint8_t a = 0;

@@ -143,6 +143,28 @@ TEST(KeyScript, ConsumedFromTheFile) {
     EXPECT_NE(error.find("cannot read the key file"), std::string::npos);
 }
 
+// A text token consumed one character at a time gives every character of its text in order,
+// also when the rest starts with a blank of any kind (a quote followed by a tab, line feed
+// or carriage return would otherwise read as the quote character).
+TEST(KeyScript, TextConsumedKeyByKeyKeepsEveryCharacter) {
+    for (const std::string text : {"a b", "a  b", "a\tb", "a\nb", "a\r\tb", "x\t", "ab \t\n"}) {
+        SCOPED_TRACE(text);
+        for (const std::string prefix : {"", "ahead:"}) {
+            plat::KeyScript s(prefix + "\"" + text + "\" Esc");
+            for (char c : text) {
+                const auto t = s.peek();
+                ASSERT_TRUE(t) << s.lastError() << " in " << s.text();
+                EXPECT_EQ(t->keys.front(), plat::keyForChar(static_cast<uint8_t>(c))) << s.text();
+                EXPECT_EQ(t->ahead, !prefix.empty()) << s.text();
+                s.consumeKey();
+            }
+            const auto esc = s.peek();
+            ASSERT_TRUE(esc);
+            EXPECT_EQ(esc->keys.front().ch, 27);
+        }
+    }
+}
+
 // refresh() skips the read while the file is the one last read or written, and sees every way
 // another process changes it: renamed over with the same length, rewritten in place, removed.
 TEST(KeyScript, RefreshSeesChangesByOthers) {

@@ -99,6 +99,10 @@ TEST_F(LineReaderTest, TooLongLineIsConsumedToItsEnd) {
         {"ABCDEFGH", 4, {"!ABCD"}},
         {"ABC\r\n", 0, {"!"}},
         {"\r\n", 0, {""}},
+        // Ctrl-Z bytes that end the last line are no part of it, however many there are.
+        {"AB\r\nABCD\x1A", 4, {"AB", "ABCD"}},
+        {"AB\r\nABCD\x1A\x1A\x1A", 4, {"AB", "ABCD"}},
+        {"ABCDE\x1A\x1A", 4, {"!ABCD"}},
     };
     for (const Case& c : cases)
         for (size_t buf : {1, 3, 64}) {
