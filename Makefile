@@ -34,8 +34,9 @@ sanitize: deps
 	  -E "$(SANITIZE_SKIP)"
 
 # Tests that cannot run under ASan: a run held to a 16 MB data segment (ASan's shadow memory
-# alone needs more).
-SANITIZE_SKIP = AnalyzerRun.OutOfMemoryEndsWithItsMessage
+# alone needs more), and the huge-page heap (ASan's allocator takes the place of the C
+# library's heap that is advised).
+SANITIZE_SKIP = AnalyzerRun.OutOfMemoryEndsWithItsMessage|LargePages.HeapAdvisedWithoutStartingAgain
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz
