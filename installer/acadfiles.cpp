@@ -75,6 +75,7 @@ public:
             }
             const int64_t stop = start_ + reader_->charsRead();
             if (stop >= size_) return status;
+            if (ctrlZ.empty()) markAt_ = stop;
             ctrlZ += '\x1a';
             start_ = stop + 1;
             if (in_.seek(start_) != dosError::Ok) return plat::LineReader::Status::Error;
@@ -82,12 +83,53 @@ public:
         }
     }
 
+    // Where the last line that began with a Ctrl-Z begins in the file.
+    int64_t markAt() const { return markAt_; }
+
 private:
     DosFile& in_;
     const int64_t size_;
     int64_t start_ = 0;
+    int64_t markAt_ = 0;
     std::optional<plat::LineReader> reader_;
 };
+
+// Copies the input from a position to its end, byte for byte.
+bool CopyRest(DosFile& in, int64_t from, DosFile& out) {
+    if (in.seek(from) != dosError::Ok) return false;
+    char buffer[16384];
+    for (;;) {
+        size_t got = 0;
+        if (in.read(buffer, sizeof buffer, got) != dosError::Ok) return false;
+        if (got == 0) return true;
+        if (out.write(buffer, got) != dosError::Ok) return false;
+    }
+}
+
+// A line that begins with a Ctrl-Z: the DOS end-of-file mark, where a DOS reader stops.
+bool IsEndMark(std::string_view line) { return !line.empty() && line[0] == '\x1a'; }
+
+int CountParens(std::string_view line);
+
+enum class RoutineEnd { Closed, Unbalanced, Mark, FileEnd, Error };
+
+// Drops the lines of an old routine, from the one in `line` to the one that closes its DEFUN.
+// A Ctrl-Z that opens a line ends the file for a DOS reader, and the routine with it: the
+// mark is then left in `line`.
+RoutineEnd SkipRoutine(WholeLines& reader, std::string& line) {
+    int balance = 0;
+    for (;;) {
+        balance += CountParens(line);
+        if (!line.empty()) {
+            if (balance == 0) return RoutineEnd::Closed;
+            if (balance < 0) return RoutineEnd::Unbalanced;
+        }
+        const plat::LineReader::Status status = reader.next(line);
+        if (status == plat::LineReader::Status::End) return RoutineEnd::FileEnd;
+        if (status == plat::LineReader::Status::Error) return RoutineEnd::Error;
+        if (IsEndMark(line)) return RoutineEnd::Mark;
+    }
+}
 
 int WriteLine(DosFile& out, std::string_view line) {
     std::string bytes(line);
@@ -212,16 +254,25 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
         if (out.open(target, DosFile::Mode::Replace) != dosError::Ok) return fail(9);
         WholeLines reader(in);
         std::string line;
+        bool entryWritten = false;
         for (;;) {
             const plat::LineReader::Status status = reader.next(line);
             if (status == plat::LineReader::Status::End) break;
             if (status == plat::LineReader::Status::Error) return fail(10);
+            // The entry goes where a DOS reader stops: before a Ctrl-Z that opens a line.
+            // From there on the file is kept byte for byte.
+            if (IsEndMark(line)) {
+                if (WriteLine(out, entryLine) != dosError::Ok) return fail(16);
+                entryWritten = true;
+                if (!CopyRest(in, reader.markAt(), out)) return fail(11);
+                break;
+            }
             if (line.empty()) continue;
             if (plat::upCase(plat::trimLeading(line).substr(0, 5)) == "MIRN!") continue;
             if (WriteLine(out, line) != dosError::Ok) return fail(11);
         }
         if (in.close() != dosError::Ok) return fail(12);
-        if (WriteLine(out, entryLine) != dosError::Ok) return fail(16);
+        if (!entryWritten && WriteLine(out, entryLine) != dosError::Ok) return fail(16);
         if (out.close() != dosError::Ok) return fail(18);
         return {};
     }
@@ -278,37 +329,37 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     bool lastEmpty = false;
     bool blockWritten = false;
     // The block goes where a DOS reader stops: before a Ctrl-Z that opens a line (the end of
-    // the file for the CAD program and for the next installation), else at the end.
+    // the file for the CAD program and for the next installation), else at the end. From
+    // such a Ctrl-Z on the file is kept byte for byte.
     const auto writeBlockHere = [&]() -> int {
         blockWritten = true;
         if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return 35;
         return WriteBlock(out, block);
     };
+    bool markInLine = false;   // the line that ended an old routine is the mark
     for (;;) {
-        plat::LineReader::Status status = reader.next(line);
-        if (status == plat::LineReader::Status::End) break;
-        if (status == plat::LineReader::Status::Error) return fail(27);
-        if (!blockWritten && !line.empty() && line[0] == '\x1a')
+        if (!markInLine) {
+            const plat::LineReader::Status status = reader.next(line);
+            if (status == plat::LineReader::Status::End) break;
+            if (status == plat::LineReader::Status::Error) return fail(27);
+        }
+        markInLine = false;
+        if (IsEndMark(line)) {
             if (int step = writeBlockHere()) return fail(step);
+            if (!CopyRest(in, reader.markAt(), out)) return fail(30);
+            break;
+        }
         if (removeOld) {
             const std::string u = plat::upCase(plat::trimLeading(line));
             const char* routine = Contains(u, "(DEFUN C:MIRN (")     ? "C:MIRN"
                                   : Contains(u, "(DEFUN C:MNLOAD (") ? "C:MNLOAD"
                                                                      : nullptr;
             if (routine) {
-                // Every line up to the one that closes the DEFUN is dropped.
-                int balance = 0;
-                for (;;) {
-                    balance += CountParens(line);
-                    if (!line.empty()) {
-                        if (balance == 0) break;
-                        if (balance < 0) return fail(0, routine);
-                    }
-                    status = reader.next(line);
-                    if (status == plat::LineReader::Status::End) break;
-                    if (status == plat::LineReader::Status::Error) return fail(29);
-                }
-                if (status == plat::LineReader::Status::End) break;
+                const RoutineEnd end = SkipRoutine(reader, line);
+                if (end == RoutineEnd::Unbalanced) return fail(0, routine);
+                if (end == RoutineEnd::Error) return fail(29);
+                if (end == RoutineEnd::FileEnd) break;
+                markInLine = end == RoutineEnd::Mark;
                 continue;
             }
             if (Contains(u, ";MIRN ") || Contains(u, "(SETQ XMOUSE ") ||

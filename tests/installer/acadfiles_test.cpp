@@ -275,18 +275,24 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1a\x1a(setq b 2)\r\n"},
         CtrlZCase{"InsideALine", "(setq a \"\x1a\")\r\n", "(setq a \"\x1a\")\r\n\r\n", ""},
         CtrlZCase{"OldMarkAtTheEnd", kUser + "\x1a", kUser + "\r\n", ""},
-        CtrlZCase{"UnixLines", "(setq a 1)\n\x1a(setq b 2)\n", "(setq a 1)\r\n\r\n",
-                  "\x1a(setq b 2)\r\n"},
-        // The old installation after a Ctrl-Z is still recognised and dropped.
-        CtrlZCase{"OldRoutineAfterIt", kUser + "\x1a(defun C:MIRN ()\r\n(princ))\r\n",
-                  kUser + "\r\n", ""}),
+        // From the Ctrl-Z on, byte for byte: line ends, a lone carriage return.
+        CtrlZCase{"UnixLines", "(setq a 1)\n\x1a(setq b 2)\n(a\rb)\n", "(setq a 1)\r\n\r\n",
+                  "\x1a(setq b 2)\n(a\rb)\n"},
+        // An old routine that the Ctrl-Z cuts short ends there.
+        CtrlZCase{"OldRoutineCutShort", kUser + "(defun C:MIRN ()\r\n\x1a(princ))\r\n",
+                  kUser + "\r\n", "\x1a(princ))\r\n"},
+        // Behind the Ctrl-Z nothing is read as MIRN's, nothing is dropped.
+        CtrlZCase{"OldRoutineAfterIt", kUser + "\x1a(defun C:MIRN ()\r\n(princ))\r\n;MIRN x\r\n",
+                  kUser + "\r\n", "\x1a(defun C:MIRN ()\r\n(princ))\r\n;MIRN x\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AcadFiles, PgpKeepsLinesAfterACtrlZ) {
-    write("ACAD/ACAD.PGP", "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n");
+    write("ACAD/ACAD.PGP", "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n\r\nMIRN!,X,1,,0\r\n");
     ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
+    // The entry goes before the Ctrl-Z, where a DOS reader stops; behind it all is kept.
     EXPECT_EQ(read("ACAD/ACAD.PGP"),
-              "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n");
+              "DIR,DIR,8000,,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n\r\n"
+              "MIRN!,X,1,,0\r\n");
 }
 
 // The edited files are new files put in place of the old ones: they keep the old mode, no
