@@ -15,7 +15,9 @@ $(BUILD)/CMakeCache.txt: | deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the five programs and their files: the tests are built by `make test`.
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target programs -j $(JOBS)
 	./scripts/run-sample.sh $(BUILD)
 
 test: build
