@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps build run test sanitize clean
+.PHONY: all deps build run test install sanitize clean
 
 all: build
 
@@ -19,6 +19,13 @@ build: deps $(BUILD)/CMakeCache.txt
 run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target programs -j $(JOBS)
 	./scripts/run-sample.sh $(BUILD)
+
+PREFIX ?= /usr/local
+
+# The programs into PREFIX/lib/mirn, links in PREFIX/bin, the manual page mirn(1).
+install: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target programs -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

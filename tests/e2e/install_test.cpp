@@ -1,0 +1,46 @@
+// `cmake --install` into a temporary prefix: the program folder PREFIX/lib/mirn with the
+// programs and their files, lower-case links in PREFIX/bin, the manual page; the installed
+// workbench, started through its link, finds its folder and runs the installed analyzer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Install, IntoAPrefixAndTheInstalledWorkbenchRuns) {
+    mirntest::TempDir dir;
+    const std::string prefix = dir.path() + "/prefix";
+    const auto installed = mirntest::runProgram(
+        "/bin/sh",
+        {"-c", std::string("cmake --install '") + MIRN_BUILD_DIR + "' --prefix '" + prefix +
+                   "' >/dev/null"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    for (const char* name : {"MIRNWB", "MIRNAN", "MIRNCK", "MIRNSU", "MIRNIN", "MIRNWB.PIF",
+                             "EXTERNAL.SYM"})
+        EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/mirn/" + name)) << name;
+    for (const char* link : {"mirnwb", "mirnan", "mirnck", "mirnsu", "mirnin"})
+        EXPECT_TRUE(fs::is_symlink(prefix + "/bin/" + link)) << link;
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/share/man/man1/mirn.1"));
+
+    // A program to analyze, in a folder of its own; the report goes to a file.
+    const std::string work = dir.path() + "/work";
+    fs::create_directories(work);
+    mirntest::writeFile(work + "/A.LSP", "(defun c:a () (setq x 1))\r\n");
+    const std::map<std::string, std::string> env = {
+        {"MIRN_DRIVE_C", "/"}, {"MIRN_MONO", "1"}, {"NO_COLOR", "1"}};
+    auto r = mirntest::runHeadless(prefix + "/bin/mirnwb", {}, "wait:2600 \"A\" Enter F Enter F5 "
+                                   "F10 Y Enter", dir.path(), env, work);
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+    const std::string report = mirntest::readFile(work + "/A.RPT");
+    EXPECT_NE(report.find("Source file: A.LSP"), std::string::npos) << report.substr(0, 300);
+    // The configuration went to the program folder behind the link.
+    EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/mirn/MIRN.CFG"));
+}
+
+}  // namespace
