@@ -208,6 +208,41 @@ TEST(WorkbenchRun, AnalyzeToBrowserShowsTheReportAndDeletesIt) {
     EXPECT_TRUE(contains(row(r, 13), "BROWSER")) << row(r, 13);
 }
 
+// A source the user may read but not write is checked and analyzed like any other; a name
+// that is there but cannot be read says why, and only a missing file is "not found".
+TEST(WorkbenchRun, ReadOnlySourceIsCheckedAndAnalyzed) {
+    Toolkit check;
+    ::chmod(check.host("DOOR.LSP").c_str(), 0444);
+    auto c = check.go("wait:2600 \"door\" F4");
+    EXPECT_EQ(check.children(), "MIRNCK [C:\\LISP\\DOOR.LSP] [" + options('1') + "]\n");
+    std::vector<std::string> text, attrs;
+    mirntest::parseDump(mirntest::readFile(check.prog + "/dump.1"), text, attrs);
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(contains(text[0], "(setq v1 1)")) << text[0];   // the checker shows the file
+
+    Toolkit analyze;
+    ::chmod(analyze.host("DOOR.LSP").c_str(), 0444);
+    analyze.go(kToFile + "F5");
+    EXPECT_TRUE(contains(mirntest::readFile(analyze.host("DOOR.RPT")), "(setq v60 60)"));
+    EXPECT_EQ(mirntest::readFile(analyze.host("DOOR.LSP")), numberedSource());
+
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {"gone", "File not found.  Enter file name of LISP source file to analyze."},
+        {"folder", "Access Denied error.  Enter file name of LISP source file to analyze."},
+    };
+    for (const auto& f : refused) {
+        SCOPED_TRACE(f.typed);
+        Toolkit tk;
+        fs::create_directories(tk.host("FOLDER.LSP"));
+        auto r = tk.go(std::string("wait:2600 \"") + f.typed + "\" F4");
+        EXPECT_EQ(tk.children(), "");
+        EXPECT_EQ(row(r, 22), padded("  " + std::string(f.message))) << row(r, 22);
+    }
+}
+
 // A child that ends with a code of its own: "Execution error." for anything but 0, 254 and
 // 255, and a report that is not complete is neither browsed nor deleted.
 TEST(WorkbenchRun, FailedChildren) {
