@@ -203,35 +203,46 @@ Verification VerifyLispFile(std::string_view path) {
     int row = scr.cursorRow(), col = scr.cursorCol();
     common::ShowHelpLine("File verification.  Please wait...");
     plat::DosFile f;
-    if (f.open(path, plat::DosFile::Mode::ReadWrite) == 0) {
-        v.exists = true;
-        char header[27];
-        size_t got = 0;
-        if (f.read(header, sizeof header, got) == 0)
-            v.notProtected = !(got == sizeof header &&
-                               plat::upCase(std::string_view(header, got)) ==
-                                   "AUTOCAD PROTECTED LISP FILE");
-        f.close();
+    const int opened = f.open(path, plat::DosFile::Mode::Read);
+    char header[27];
+    size_t got = 0;
+    if (opened == plat::dosError::FileNotFound || opened == plat::dosError::PathNotFound) {
+        v.result = SourceCheck::Missing;
+    } else if (opened != 0 || f.read(header, sizeof header, got) != 0) {
+        v.result = SourceCheck::Unreadable;
+        v.dosCode = f.result();
+    } else {
+        const bool protectedHeader = got == sizeof header &&
+                                     plat::upCase(std::string_view(header, got)) ==
+                                         "AUTOCAD PROTECTED LISP FILE";
+        v.result = protectedHeader ? SourceCheck::Protected : SourceCheck::Plain;
     }
+    f.close();
     scr.setCursor(row, col);
     return v;
+}
+
+std::string VerificationMessage(const Verification& v) {
+    switch (v.result) {
+    case SourceCheck::Missing:
+        return "File not found.  Enter file name of LISP source file to analyze.";
+    case SourceCheck::Unreadable:
+        return plat::dosErrorText(v.dosCode) +
+               " error.  Enter file name of LISP source file to analyze.";
+    case SourceCheck::Protected: return "File is a protected LISP file (encrypted).";
+    case SourceCheck::Plain: break;
+    }
+    return "";
 }
 
 void VerifyNames(Session& s) {
     WorkbenchState& st = s.st;
     if (s.cfg.lastFile != st.lastVerifiedFile) {
-        Verification v = VerifyLispFile(s.cfg.lastFile);
-        if (!v.exists) {
-            st.fileVerified = false;
-            if (HasFileNamePart(s.cfg.lastFile))
-                st.fileError = "File not found.  Enter file name of LISP source file to analyze.";
-        } else if (!v.notProtected) {
-            st.fileVerified = false;
-            st.fileError = "File is a protected LISP file (encrypted).";
-        } else {
-            st.fileVerified = true;
-            st.fileError.clear();
-        }
+        const Verification v = VerifyLispFile(s.cfg.lastFile);
+        st.fileVerified = v.result == SourceCheck::Plain;
+        // A name without a file name part waits for one without a message.
+        if (v.result != SourceCheck::Missing || HasFileNamePart(s.cfg.lastFile))
+            st.fileError = VerificationMessage(v);
     }
     const std::string& d = s.cfg.destination;
     if (d != "FILE" && d != "EDITOR" && d != "BROWSER") {

@@ -43,13 +43,21 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
 // failure the field's pending message is set and the text stays.
 void CheckDirectoryPath(Session& s, DialogField f);
 
-struct Verification {
-    bool exists = false;
-    bool notProtected = false;
+enum class SourceCheck {
+    Missing,      // no file of that name (or no file name part)
+    Unreadable,   // there, but it cannot be opened or read: dosCode says why
+    Protected,    // an encrypted AutoCAD LISP file
+    Plain,
 };
-// Opens the file for reading and writing (a read-only file counts as not found) and looks for
-// the 27-byte header "AUTOCAD PROTECTED LISP FILE" in any case.
+struct Verification {
+    SourceCheck result = SourceCheck::Missing;
+    int dosCode = 0;
+};
+// Opens the file for reading only (a read-only source is a source like any other) and looks
+// for the 27-byte header "AUTOCAD PROTECTED LISP FILE" in any case.
 Verification VerifyLispFile(std::string_view path);
+// The help line of a LISP file that failed verification.
+std::string VerificationMessage(const Verification& v);
 // The verification run of a commit (file, then report), setting the pending flags.
 void VerifyNames(Session& s);
 

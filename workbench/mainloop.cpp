@@ -298,6 +298,7 @@ int RunWorkbench(Session& s) {
     st.currentField = DialogField::FileField;
     st.pathsChecked = false;
     st.pendingCommand = command::None;
+    plat::onExit([&s] { DeleteBrowserReport(s); });
 
     for (;;) {
         scr.resetWindow();

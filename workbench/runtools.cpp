@@ -8,6 +8,20 @@
 
 namespace wb {
 
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a == b || plat::sameFile(a, b);
+}
+
+}  // namespace
+
+void DeleteBrowserReport(Session& s) {
+    std::string& report = s.st.browserReport;
+    if (!report.empty() && !SameName(report, s.cfg.lastFile)) plat::eraseFile(report);
+    report.clear();
+}
+
 void RunCheckOrAnalyze(Session& s) {
     plat::Terminal& t = plat::Terminal::get();
     const common::ColourSet& c = common::Colours();
@@ -15,6 +29,8 @@ void RunCheckOrAnalyze(Session& s) {
     const std::string dir = common::ConfigDirectory();
     const bool analyze = s.st.analyzeRequested;
     std::string args = analyze ? AnalyzerArguments(s) : CheckerArguments(s);
+    // A run that writes over the browser's report makes it its own: kept, whatever comes.
+    if (analyze && SameName(s.st.browserReport, s.st.reportFile)) s.st.browserReport.clear();
     if (analyze && s.cfg.destination == "PRINTER") WritePrinterCodes(s.cfg, dir);
     RunChild(s, ChildCommand::toolkit(dir + (analyze ? "MIRNAN.EXE" : "MIRNCK.EXE"), args), true,
              true);
@@ -30,13 +46,14 @@ void RunCheckOrAnalyze(Session& s) {
             bool editor = d == "EDITOR";
             bool two = editor ? s.cfg.editTwoFiles : s.cfg.browseTwoFiles;
             std::string file = s.st.reportFile + (two ? " " + s.cfg.lastFile : std::string());
+            if (!editor) {
+                DeleteBrowserReport(s);
+                s.st.browserReport = s.st.reportFile;
+            }
             TemplateRun how;
             how.lineAlias = editor;
             RunCommandTemplate(s, slots[editor ? common::kEditorSlot : common::kBrowserSlot].command,
                                file, how);
-            // The browser's report is a temporary file; never the source itself.
-            if (!editor && !plat::sameFile(s.st.reportFile, s.cfg.lastFile))
-                plat::eraseFile(s.st.reportFile);
         }
         t.discardKeys();
         s.st.pendingCommand = command::None;

@@ -30,6 +30,10 @@ struct WorkbenchState {
     std::string reportFileName;      // the Report file name field
     std::string reportFile;          // derived report target: a path, "CON" or a printer port
     std::string dosCommand;          // the last Shell command line
+    // The temporary report last handed to the browser. A browser may pass it on to another
+    // process and return at once, so it stays until the next one replaces it or the
+    // workbench ends.
+    std::string browserReport;
     DialogField currentField = DialogField::FileField;
     DialogField previousField = DialogField::FileField;
     int pendingCommand = command::None;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -206,6 +208,88 @@ TEST(WorkbenchRun, AnalyzeToBrowserShowsTheReportAndDeletesIt) {
     EXPECT_TRUE(contains(mirntest::readFile(tk.tools + "/seen.file"), "Source file: DOOR.LSP"));
     EXPECT_FALSE(mirntest::fileExists(tk.host("DOOR.BRZ")));
     EXPECT_TRUE(contains(row(r, 13), "BROWSER")) << row(r, 13);
+}
+
+// A source the user may read but not write is checked and analyzed like any other; a name
+// that is there but cannot be read says why, and only a missing file is "not found".
+TEST(WorkbenchRun, ReadOnlySourceIsCheckedAndAnalyzed) {
+    Toolkit check;
+    ::chmod(check.host("DOOR.LSP").c_str(), 0444);
+    auto c = check.go("wait:2600 \"door\" F4");
+    EXPECT_EQ(check.children(), "MIRNCK [C:\\LISP\\DOOR.LSP] [" + options('1') + "]\n");
+    std::vector<std::string> text, attrs;
+    mirntest::parseDump(mirntest::readFile(check.prog + "/dump.1"), text, attrs);
+    ASSERT_FALSE(text.empty());
+    EXPECT_TRUE(contains(text[0], "(setq v1 1)")) << text[0];   // the checker shows the file
+
+    Toolkit analyze;
+    ::chmod(analyze.host("DOOR.LSP").c_str(), 0444);
+    analyze.go(kToFile + "F5");
+    EXPECT_TRUE(contains(mirntest::readFile(analyze.host("DOOR.RPT")), "(setq v60 60)"));
+    EXPECT_EQ(mirntest::readFile(analyze.host("DOOR.LSP")), numberedSource());
+
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {"gone", "File not found.  Enter file name of LISP source file to analyze."},
+        {"folder", "Access Denied error.  Enter file name of LISP source file to analyze."},
+    };
+    for (const auto& f : refused) {
+        SCOPED_TRACE(f.typed);
+        Toolkit tk;
+        fs::create_directories(tk.host("FOLDER.LSP"));
+        auto r = tk.go(std::string("wait:2600 \"") + f.typed + "\" F4");
+        EXPECT_EQ(tk.children(), "");
+        EXPECT_EQ(row(r, 22), padded("  " + std::string(f.message))) << row(r, 22);
+    }
+}
+
+// Whether each file named exists, one line a file, in probe.log beside the script.
+const char* const kProbe =
+    "#!/bin/sh\n"
+    "d=$(dirname \"$0\")\n"
+    "for a in \"$@\"; do if [ -f \"$a\" ]; then echo \"$(basename \"$a\") there\";"
+    " else echo \"$(basename \"$a\") gone\"; fi; done >> \"$d/probe.log\"\n";
+
+// A browser may hand the report to another process and return at once (xdg-open): the
+// report stays after the browser returned, until the next report to the browser replaces it
+// or the workbench ends, however it ends.
+TEST(WorkbenchRun, BrowserReportLivesUntilTheNextOneOrTheEnd) {
+    const std::string probe = "/U2C:\\TOOLS\\PROBE.EXE C:\\LISP\\DOOR.BRZ C:\\LISP\\OTHER.BRZ\r\n";
+    const std::string setUp = kBrowser + probe + "/OBROWSER\r\n";
+    auto toolkit = [&](Toolkit& tk) {
+        tk.config(setUp);
+        writeScript(tk.tools + "/PROBE", kProbe);
+        mirntest::writeFile(tk.host("OTHER.LSP"), "(setq other 1)\r\n");
+    };
+    Toolkit tk;
+    toolkit(tk);
+    auto r = tk.go("wait:2600 \"door\" F5 C-F1 x \"other\" F5 C-F1 x F10 Y Enter");
+    EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+    EXPECT_EQ(mirntest::readFile(tk.tools + "/probe.log"),
+              "DOOR.BRZ there\nOTHER.BRZ gone\n"    // after the first browser returned
+              "DOOR.BRZ gone\nOTHER.BRZ there\n");  // the second replaced it
+    EXPECT_FALSE(mirntest::fileExists(tk.host("DOOR.BRZ")));
+    EXPECT_FALSE(mirntest::fileExists(tk.host("OTHER.BRZ")));   // gone with the workbench
+    EXPECT_TRUE(mirntest::fileExists(tk.host("OTHER.LSP")));
+
+    // The report taken up as the LISP file is the user's now: the end leaves it.
+    Toolkit taken;
+    toolkit(taken);
+    taken.go("wait:2600 \"door\" F5 \"door.brz\" Enter F10 Y Enter");
+    EXPECT_TRUE(contains(mirntest::readFile(taken.host("DOOR.BRZ")), "Source file: DOOR.LSP"));
+
+    // Ended by a signal while a child runs: the clean-up still takes the report.
+    Toolkit ended;
+    toolkit(ended);
+    writeScript(ended.tools + "/STOP", "#!/bin/sh\nkill -TERM $PPID\n");
+    ended.config(setUp + "/U3C:\\TOOLS\\STOP.EXE\r\n");
+    auto e = ended.go("wait:2600 \"door\" F5 C-F1 x C-F2 x");
+    EXPECT_EQ(e.result.exitCode, 128 + SIGTERM) << e.result.err;
+    EXPECT_EQ(mirntest::readFile(ended.tools + "/probe.log"), "DOOR.BRZ there\nOTHER.BRZ gone\n");
+    EXPECT_FALSE(mirntest::fileExists(ended.host("DOOR.BRZ")));
+    EXPECT_TRUE(mirntest::fileExists(ended.host("DOOR.LSP")));
 }
 
 // A child that ends with a code of its own: "Execution error." for anything but 0, 254 and
