@@ -18,6 +18,7 @@
 #include "analyzer/reportbody.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
+#include "platform/statedirs.h"
 #include "platform/terminal.h"
 #include "platform/sysmem.h"
 #include "platform/textlines.h"
@@ -42,10 +43,17 @@ void outOfMemory() {
     fail(FailKind::OutOfMemory);
 }
 
+// The folder of MIRN.PRN and MIRN.SCR: the program directory, or the user's run-time folder
+// when that is not writable. With neither usable, the program directory (writing then fails).
+std::string runTimeFolder(const AnalyzerSettings& s) {
+    const plat::StateFolder folder = plat::stateDirectory(s.programDirectory);
+    return folder.dir.empty() ? s.programDirectory : folder.dir;
+}
+
 // MIRN.PRN: the printer setup and reset codes the workbench left for this run. Read once and
 // deleted; a missing or unreadable file leaves both empty.
 void readPrinterFile(AnalyzerSettings& s) {
-    const std::string path = s.programDirectory + "MIRN.PRN";
+    const std::string path = runTimeFolder(s) + "MIRN.PRN";
     std::vector<std::string> lines;
     if (plat::readTextLines(path, lines) == 0) {
         if (!lines.empty()) s.printerSetup = plat::cut(lines[0]);
@@ -169,7 +177,7 @@ int run(const std::vector<std::string>& args) {
     progress.refreshCounters();
     progress.showSpeed();
 
-    st.scrPath = s.programDirectory + "MIRN.SCR";
+    st.scrPath = runTimeFolder(s) + "MIRN.SCR";
     st.writingScr = true;
     if (writeMirnScr(st.scrPath, analyzedFiles(tables)) != 0) fail(FailKind::WriteError);
     st.writingScr = false;

@@ -1,5 +1,6 @@
-// MIRNTEMP.$$$ in the program directory: the line the user wants to edit, written on an edit
-// request and consumed at the next start.
+// MIRNTEMP.$$$ in the program directory (or the user's run-time folder when that is not
+// writable): the line the user wants to edit, written on an edit request and consumed at the
+// next start.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -12,6 +12,7 @@
 #include "checker/loadscreen.h"
 #include "checker/options.h"
 #include "platform/dos.h"
+#include "platform/statedirs.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -71,7 +72,10 @@ int main(int argc, char** argv) {
              failure == mirnck::LoadFailure::CloseError);
     }
 
-    mirnck::Browser browser(terminal, table, options, attrs, mono,
-                            plat::programDirectory() + mirnck::kHandoffName);
+    // The hand-off file lies where the workbench looks for it: the program directory, or the
+    // user's run-time folder when that is not writable.
+    const plat::StateFolder folder = plat::stateDirectory(plat::programDirectory());
+    const std::string dir = folder.dir.empty() ? plat::programDirectory() : folder.dir;
+    mirnck::Browser browser(terminal, table, options, attrs, mono, dir + mirnck::kHandoffName);
     browser.Run();
 }

@@ -1,7 +1,9 @@
 // Configuration record and MIRN.CFG.
 #include "common/config.h"
 
+#include "platform/dos.h"
 #include "platform/paths.h"
+#include "platform/statedirs.h"
 #include "platform/textlines.h"
 
 namespace common {
@@ -230,11 +232,26 @@ void SetConfigDirectory(std::string_view directory) {
 }
 
 std::string ConfigFileName() {
-    return plat::cut(ConfigDirectory() + std::string(kConfigName), kConfigNameLength);
+    const plat::StateFolder home = plat::configHome(ConfigDirectory());
+    // With no usable folder of the user's, the program directory's file is still read.
+    const std::string& dir = home.dir.empty() ? ConfigDirectory() : home.dir;
+    return plat::cut(dir + std::string(kConfigName), kConfigNameLength);
 }
+
+namespace {
+
+// The first time a user's own MIRN.CFG is used, it starts as a copy of the program's.
+void seedUserConfiguration(const std::string& target) {
+    const std::string shipped = ConfigDirectory() + std::string(kConfigName);
+    if (plat::sameFile(target, shipped) || plat::nameTaken(target)) return;
+    if (plat::fileExists(shipped)) plat::copyFile(shipped, target);
+}
+
+}  // namespace
 
 void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
     SetDefaults(cfg);
+    seedUserConfiguration(ConfigFileName());
     plat::DosFile file;
     if (file.open(ConfigFileName(), plat::DosFile::Mode::Read) != 0) return;
     plat::LineReader reader(file, 2048);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
@@ -22,8 +24,19 @@ int PrivateFile::create(std::string_view dosPath) {
     auto host = toHostPath(dosPath, &err);
     if (!host) return err ? err : dosError::PathNotFound;
     if (host->size() >= sizeof hostPath_) return dosError::PathNotFound;
-    int fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return errnoToDos(errno);
+    int fd = -1;
+    // A sweep by another start may lock and remove the new file before this one locks it;
+    // then the name is free again and the file is made anew.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        fd = ::open(host->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) return errnoToDos(errno);
+        struct stat st;
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) return dosError::AccessDenied;
     fd_ = fd;
     std::memcpy(hostPath_, host->c_str(), host->size() + 1);
     signalSlot_ = holdPathForSignal(hostPath_);
@@ -73,9 +86,10 @@ int PrivateFile::sync() {
 
 void PrivateFile::remove() {
     if (fd_ < 0) return;
+    // Unlinked before the lock goes with the close: no sweep can take it for abandoned.
+    ::unlink(hostPath_);
     ::close(fd_);
     fd_ = -1;
-    ::unlink(hostPath_);
     hostPath_[0] = '\0';
     releasePathForSignal(signalSlot_);
     signalSlot_ = -1;
@@ -96,6 +110,23 @@ long long processDataSize() {
     long page = ::sysconf(_SC_PAGESIZE);
     long long bytes = pages * (page > 0 ? page : 4096);
     return bytes > 0 ? bytes : 1;
+}
+
+bool removeAbandonedPrivateFile(std::string_view dosPath) {
+    auto host = toHostPath(dosPath);
+    if (!host) return false;
+    const int fd = ::open(host->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat held, named;
+    bool removed = false;
+    // The lock is kept until the file is unlinked, and the name must still be the file that
+    // was locked: a live process's new file under the same name is never touched.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(host->c_str(), &named) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+        removed = ::unlink(host->c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 }  // namespace plat

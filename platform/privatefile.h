@@ -1,5 +1,7 @@
 // A private scratch file: created exclusively (never over an existing name or through a
 // symbolic link) with owner-only access (0600), close-on-exec, held open until it is removed.
+// It is locked (flock) while held, so a file left by a process that was killed can be told
+// from one in use: only the former can be locked by somebody else.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -36,5 +38,9 @@ private:
 // The process's data size in bytes (resident data and heap), at least 1: the amount a DOS
 // program would have to swap out to give its memory to a child.
 long long processDataSize();
+
+// Removes the file named by a DOS path when it is a private file left by a process that has
+// ended (a regular file of this user that nobody holds locked). True when it was removed.
+bool removeAbandonedPrivateFile(std::string_view dosPath);
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include "platform/dos.h"
 #include "platform/paths.h"
+#include "platform/statedirs.h"
 #include "platform/textlines.h"
 
 namespace wb {
@@ -70,18 +71,21 @@ std::string AnalyzerArguments(const Session& s) {
     return plat::cut(line);
 }
 
-void WritePrinterCodes(const common::Configuration& cfg, std::string_view configDirectory) {
+void WritePrinterCodes(const common::Configuration& cfg, std::string_view programDirectory) {
+    const plat::StateFolder folder = plat::stateDirectory(programDirectory);
     plat::DosFile f;
-    if (f.open(std::string(configDirectory) + "MIRN.PRN", plat::DosFile::Mode::Write) != 0)
+    if (folder.dir.empty() || f.open(folder.dir + "MIRN.PRN", plat::DosFile::Mode::Write) != 0)
         return;
     f.write(cfg.printerSetup + "\r\n");
     f.write(cfg.printerReset + "\r\n");
     f.close();
 }
 
-bool ReadEditLine(std::string_view configDirectory, long& line) {
+bool ReadEditLine(std::string_view programDirectory, long& line) {
+    const plat::StateFolder folder = plat::stateDirectory(programDirectory);
     plat::DosFile f;
-    if (f.open(std::string(configDirectory) + "MIRNTEMP.$$$", plat::DosFile::Mode::Read) != 0)
+    if (folder.dir.empty() ||
+        f.open(folder.dir + "MIRNTEMP.$$$", plat::DosFile::Mode::Read) != 0)
         return false;
     plat::LineReader reader(f, 256);
     std::string text;

@@ -21,12 +21,13 @@ std::string CheckerArguments(const Session& s);
 // "FILE WIDTH LENGTH MARGINS TOPBOTTOM OPTIONS TARGET" for the analyzer.
 std::string AnalyzerArguments(const Session& s);
 
-// MIRN.PRN in the program directory: printerSetup and printerReset as two CR LF lines.
-// Failures are ignored (the analyzer then finds no file or an incomplete one).
-void WritePrinterCodes(const common::Configuration& cfg, std::string_view configDirectory);
+// MIRN.PRN in the run-time folder of the program directory (the directory itself when it is
+// writable): printerSetup and printerReset as two CR LF lines. Failures are ignored (the
+// analyzer then finds no file or an incomplete one).
+void WritePrinterCodes(const common::Configuration& cfg, std::string_view programDirectory);
 
-// The line number the checker left in MIRNTEMP.$$$ (the first number, 16-bit). False when the
-// file cannot be opened or holds no number.
-bool ReadEditLine(std::string_view configDirectory, long& line);
+// The line number the checker left in MIRNTEMP.$$$ in the same folder (the first number,
+// 16-bit). False when the file cannot be opened or holds no number.
+bool ReadEditLine(std::string_view programDirectory, long& line);
 
 }  // namespace wb

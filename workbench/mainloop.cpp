@@ -1,11 +1,13 @@
 #include "workbench/mainloop.h"
 
+#include <cstdio>
 #include <system_error>
 
 #include "common/furniture.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/privatefile.h"
+#include "platform/statedirs.h"
 #include "platform/terminal.h"
 #include "platform/textlines.h"
 #include "workbench/dialog.h"
@@ -101,8 +103,10 @@ std::string SetupTail(bool mouseActive, int column, int row) {
     return tail;
 }
 
-void WriteLoadScript(const std::string& configDirectory, const std::string& lastFile) {
-    std::string name = configDirectory + "MIRN.SCR";
+void WriteLoadScript(const std::string& programDirectory, const std::string& lastFile) {
+    const plat::StateFolder folder = plat::stateDirectory(programDirectory);
+    if (folder.dir.empty()) return;
+    std::string name = folder.dir + "MIRN.SCR";
     if (!HasFileNamePart(lastFile)) {
         plat::eraseFile(name);
         return;
@@ -144,8 +148,15 @@ bool StartUp(Session& s, const std::vector<std::string>& args) {
     st.dosCommand.clear();
     common::LoadConfiguration(cfg, true);
     SetSwapTarget(cfg.swapTo);
-    st.swapFileName = ChooseSwapFileName(common::ConfigDirectory());
-    return PrepareSwap(common::ConfigDirectory() + st.swapFileName, plat::processDataSize());
+    const plat::StateFolder folder = plat::stateDirectory(common::ConfigDirectory());
+    if (folder.dir.empty()) {
+        // No screen yet: the reason goes to the console before the halt message.
+        std::fputs(("\n" + folder.problem).c_str(), stdout);
+        return false;
+    }
+    RemoveAbandonedSwapFiles(folder.dir);
+    st.swapFileName = ChooseSwapFileName(folder.dir);
+    return PrepareSwap(folder.dir + st.swapFileName, plat::processDataSize());
 }
 
 int DialogStep(Session& s) {

@@ -25,8 +25,9 @@ void PointerPosition(const Session& s, int& column, int& row);
 
 // The tail MIRNSU is started with: "WB", and the mouse column and row when the mouse is on.
 std::string SetupTail(bool mouseActive, int column, int row);
-// Leaves MIRN.SCR with the one load line of lastFile (not rewritten when already right), or
-// deletes it when lastFile names no file. Errors are ignored.
-void WriteLoadScript(const std::string& configDirectory, const std::string& lastFile);
+// Leaves MIRN.SCR (in the run-time folder of the program directory) with the one load line
+// of lastFile (not rewritten when already right), or deletes it when lastFile names no file.
+// Errors are ignored.
+void WriteLoadScript(const std::string& programDirectory, const std::string& lastFile);
 
 }  // namespace wb

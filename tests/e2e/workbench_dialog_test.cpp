@@ -1,6 +1,7 @@
 // The workbench as a whole program, headless: first screen, banner, dialog rules, help, exit.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -144,11 +145,12 @@ TEST(WorkbenchExit, NoOrEscReturnsToTheDialog) {
 
 TEST(WorkbenchSwap, NoSwapSpaceHaltsBeforeTheFirstScreen) {
     Sandbox sb;
-    // Every swap file name is taken: the last one is tried and cannot be created.
+    // Every swap file name is taken (by folders, which are no abandoned swap files to be
+    // removed): the last one is tried and cannot be created.
     for (int n = 0; n <= 9999; ++n) {
         char name[16];
         std::snprintf(name, sizeof name, "MIRN%04d.$$$", n);
-        mirntest::writeFile(sb.prog + "/" + name, "");
+        ::mkdir((sb.prog + "/" + name).c_str(), 0755);
     }
     auto r = sb.run("");
     EXPECT_EQ(r.result.exitCode, 1);

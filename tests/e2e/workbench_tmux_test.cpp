@@ -2,7 +2,12 @@
 // counts on past existing names, and SIGTERM or SIGHUP leave no swap file behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <vector>
 #include <string>
 
 #include "tests/e2e/workbench_support.h"
@@ -18,8 +23,13 @@ bool startWorkbench(mirntest::TmuxSession& t, const wbtest::Sandbox& sb) {
 TEST(WorkbenchTmux, RunsInTheTerminalAndSigtermRemovesTheSwapFile) {
     if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
     wbtest::Sandbox sb;
-    mirntest::writeFile(sb.prog + "/MIRN0000.$$$", "");
-    mirntest::writeFile(sb.prog + "/MIRN0001.$$$", "");
+    // Two swap files of running workbenches: held locked, as each holds its own.
+    std::vector<int> held;
+    for (const char* name : {"/MIRN0000.$$$", "/MIRN0001.$$$"}) {
+        mirntest::writeFile(sb.prog + name, "");
+        held.push_back(::open((sb.prog + name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(held.back(), LOCK_EX), 0);
+    }
     mirntest::TmuxSession t("mirnwb-term");
     ASSERT_TRUE(startWorkbench(t, sb));
     const std::string swap = sb.prog + "/MIRN0002.$$$";
@@ -30,6 +40,7 @@ TEST(WorkbenchTmux, RunsInTheTerminalAndSigtermRemovesTheSwapFile) {
     ::kill(pid, SIGTERM);
     EXPECT_TRUE(mirntest::waitUntil([&] { return !mirntest::fileExists(swap); }));
     EXPECT_TRUE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));   // not ours: kept
+    for (int fd : held) ::close(fd);
 }
 
 TEST(WorkbenchTmux, SighupRemovesTheSwapFile) {

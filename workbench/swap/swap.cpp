@@ -138,6 +138,18 @@ void SwapCleanUp() {
     s.target = SwapTargetKind::None;
 }
 
+void RemoveAbandonedSwapFiles(std::string_view directory) {
+    // The names are gathered first: removing entries while the search walks them is not safe.
+    std::vector<std::string> names;
+    plat::SearchRec rec;
+    plat::FindState find;
+    for (int r = plat::findFirst(std::string(directory) + "MIRN????.$$$", 0, rec, find); r == 0;
+         r = plat::findNext(rec, find))
+        names.push_back(rec.name);
+    for (const std::string& name : names)
+        plat::removeAbandonedPrivateFile(std::string(directory) + name);
+}
+
 std::string ChooseSwapFileName(std::string_view directory) {
     for (int n = 0; n <= 9999; ++n) {
         std::string name = "MIRN" + plat::longToStringWidth(n, 4) + ".$$$";

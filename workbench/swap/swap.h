@@ -54,6 +54,10 @@ SwapTargetKind SwapTargetInUse();
 // Frees the target: the swap file is closed and deleted. Runs by itself at every exit.
 void SwapCleanUp();
 
+// Removes the swap files in the directory that no running workbench holds (left by one that
+// was killed): each is held locked while in use.
+void RemoveAbandonedSwapFiles(std::string_view directory);
+
 // The first of MIRN0000.$$$, MIRN0001.$$$ ... that does not exist in the directory.
 std::string ChooseSwapFileName(std::string_view directory);
 
