@@ -222,6 +222,14 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string BackupLine(const Backup& backup) {
+    switch (backup.kind) {
+    case Backup::Kind::Copy: return " " + backup.path + " holds " + backup.of + " as it was.";
+    case Backup::Kind::Moved: return " " + backup.path + " is the earlier " + backup.of + ".";
+    }
+    return {};
+}
+
 std::string FreeBackupName(std::string_view dir, std::string_view stem, bool withOld) {
     const std::string base = plat::addBackSlash(dir) + std::string(stem) + ".";
     if (withOld && Presence(base + "OLD") == dosError::FileNotFound) return base + "OLD";
@@ -255,8 +263,11 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
     const int pgpPresent = Presence(base + "ACAD.PGP");
     if (pgpPresent == 0) {
         const std::string target = base + Spelling(base, "ACAD.PGP");
+        // The earlier backup, once moved, is named under the error too.
         const auto fail = [&](int step) {
-            return FileOutcome{step, {}, Unchanged(target, old), {}};
+            FileOutcome outcome{step, {}, Unchanged(target, old), {}};
+            for (const Backup& moved : backups) outcome.state.push_back(BackupLine(moved));
+            return outcome;
         };
         if (plat::copyFile(target, old) != dosError::Ok) return fail(6);
         DosFile in;

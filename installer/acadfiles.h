@@ -41,6 +41,9 @@ struct Backup {
     std::string of;     // Copy: the file edited ("ACAD.PGP"); Moved: its earlier name
 };
 
+// The line that tells the user where a backup lies.
+std::string BackupLine(const Backup& backup);
+
 struct FileOutcome {
     int step = 0;              // file error step; 0 when done
     std::string routine;       // a routine with a parenthesis error ("C:MIRN"), else ""

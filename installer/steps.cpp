@@ -209,14 +209,6 @@ void GeneratedFilesStep(Session& session, const std::string& programDir,
     WriteGenerated(session, programDir, "MIRN.BAT", BatchText(programDir));
 }
 
-std::string BackupLine(const Backup& backup) {
-    switch (backup.kind) {
-    case Backup::Kind::Copy: return " " + backup.path + " holds " + backup.of + " as it was.";
-    case Backup::Kind::Moved: return " " + backup.path + " is the earlier " + backup.of + ".";
-    }
-    return {};
-}
-
 void ClosingStep(Session& session, const std::vector<Backup>& backups) {
     session.ClearDialog();
     session.Say(" Installation is complete.  If you wish to print a record of this installation,");

@@ -23,8 +23,6 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
 // MIRN.LSP, MIRNXM.SCR and MIRN.BAT in the program directory.
 void GeneratedFilesStep(Session& session, const std::string& programDir,
                         const IntegrationSettings& settings);
-// One line of the closing screen for a backup.
-std::string BackupLine(const Backup& backup);
 // The closing screen: installation complete, then where the backups lie. Ends the installer.
 [[noreturn]] void ClosingStep(Session& session, const std::vector<Backup>& backups);
 

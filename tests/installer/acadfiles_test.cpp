@@ -176,6 +176,19 @@ TEST_F(AcadFiles, PgpReportsItsBackups) {
     EXPECT_TRUE(created.backups.empty());
 }
 
+// A failed edit after the earlier backup was moved says where that backup went.
+TEST_F(AcadFiles, FailedPgpEditNamesTheMovedBackup) {
+    write("ACAD/ACAD_PGP.OLD", "older\r\n");
+    // ACAD.PGP is a folder: it cannot be copied.
+    ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD.PGP").c_str(), 0755), 0);
+    const mirnin::FileOutcome outcome = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    EXPECT_EQ(outcome.step, 6);
+    EXPECT_EQ(outcome.state,
+              (std::vector<std::string>{" C:\\ACAD\\ACAD.PGP is unchanged.",
+                                        " C:\\ACAD\\ACAD_PGP.000 is the earlier ACAD_PGP.OLD."}));
+    EXPECT_EQ(read("ACAD/ACAD_PGP.000"), "older\r\n");
+}
+
 TEST_F(AcadFiles, PgpWithEveryNumberTakenFailsBeforeTouchingAnything) {
     write("ACAD/ACAD.PGP", "A,B,1,,0\r\n");
     write("ACAD/ACAD_PGP.OLD", "old\r\n");
