@@ -222,23 +222,39 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+std::string BackupLine(const Backup& backup) {
+    switch (backup.kind) {
+    case Backup::Kind::Copy: return " " + backup.path + " holds " + backup.of + " as it was.";
+    case Backup::Kind::Moved: return " " + backup.path + " is the earlier " + backup.of + ".";
+    }
+    return {};
+}
+
+std::string FreeBackupName(std::string_view dir, std::string_view stem, bool withOld) {
+    const std::string base = plat::addBackSlash(dir) + std::string(stem) + ".";
+    if (withOld && Presence(base + "OLD") == dosError::FileNotFound) return base + "OLD";
+    for (int n = 0; n <= 998; ++n) {
+        const std::string digits = plat::longToString(n);
+        const std::string name = base + std::string(3 - digits.size(), '0') + digits;
+        if (Presence(name) == dosError::FileNotFound) return name;
+    }
+    return {};
+}
+
 FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
     const std::string base = plat::addBackSlash(dir);
     const std::string old = base + "ACAD_PGP.OLD";
 
     // The earlier backup moves to the first free numbered name.
+    std::vector<Backup> backups;
     const int oldPresent = Presence(old);
     if (oldPresent == 0) {
-        std::string numbered;
-        for (int n = 0; n <= 998; ++n) {
-            std::string digits = plat::longToString(n);
-            numbered = base + "ACAD_PGP." + std::string(3 - digits.size(), '0') + digits;
-            if (Presence(numbered) != 0) break;
-        }
-        if (plat::renameFile(old, numbered) != dosError::Ok)
-            return {2, {}, Unchanged(base + "ACAD.PGP")};
+        const std::string numbered = FreeBackupName(dir, "ACAD_PGP", false);
+        if (numbered.empty() || plat::renameFile(old, numbered) != dosError::Ok)
+            return {2, {}, Unchanged(base + "ACAD.PGP"), {}};
+        backups.push_back({Backup::Kind::Moved, numbered, "ACAD_PGP.OLD"});
     } else if (oldPresent != dosError::FileNotFound) {
-        return {1, {}, Unchanged(base + "ACAD.PGP")};
+        return {1, {}, Unchanged(base + "ACAD.PGP"), {}};
     }
 
     // The new file is written beside the old one and put in its place only when complete, so
@@ -247,7 +263,12 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
     const int pgpPresent = Presence(base + "ACAD.PGP");
     if (pgpPresent == 0) {
         const std::string target = base + Spelling(base, "ACAD.PGP");
-        const auto fail = [&](int step) { return FileOutcome{step, {}, Unchanged(target, old)}; };
+        // The earlier backup, once moved, is named under the error too.
+        const auto fail = [&](int step) {
+            FileOutcome outcome{step, {}, Unchanged(target, old), {}};
+            for (const Backup& moved : backups) outcome.state.push_back(BackupLine(moved));
+            return outcome;
+        };
         if (plat::copyFile(target, old) != dosError::Ok) return fail(6);
         DosFile in;
         if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(7);
@@ -274,16 +295,17 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
         if (in.close() != dosError::Ok) return fail(12);
         if (!entryWritten && WriteLine(out, entryLine) != dosError::Ok) return fail(16);
         if (out.close() != dosError::Ok) return fail(18);
-        return {};
+        backups.push_back({Backup::Kind::Copy, old, "ACAD.PGP"});
+        return {0, {}, {}, std::move(backups)};
     }
-    if (pgpPresent != dosError::FileNotFound) return {5, {}, Unchanged(base + "ACAD.PGP")};
+    if (pgpPresent != dosError::FileNotFound) return {5, {}, Unchanged(base + "ACAD.PGP"), {}};
 
     const std::string target = base + "ACAD.PGP";
     if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
-        return {20, {}, NotCreated(target)};
-    if (WriteLine(out, entryLine) != dosError::Ok) return {16, {}, NotCreated(target)};
-    if (out.close() != dosError::Ok) return {18, {}, NotCreated(target)};
-    return {};
+        return {20, {}, NotCreated(target), {}};
+    if (WriteLine(out, entryLine) != dosError::Ok) return {16, {}, NotCreated(target), {}};
+    if (out.close() != dosError::Ok) return {18, {}, NotCreated(target), {}};
+    return {0, {}, {}, std::move(backups)};
 }
 
 int TestProtected(std::string_view dir, bool& isProtected) {
@@ -304,20 +326,16 @@ int TestProtected(std::string_view dir, bool& isProtected) {
 FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& block,
                         bool removeOld) {
     const std::string base = plat::addBackSlash(dir);
-    const std::string old = base + "ACAD_LSP.OLD";
-    const int oldPresent = Presence(old);
-    if (oldPresent == 0) {
-        if (plat::eraseFile(old) != dosError::Ok) return {4, {}, Unchanged(base + "ACAD.LSP")};
-    } else if (oldPresent != dosError::FileNotFound) {
-        return {3, {}, Unchanged(base + "ACAD.LSP")};
-    }
-    if (Presence(base + "ACAD.LSP") != 0) return {22, {}, Unchanged(base + "ACAD.LSP")};
+    // Earlier backups stay: this one takes the first free name.
+    const std::string old = FreeBackupName(dir, "ACAD_LSP", true);
+    if (old.empty()) return {4, {}, Unchanged(base + "ACAD.LSP"), {}};
+    if (Presence(base + "ACAD.LSP") != 0) return {22, {}, Unchanged(base + "ACAD.LSP"), {}};
     const std::string target = base + Spelling(base, "ACAD.LSP");
 
     // As for ACAD.PGP: the new file replaces ACAD.LSP only when it is complete.
     DosFile in, out;
     const auto fail = [&](int step, std::string routine = {}) {
-        return FileOutcome{step, std::move(routine), Unchanged(target, old)};
+        return FileOutcome{step, std::move(routine), Unchanged(target, old), {}};
     };
     if (plat::copyFile(target, old) != dosError::Ok) return fail(23);
     if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(24);
@@ -374,17 +392,17 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     if (!blockWritten)
         if (int step = writeBlockHere()) return fail(step);
     if (out.close() != dosError::Ok) return fail(37);
-    return {};
+    return {0, {}, {}, {{Backup::Kind::Copy, old, "ACAD.LSP"}}};
 }
 
 FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block) {
     const std::string target = plat::addBackSlash(dir) + "ACAD.LSP";
-    if (Presence(target) != dosError::FileNotFound) return {38, {}, Unchanged(target)};
+    if (Presence(target) != dosError::FileNotFound) return {38, {}, Unchanged(target), {}};
     DosFile out;
     if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
-        return {39, {}, NotCreated(target)};
-    if (int step = WriteBlock(out, block)) return {step, {}, NotCreated(target)};
-    if (out.close() != dosError::Ok) return {40, {}, NotCreated(target)};
+        return {39, {}, NotCreated(target), {}};
+    if (int step = WriteBlock(out, block)) return {step, {}, NotCreated(target), {}};
+    if (out.close() != dosError::Ok) return {40, {}, NotCreated(target), {}};
     return {};
 }
 

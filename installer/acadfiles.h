@@ -30,14 +30,35 @@ std::string BatchText(std::string_view programDir);
 // Lines joined, each ended by CR LF.
 std::string JoinLines(const std::vector<std::string>& lines);
 
+// A backup an edit made or moved aside, for the closing screen to say where it lies.
+struct Backup {
+    enum class Kind {
+        Copy,    // the file as it was before this edit
+        Moved,   // an earlier backup that went to a numbered name
+    };
+    Kind kind = Kind::Copy;
+    std::string path;   // where it lies now (DOS path)
+    std::string of;     // Copy: the file edited ("ACAD.PGP"); Moved: its earlier name
+};
+
+// The line that tells the user where a backup lies.
+std::string BackupLine(const Backup& backup);
+
 struct FileOutcome {
     int step = 0;              // file error step; 0 when done
     std::string routine;       // a routine with a parenthesis error ("C:MIRN"), else ""
     // After a failure: lines saying where the files stand (which file is unchanged, where its
     // backup is), for the user to read under the error.
     std::vector<std::string> state;
+    // After success: the backups made or moved, in the order they were.
+    std::vector<Backup> backups;
     bool ok() const { return step == 0 && routine.empty(); }
 };
+
+// The first name of a backup series that no file holds: stem.OLD when `withOld`, then
+// stem.000 ... stem.998, as a path in dir. A name whose presence cannot be told counts as
+// taken. Empty when every name is taken: a backup is never written over.
+std::string FreeBackupName(std::string_view dir, std::string_view stem, bool withOld);
 
 // Puts the entry line into dir\ACAD.PGP: ACAD_PGP.OLD moves to the first free ACAD_PGP.nnn,
 // ACAD.PGP is copied to ACAD_PGP.OLD, and a new ACAD.PGP gets its lines without empty lines
@@ -49,8 +70,10 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine);
 // step number of a failure, else 0.
 int TestProtected(std::string_view dir, bool& isProtected);
 
-// Edits an existing dir\ACAD.LSP (backup copy in ACAD_LSP.OLD): its lines, without the old
-// installation when removeOld is set, an empty line, and the block between its markers.
+// Edits an existing dir\ACAD.LSP: a backup copy goes to the first free of ACAD_LSP.OLD,
+// ACAD_LSP.000 ... ACAD_LSP.998 (earlier backups stay as they are), then ACAD.LSP gets its
+// lines, without the old installation when removeOld is set, an empty line, and the block
+// between its markers.
 // Every byte of the old file is kept, also after a Ctrl-Z within it (only a Ctrl-Z that ends
 // the file, the old end-of-file mark, is left out). A failure or a parenthesis error leaves
 // ACAD.LSP as it was.

@@ -90,12 +90,10 @@ int main() {
     mirnin::MemoryReserveStep(session, settings);
     mirnin::MouseStep(session, settings);
     mirnin::LoadPromptStep(session, settings);
-    const std::string lastPgp = mirnin::PgpStep(session, search.pgpDirs, programDir, settings);
-    mirnin::LspStep(session, search.lspDirs, lastPgp, programDir, settings);
+    std::vector<mirnin::Backup> backups;
+    const std::string lastPgp =
+        mirnin::PgpStep(session, search.pgpDirs, programDir, settings, backups);
+    mirnin::LspStep(session, search.lspDirs, lastPgp, programDir, settings, backups);
     mirnin::GeneratedFilesStep(session, programDir, settings);
-
-    session.ClearDialog();
-    session.Say(" Installation is complete.  If you wish to print a record of this installation,");
-    session.Say(" make sure your printer is ready and press [Shift-PrintScrn].");
-    session.EndAtRow(23);
+    mirnin::ClosingStep(session, backups);
 }

@@ -92,6 +92,10 @@ void Session::Say(std::string_view line) {
     ++dialogRow_;
 }
 
+int Session::dialogRowsLeft() const {
+    return dialogRow_ > kDialogBottom ? 0 : kDialogBottom - dialogRow_ + 1;
+}
+
 void Session::ClearRow(int row) { screen_.fill(row, 1, row, 80, ' ', attrs_.dialog); }
 
 void Session::WriteAt(int row, int col, std::string_view text, uint8_t attr) {

@@ -60,6 +60,8 @@ public:
     // Writes an explanation line at column 1 of the next dialogue row.
     void Say(std::string_view line);
     int dialogRow() const { return dialogRow_; }
+    // Rows of the dialogue area still free for Say.
+    int dialogRowsLeft() const;
     void ClearRow(int row);
     void WriteAt(int row, int col, std::string_view text, uint8_t attr);
     // One line of the log area (rows 12 to 22; further lines scroll it).

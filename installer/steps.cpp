@@ -35,9 +35,11 @@ bool ConfirmFile(Session& session, size_t index, size_t count, const std::string
     return true;
 }
 
-// A file operation failed: the installer ends with the step number.
-void Check(Session& session, const FileOutcome& outcome) {
+// A file operation failed: the installer ends with the step number. Else its backups are
+// noted for the closing screen.
+void Check(Session& session, const FileOutcome& outcome, std::vector<Backup>& backups) {
     if (outcome.step != 0) session.FileError(outcome.step, outcome.state);
+    backups.insert(backups.end(), outcome.backups.begin(), outcome.backups.end());
 }
 
 void WriteGenerated(Session& session, const std::string& programDir, const char* name,
@@ -99,7 +101,8 @@ void LoadPromptStep(Session& session, IntegrationSettings& settings) {
 }
 
 std::string PgpStep(Session& session, std::vector<std::string> dirs,
-                    const std::string& programDir, const IntegrationSettings& settings) {
+                    const std::string& programDir, const IntegrationSettings& settings,
+                    std::vector<Backup>& backups) {
     Explain(session,
             {" Your ACAD.PGP file(s) will now be automatically edited to add the required",
              " MIRN command line, unless you choose to manually install MIRN per the",
@@ -121,7 +124,7 @@ std::string PgpStep(Session& session, std::vector<std::string> dirs,
             last = dirs[i];
             const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.PGP";
             if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.PGP")) continue;
-            Check(session, InstallInPgp(dirs[i], entry));
+            Check(session, InstallInPgp(dirs[i], entry), backups);
             installed = true;
         }
     }
@@ -131,7 +134,8 @@ std::string PgpStep(Session& session, std::vector<std::string> dirs,
 }
 
 void LspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
-             const std::string& programDir, IntegrationSettings& settings) {
+             const std::string& programDir, IntegrationSettings& settings,
+             std::vector<Backup>& backups) {
     Explain(session,
             {" Your ACAD.LSP file(s) will now be automatically edited to add the small MIRN",
              " interface routine, unless you choose to manually install MIRN per instructions",
@@ -162,7 +166,7 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
             const bool exists = plat::fileExists(file);
             if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.LSP")) continue;
             if (!exists) {
-                Check(session, CreateAcadLsp(dirs[i], block));
+                Check(session, CreateAcadLsp(dirs[i], block), backups);
                 installed = true;
                 continue;
             }
@@ -189,7 +193,7 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
                             " from your ACAD.LSP file and run MIRNIN again.");
                 session.EndAtRow(23);
             }
-            Check(session, outcome);
+            Check(session, outcome, backups);
             installed = true;
         }
     }
@@ -203,6 +207,23 @@ void GeneratedFilesStep(Session& session, const std::string& programDir,
                    JoinLines(BlockLines(settings, programDir)));
     WriteGenerated(session, programDir, "MIRNXM.SCR", XmScriptText(settings.plotterDriver));
     WriteGenerated(session, programDir, "MIRN.BAT", BatchText(programDir));
+}
+
+void ClosingStep(Session& session, const std::vector<Backup>& backups) {
+    session.ClearDialog();
+    session.Say(" Installation is complete.  If you wish to print a record of this installation,");
+    session.Say(" make sure your printer is ready and press [Shift-PrintScrn].");
+    session.Say("");
+    // When the rows left are too few, the last of them says how many more there are.
+    const size_t room = static_cast<size_t>(session.dialogRowsLeft());
+    if (!backups.empty() && room > 0) {
+        const size_t shown = backups.size() <= room ? backups.size() : room - 1;
+        for (size_t i = 0; i < shown; ++i) session.Say(BackupLine(backups[i]));
+        if (shown < backups.size())
+            session.Say(" " + plat::longToString(static_cast<long long>(backups.size() - shown)) +
+                        " more backups lie beside their files.");
+    }
+    session.EndAtRow(23);
 }
 
 }  // namespace mirnin

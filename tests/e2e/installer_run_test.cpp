@@ -71,7 +71,7 @@ struct SecondRunCase {
 
 class InstallerSecondRun : public ::testing::TestWithParam<SecondRunCase> {};
 
-TEST_P(InstallerSecondRun, KeepsOneEntryAndTheBackupsInOrder) {
+TEST_P(InstallerSecondRun, KeepsOneEntryAndEveryBackup) {
     InstallBox box;
     ASSERT_EQ(box.run(insttest::kInstallKeys).result.exitCode, 0);
     const std::string firstPgp = box.read("ACAD/ACAD.PGP");
@@ -83,9 +83,19 @@ TEST_P(InstallerSecondRun, KeepsOneEntryAndTheBackupsInOrder) {
     const std::string pgp = box.read("ACAD/ACAD.PGP");
     EXPECT_EQ(count(pgp, "MIRN!"), 1u) << pgp;
     EXPECT_EQ(pgp, firstPgp);   // the entry is dropped and appended again
+    // Both backups of each file are kept byte for byte: the user's originals and the files
+    // as the first run left them.
     EXPECT_EQ(box.read("ACAD/ACAD_PGP.000"), insttest::fixture("ACAD.PGP"));
     EXPECT_EQ(box.read("ACAD/ACAD_PGP.OLD"), firstPgp);
-    EXPECT_EQ(box.read("ACAD/ACAD_LSP.OLD"), firstLsp);
+    EXPECT_EQ(box.read("ACAD/ACAD_LSP.OLD"), insttest::fixture("ACAD.LSP"));
+    EXPECT_EQ(box.read("ACAD/ACAD_LSP.000"), firstLsp);
+    EXPECT_FALSE(box.exists("ACAD/ACAD_LSP.001"));
+    // The closing screen says where each of them lies.
+    EXPECT_EQ(row(run, 2), " Installation is complete.  If you wish to print a record of this installation,");
+    EXPECT_EQ(row(run, 5), " C:\\ACAD\\ACAD_PGP.000 is the earlier ACAD_PGP.OLD.");
+    EXPECT_EQ(row(run, 6), " C:\\ACAD\\ACAD_PGP.OLD holds ACAD.PGP as it was.");
+    EXPECT_EQ(row(run, 7), " C:\\ACAD\\ACAD_LSP.000 holds ACAD.LSP as it was.");
+    EXPECT_EQ(row(run, 8), "");
 
     const std::string lsp = box.read("ACAD/ACAD.LSP");
     EXPECT_EQ(count(lsp, ";MIRN Version 2.11 Installation begins."), GetParam().blocks) << lsp;
@@ -98,6 +108,25 @@ INSTANTIATE_TEST_SUITE_P(RemoveOld, InstallerSecondRun,
                          ::testing::Values(SecondRunCase{"On", true, 1},
                                            SecondRunCase{"Off", false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// More backups than the closing screen has rows: the last row says how many are not listed.
+TEST(InstallerRun, ClosingScreenCountsTheBackupsItCannotList) {
+    InstallBox box;
+    for (const char* folder : {"ACAD2", "ACAD3"}) {
+        std::filesystem::create_directories(box.path(folder));
+        box.write(std::string(folder) + "/ACAD.PGP", insttest::fixture("ACAD.PGP"));
+        box.write(std::string(folder) + "/ACAD.LSP", insttest::fixture("ACAD.LSP"));
+    }
+    // Two more confirmations for each of the two files.
+    const auto run = box.run(insttest::kInstallKeys + " Enter Enter Enter Enter");
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.err;
+    for (size_t r = 5; r <= 8; ++r) EXPECT_TRUE(row(run, r).ends_with(" as it was.")) << row(run, r);
+    EXPECT_EQ(row(run, 9), " 2 more backups lie beside their files.");
+    for (const char* folder : {"ACAD", "ACAD2", "ACAD3"}) {
+        EXPECT_EQ(box.read(std::string(folder) + "/ACAD_PGP.OLD"), insttest::fixture("ACAD.PGP"));
+        EXPECT_EQ(box.read(std::string(folder) + "/ACAD_LSP.OLD"), insttest::fixture("ACAD.LSP"));
+    }
+}
 
 TEST(InstallerRun, ProtectedAcadLspIsLeftUntouched) {
     InstallBox box;

@@ -65,6 +65,130 @@ TEST_F(AcadFiles, PgpBackupsAreNumberedAndEntriesReplaced) {
     EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), first);
 }
 
+// The first free name of a backup series; a name held by anything (also a folder) is taken.
+struct FreeNameCase {
+    const char* name;
+    std::vector<std::string> taken;   // under ACAD/
+    bool withOld;
+    std::string expected;             // "" when every name is taken
+};
+
+class FreeBackupName : public AcadFiles, public ::testing::WithParamInterface<FreeNameCase> {};
+
+TEST_P(FreeBackupName, IsTheFirstNameNoFileHolds) {
+    for (const std::string& name : GetParam().taken) {
+        if (name.ends_with("/")) std::filesystem::create_directories(drive.file("ACAD/" + name));
+        else write("ACAD/" + name, "x");
+    }
+    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", GetParam().withOld),
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeBackupName,
+    ::testing::Values(
+        FreeNameCase{"NoneYet", {}, true, "C:\\ACAD\\ACAD_LSP.OLD"},
+        FreeNameCase{"OldTaken", {"ACAD_LSP.OLD"}, true, "C:\\ACAD\\ACAD_LSP.000"},
+        FreeNameCase{"LowerCaseOldTaken", {"acad_lsp.old"}, true, "C:\\ACAD\\ACAD_LSP.000"},
+        FreeNameCase{"FolderTaken", {"ACAD_LSP.OLD/"}, true, "C:\\ACAD\\ACAD_LSP.000"},
+        FreeNameCase{"Next", {"ACAD_LSP.OLD", "ACAD_LSP.000", "ACAD_LSP.001"}, true,
+                     "C:\\ACAD\\ACAD_LSP.002"},
+        FreeNameCase{"GapFirst", {"ACAD_LSP.OLD", "ACAD_LSP.001"}, true,
+                     "C:\\ACAD\\ACAD_LSP.000"},
+        FreeNameCase{"WithoutOld", {}, false, "C:\\ACAD\\ACAD_LSP.000"},
+        FreeNameCase{"OtherSeriesIgnored", {"ACAD_PGP.OLD", "ACAD_PGP.000"}, true,
+                     "C:\\ACAD\\ACAD_LSP.OLD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AcadFiles, FreeBackupNameEndsAt998) {
+    write("ACAD/ACAD_LSP.OLD", "x");
+    for (int n = 0; n <= 997; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ACAD/ACAD_LSP.%03d", n);
+        write(name, "x");
+    }
+    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", true), "C:\\ACAD\\ACAD_LSP.998");
+    write("ACAD/ACAD_LSP.998", "x");
+    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", true), "");
+}
+
+// Every edit of ACAD.LSP keeps the backups before it: the original stays in ACAD_LSP.OLD and
+// each later copy takes the next number.
+TEST_F(AcadFiles, LspBackupsAreNeverReplaced) {
+    const std::string original = "(setq a 1)\r\n";
+    write("ACAD/ACAD.LSP", original);
+    const auto block = BlockLines(IntegrationSettings{}, "C:\\MIRN");
+    std::vector<std::string> before;
+    for (const char* expected : {"ACAD_LSP.OLD", "ACAD_LSP.000", "ACAD_LSP.001"}) {
+        before.push_back(read("ACAD/ACAD.LSP"));
+        const mirnin::FileOutcome outcome = EditAcadLsp("C:\\ACAD", block, false);
+        ASSERT_TRUE(outcome.ok()) << expected;
+        ASSERT_EQ(outcome.backups.size(), 1u);
+        EXPECT_EQ(outcome.backups[0].kind, mirnin::Backup::Kind::Copy);
+        EXPECT_EQ(outcome.backups[0].path, std::string("C:\\ACAD\\") + expected);
+        EXPECT_EQ(outcome.backups[0].of, "ACAD.LSP");
+    }
+    EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), original);
+    EXPECT_EQ(read("ACAD/ACAD_LSP.000"), before[1]);
+    EXPECT_EQ(read("ACAD/ACAD_LSP.001"), before[2]);
+    EXPECT_NE(before[1], before[2]);   // remove-old off: each edit adds a block
+}
+
+TEST_F(AcadFiles, LspWithEveryBackupNameTakenFailsBeforeTouchingAnything) {
+    write("ACAD/ACAD.LSP", "(setq a 1)\r\n");
+    write("ACAD/ACAD_LSP.OLD", "old\r\n");
+    for (int n = 0; n <= 998; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "ACAD/ACAD_LSP.%03d", n);
+        write(name, "x");
+    }
+    const mirnin::FileOutcome outcome =
+        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true);
+    EXPECT_EQ(outcome.step, 4);
+    EXPECT_EQ(outcome.state, std::vector<std::string>{" C:\\ACAD\\ACAD.LSP is unchanged."});
+    EXPECT_EQ(read("ACAD/ACAD.LSP"), "(setq a 1)\r\n");
+    EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), "old\r\n");
+    EXPECT_EQ(read("ACAD/ACAD_LSP.998"), "x");
+}
+
+// ACAD.PGP tells which backup it moved and which it made.
+TEST_F(AcadFiles, PgpReportsItsBackups) {
+    write("ACAD/ACAD.PGP", "A,B,1,,0\r\n");
+    const mirnin::FileOutcome first = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first.backups.size(), 1u);
+    EXPECT_EQ(first.backups[0].kind, mirnin::Backup::Kind::Copy);
+    EXPECT_EQ(first.backups[0].path, "C:\\ACAD\\ACAD_PGP.OLD");
+    EXPECT_EQ(first.backups[0].of, "ACAD.PGP");
+
+    const mirnin::FileOutcome second = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    ASSERT_TRUE(second.ok());
+    ASSERT_EQ(second.backups.size(), 2u);
+    EXPECT_EQ(second.backups[0].kind, mirnin::Backup::Kind::Moved);
+    EXPECT_EQ(second.backups[0].path, "C:\\ACAD\\ACAD_PGP.000");
+    EXPECT_EQ(second.backups[0].of, "ACAD_PGP.OLD");
+    EXPECT_EQ(second.backups[1].path, "C:\\ACAD\\ACAD_PGP.OLD");
+
+    // A new ACAD.PGP where there was none has no backup.
+    std::filesystem::create_directories(drive.file("NEW"));
+    const mirnin::FileOutcome created = InstallInPgp("C:\\NEW", "MIRN!,X,1,,0");
+    ASSERT_TRUE(created.ok());
+    EXPECT_TRUE(created.backups.empty());
+}
+
+// A failed edit after the earlier backup was moved says where that backup went.
+TEST_F(AcadFiles, FailedPgpEditNamesTheMovedBackup) {
+    write("ACAD/ACAD_PGP.OLD", "older\r\n");
+    // ACAD.PGP is a folder: it cannot be copied.
+    ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD.PGP").c_str(), 0755), 0);
+    const mirnin::FileOutcome outcome = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    EXPECT_EQ(outcome.step, 6);
+    EXPECT_EQ(outcome.state,
+              (std::vector<std::string>{" C:\\ACAD\\ACAD.PGP is unchanged.",
+                                        " C:\\ACAD\\ACAD_PGP.000 is the earlier ACAD_PGP.OLD."}));
+    EXPECT_EQ(read("ACAD/ACAD_PGP.000"), "older\r\n");
+}
+
 TEST_F(AcadFiles, PgpWithEveryNumberTakenFailsBeforeTouchingAnything) {
     write("ACAD/ACAD.PGP", "A,B,1,,0\r\n");
     write("ACAD/ACAD_PGP.OLD", "old\r\n");
@@ -324,14 +448,15 @@ TEST_F(AcadFiles, EditsKeepTheModeLeaveNoTemporaryAndPassOverLinks) {
 
 // A failed edit tells where the files stand.
 TEST_F(AcadFiles, FailedEditSaysWhereTheFilesStand) {
-    write("ACAD/ACAD.LSP", kUser);
-    // ACAD_LSP.OLD cannot be deleted: the edit stops before anything changes.
-    ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD_LSP.OLD").c_str(), 0755), 0);
+    // ACAD.LSP is a folder: it cannot be copied, so the edit stops before anything changes
+    // and no backup is made.
+    ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD.LSP").c_str(), 0755), 0);
     const mirnin::FileOutcome outcome =
         EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true);
-    EXPECT_NE(outcome.step, 0);
+    EXPECT_EQ(outcome.step, 23);
     EXPECT_EQ(outcome.state, std::vector<std::string>{" C:\\ACAD\\ACAD.LSP is unchanged."});
-    EXPECT_EQ(read("ACAD/ACAD.LSP"), kUser);
+    EXPECT_TRUE(outcome.backups.empty());
+    EXPECT_FALSE(mirntest::fileExists(drive.file("ACAD/ACAD_LSP.OLD")));
 }
 
 }  // namespace
