@@ -3,8 +3,9 @@
 // old installation is removed from ACAD.LSP (bit 1), whether the file is spelled in lower
 // case on the host (bit 2) and whether a backup from an earlier run is there already (bit 3).
 // Oracles:
-// - the backup (ACAD_LSP.OLD, ACAD_PGP.OLD) holds the user's file byte for byte, and an
-//   earlier ACAD_PGP.OLD moves to ACAD_PGP.000 whole;
+// - the backup (ACAD_LSP.OLD, ACAD_PGP.OLD) holds the user's file byte for byte; an earlier
+//   ACAD_PGP.OLD moves to ACAD_PGP.000 whole, an earlier ACAD_LSP.OLD stays whole and the
+//   new copy goes to ACAD_LSP.000;
 // - ACAD.LSP without removal: the user's lines, every one unchanged and in order, an empty
 //   line when the last was not empty, then MIRN's block between its markers;
 // - ACAD.LSP with removal: the user's lines kept are a subsequence of the original ones
@@ -58,17 +59,25 @@ bool knownLineEndFault(const TextLines& original, bool linesDropped) {
     return linesDropped ? holdsLineEndByte(original) : holdsCarriageReturn(original);
 }
 
-void checkLsp(std::string_view user, bool removeOld, const std::string& name) {
+void checkLsp(std::string_view user, bool removeOld, bool earlierBackup,
+              const std::string& name) {
     const std::string target = g_folder + "/" + name;
-    const std::string backup = g_folder + "/ACAD_LSP.OLD";
+    const std::string backupName = earlierBackup ? "ACAD_LSP.000" : "ACAD_LSP.OLD";
+    const std::string backup = g_folder + "/" + backupName;
     mirnin::IntegrationSettings settings;
     settings.removeOld = removeOld;
     const std::vector<std::string> block = mirnin::BlockLines(settings, "C:\\MIRN");
     const mirnin::FileOutcome outcome = mirnin::EditAcadLsp("C:\\ACAD", block, removeOld);
     require(outcome.step == 0, "editing ACAD.LSP failed", std::to_string(outcome.step));
-    require(readHostFile(backup) == user, "ACAD_LSP.OLD is not the user's file");
-    require(namesIn(g_folder) == std::set<std::string>{name, "ACAD_LSP.OLD"},
-            "the folder holds other files than ACAD.LSP and its backup");
+    require(readHostFile(backup) == user, "the new ACAD.LSP backup is not the user's file");
+    std::set<std::string> expected{name, "ACAD_LSP.OLD"};
+    if (earlierBackup) {
+        expected.insert("ACAD_LSP.000");
+        require(readHostFile(g_folder + "/ACAD_LSP.OLD") == "earlier\r\n",
+                "the earlier ACAD.LSP backup did not stay whole");
+    }
+    require(namesIn(g_folder) == expected,
+            "the folder holds other files than ACAD.LSP and its backups");
     const std::string edited = readHostFile(target);
     if (!outcome.routine.empty()) {
         require(edited == std::string(user), "a parenthesis error left ACAD.LSP changed");
@@ -129,7 +138,7 @@ void check(const uint8_t* data, size_t size) {
     writeHostFile(g_folder + "/" + hostName, user);
     if (earlier) writeHostFile(g_folder + (pgp ? "/ACAD_PGP.OLD" : "/ACAD_LSP.OLD"), "earlier\r\n");
     if (pgp) checkPgp(user, earlier, hostName);
-    else checkLsp(user, removeOld, hostName);
+    else checkLsp(user, removeOld, earlier, hostName);
     require(namesIn(sandboxRoot()) == rootBefore, "a file was written outside C:\\ACAD");
 }
 
