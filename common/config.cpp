@@ -275,8 +275,10 @@ void ApplyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
 
 std::string MenuNameOf(std::string_view command) {
     std::string_view word = command.substr(0, command.find(' '));
-    // Only "\" and ":" end a path part here ('/' may be a switch of the command).
-    const size_t sep = word.find_last_of("\\:");
+    // "\" and ":" end a path part; '/' only in a host path (/usr/bin/x, ~/bin/x, ./x), since
+    // in a DOS word it may start a switch of the command.
+    const bool hostPath = !word.empty() && (word[0] == '/' || word[0] == '~' || word[0] == '.');
+    const size_t sep = word.find_last_of(hostPath ? "\\:/" : "\\:");
     std::string_view file = sep == std::string_view::npos ? word : word.substr(sep + 1);
     const size_t dot = file.rfind('.');
     std::string name(dot == std::string_view::npos ? file : file.substr(0, dot));

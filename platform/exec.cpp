@@ -141,29 +141,66 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
     return res;
 }
 
-// A bare name in one PATH folder, by the DOS view's rules (name, alias, 8.3 cut, X.EXE).
-std::string findInFolder(const std::string& dir, std::string_view name) {
-    std::string upName = upCase(name);
-    std::string exact = joinHost(dir, name);
-    if (executableFile(exact)) return exact;
-    std::string stem(name);
-    if (upName.size() > 4 && (upName.ends_with(".EXE") || upName.ends_with(".COM")))
-        stem.resize(stem.size() - 4);
-    std::string upStem = upCase(stem), cutStem = cut83(stem), cutName = cut83(name);
-    std::vector<HostEntry> entries = listHostDir(dir);
-    for (int step = 0; step < 3; ++step) {
-        for (const HostEntry& e : entries) {
-            std::string upE = upCase(e.name);
-            bool hit = step == 0 ? upE == upName || upE == upStem
-                     : step == 1 ? e.dosName == upName
-                                 : cut83(e.name) == cutName || cut83(e.name) == cutStem;
-            if (hit) {
-                std::string host = joinHost(dir, e.name);
-                if (executableFile(host)) return host;
-            }
-        }
+std::vector<std::string> pathFolders() {
+    std::string path = getEnv("PATH");
+    if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
+    std::vector<std::string> folders;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = path.find(':', i);
+        if (end == std::string::npos) end = path.size();
+        folders.push_back(end > i ? path.substr(i, end - i) : ".");
+        i = end + 1;
+    }
+    return folders;
+}
+
+// As a shell finds a name: the first folder of PATH that holds it, spelled exactly.
+std::string findExact(const std::vector<std::string>& folders, std::string_view name) {
+    for (const std::string& dir : folders) {
+        std::string host = joinHost(dir, name);
+        if (executableFile(host)) return host;
     }
     return {};
+}
+
+// Whether a word is itself in DOS 8.3 form (EMACSCLI, EDIT.COM, EMACSC~1).
+bool isDos83Word(std::string_view name) {
+    return !name.empty() && name[0] != '.' && cut83(name) == upCase(name);
+}
+
+// A DOS 8.3 word that names nothing exactly, by the DOS view's rules: the name in any case
+// or X.EXE / X.COM for X, then the alias, then the 8.3 cut. A cut shared by programs of
+// different names is no match: it could start another program than the one meant
+// (LLVM-STR is llvm-strings as much as llvm-stress).
+std::string findByDosName(const std::vector<std::string>& folders, std::string_view name) {
+    const std::string upName = upCase(name);
+    std::string upStem = upName;
+    if (upName.size() > 4 && (upName.ends_with(".EXE") || upName.ends_with(".COM")))
+        upStem.resize(upStem.size() - 4);
+    for (const std::string& dir : folders)
+        for (const HostEntry& e : listHostDir(dir)) {
+            const std::string upE = upCase(e.name);
+            if (upE != upName && upE != upStem && e.dosName != upName) continue;
+            std::string host = joinHost(dir, e.name);
+            if (executableFile(host)) return host;
+        }
+    const std::string cutName = cut83(name), cutStem = cut83(upStem);
+    std::string found, foundName;
+    for (const std::string& dir : folders)
+        for (const HostEntry& e : listHostDir(dir)) {
+            const std::string cut = cut83(e.name);
+            if (cut != cutName && cut != cutStem) continue;
+            std::string host = joinHost(dir, e.name);
+            if (!executableFile(host)) continue;
+            if (found.empty()) {
+                found = host;
+                foundName = e.name;
+            } else if (e.name != foundName) {
+                return {};
+            }
+        }
+    return found;
 }
 
 }  // namespace
@@ -192,6 +229,12 @@ std::string shellQuote(std::string_view text) {
 
 std::string findProgram(std::string_view program) {
     if (program.empty()) return {};
+    // "~/" is the user's home, as a shell reads it; such a path is a host path.
+    if (program.starts_with("~/")) {
+        const std::string home = getEnv("HOME");
+        std::string host = home + std::string(program.substr(1));
+        return !home.empty() && executableFile(host) ? host : std::string();
+    }
     bool hasPath = program.find_first_of("\\/:") != std::string_view::npos;
     if (hasPath) {
         if (deviceOf(program) != Device::None) return {};
@@ -207,18 +250,10 @@ std::string findProgram(std::string_view program) {
         }
         return {};
     }
-    std::string path = getEnv("PATH");
-    if (path.empty()) path = "/usr/local/bin:/usr/bin:/bin";
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t end = path.find(':', i);
-        if (end == std::string::npos) end = path.size();
-        std::string dir = end > i ? path.substr(i, end - i) : ".";
-        std::string found = findInFolder(dir, program);
-        if (!found.empty()) return found;
-        i = end + 1;
-    }
-    return {};
+    const std::vector<std::string> folders = pathFolders();
+    std::string host = findExact(folders, program);
+    if (host.empty() && isDos83Word(program)) host = findByDosName(folders, program);
+    return host;
 }
 
 ExecResult execProgram(std::string_view program, std::string_view tail,

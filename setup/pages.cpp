@@ -199,12 +199,10 @@ std::string textOf(const Configuration& cfg, int page, int row) {
         .command;
 }
 
-// A command as stored: its first word cleaned to DOS 8.3 form, the rest unchanged.
-std::string cleanCommand(const std::string& text) {
-    const size_t blank = text.find(' ');
-    const std::string first = text.substr(0, blank);
-    const std::string rest = blank == std::string::npos ? "" : text.substr(blank);
-    return plat::cut(plat::cleanPathName(first) + rest, common::kTextLength);
+// A command is stored as typed: a Linux program name is rarely a DOS 8.3 name, and cutting it
+// would make it name another program (llvm-strings is not llvm-str, nor llvm-stress).
+std::string storedCommand(const std::string& text) {
+    return plat::cut(text, common::kTextLength);
 }
 
 std::string withoutBlanks(const std::string& text) {
@@ -257,7 +255,7 @@ void StorePageValue(Configuration& cfg, int page, int row, const std::string& te
     } else if (page == InstallUserPrograms) {
         common::UserProgram& p =
             cfg.userPrograms[static_cast<size_t>(row - kPages[InstallUserPrograms].firstRow)];
-        p.command = text.empty() ? std::string() : cleanCommand(text);
+        p.command = storedCommand(text);
     }
 }
 

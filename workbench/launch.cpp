@@ -28,7 +28,7 @@ std::string asCurrentPath(std::string_view dir) {
     return path;
 }
 
-void waitMessage(const char* text) {
+void waitMessage(std::string_view text) {
     common::ShowHelpLine("");
     common::ShowPrompt(text, true, common::Colours().windowAttr);
 }
@@ -174,7 +174,12 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     // An interactive shell's own exit status is not an error.
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (!empty && low != 0 && low != 255) {
-        waitMessage("Error executing program?  Press any key.");
+        // 127 is a shell's "not found"; a name the lookup cannot find either is missing.
+        if (low == 127 && plat::findProgram(built.program).empty())
+            waitMessage("Program not found: " + plat::cut(built.program, 42) +
+                        ".  Press any key.");
+        else
+            waitMessage("Error executing program?  Press any key.");
         s.st.pendingCommand = command::None;
     }
 }

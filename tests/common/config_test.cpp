@@ -428,6 +428,10 @@ TEST(ConfigFile, MenuNames) {
         {"C:\\UTILS\\LONGFILE.EXE /X", "Longfile"},
         {"X:B.TAR.GZ", "B.tar"},
         {"\x8E\x9A" "BER.EXE", "\x8E\x81" "ber"},   // national letters lower-cased, first upper
+        {"/usr/bin/gnome-text-editor ]", "Gnome-te"},
+        {"~/bin/nonexistent", "Nonexist"},
+        {"./run.sh ;", "Run"},
+        {"EDIT/L ]", "Edit/l"},   // a switch glued to a DOS word is no path part
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(common::MenuNameOf(c.command), c.name) << c.command;

@@ -88,7 +88,11 @@ TEST(SetupRun, EditsReachMirnCfg) {
         {"P Down \"27, 69\" Enter Esc Esc y", "/SP27,69\r\n"},
         {"P c Enter Esc Esc y", "/HCOM1\r\n"},
         {"I Down Down \"C:\\UTILS\\\\LONGFILENAME.EXE /X\" Enter Esc Esc y",
-         "/U2C:\\UTILS\\LONGFILE.EXE /X\r\n"},
+         "/U2C:\\UTILS\\\\LONGFILENAME.EXE /X\r\n"},
+        // Linux names stay whole and in their case, however long.
+        {"I Down Down \"llvm-strings ]\" Enter Esc Esc y", "/U2llvm-strings ]\r\n"},
+        {"I Down \"~/bin/Gnome-Text-Editor +^ ]\" Enter Esc Esc y",
+         "/U1~/bin/Gnome-Text-Editor +^ ]\r\n"},
         {"I \"less -R ]\" Enter Esc Esc Enter", "/U0less -R ]\r\n"},   // the typed case stays
     };
     for (const auto& c : cases) {

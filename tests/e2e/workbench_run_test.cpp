@@ -394,6 +394,52 @@ TEST(WorkbenchRun, ShellCommand) {
     EXPECT_TRUE(contains(row(s, 22), "Enter file name of LISP source file")) << row(s, 22);
 }
 
+// Program commands installed in setup run as typed: a Linux name longer than 8 characters
+// whose first 8 it shares with another program on PATH, and "~/" for the home folder.
+TEST(WorkbenchRun, UserProgramsInstalledInSetupRunAsTyped) {
+    const struct {
+        const char* typed;
+        const char* ran;
+    } cases[] = {
+        {"llvm-strings ]", "llvm-strings"},   // not llvm-stress, which sorts first
+        {"~/bin/tool -x ]", "tool [-x]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Toolkit tk;
+        const std::string home = tk.dir.path() + "/home";
+        fs::create_directories(home);
+        fs::create_directory_symlink(tk.tools, home + "/bin");   // so calls.log is in TOOLS
+        writeScript(tk.tools + "/tool", kRecorder);
+        writeScript(tk.tools + "/llvm-strings", kRecorder);
+        writeScript(tk.tools + "/llvm-stress", kRecorder);
+        tk.extraEnv["PATH"] = tk.tools + ":/usr/bin:/bin";
+        tk.extraEnv["HOME"] = home;
+        auto r = tk.go(std::string("wait:2600 \"door\" F2 I Down Down \"") + c.typed +
+                       "\" Enter Esc Esc y C-F1 x");
+        EXPECT_TRUE(contains(mirntest::readFile(tk.prog + "/MIRN.CFG"),
+                             std::string("/U2") + c.typed + "\r\n"));
+        EXPECT_EQ(tk.calls(),
+                  std::string(c.ran) + " [" + tk.host("DOOR.LSP") + "] cwd=" + tk.lisp + "\n");
+        EXPECT_EQ(row(r, 25), std::string(80, ' '));
+    }
+}
+
+// A program that is not there says so by its name, not by the shell's status.
+TEST(WorkbenchRun, AMissingProgramIsNamed) {
+    Toolkit tk;
+    tk.extraEnv["HOME"] = tk.dir.path();
+    auto r = tk.go("wait:2600 \"door\" F2 I Down Down \"~/bin/nonexistent ]\" Enter Esc Esc y "
+                   "C-F1 x");
+    EXPECT_EQ(row(r, 25), padded("  Program not found: ~/bin/nonexistent.  Press any key."));
+    // A program that is found and fails keeps the general message.
+    Toolkit failing;
+    writeScript(failing.tools + "/fail", "#!/bin/sh\nexit 127\n");
+    failing.config("/U2C:\\TOOLS\\fail\r\n");
+    auto f = failing.go("wait:2600 \"door\" C-F1 x");
+    EXPECT_EQ(row(f, 25), padded("  Error executing program?  Press any key."));
+}
+
 // A user program whose template holds "?" stops for the line to be completed.
 TEST(WorkbenchRun, QuestionMarkLetsTheUserCompleteTheLine) {
     Toolkit tk;

@@ -227,4 +227,41 @@ TEST(Exec, BareNamesAreLookedUpInPathThroughTheDosView) {
     setenv("PATH", oldPath.c_str(), 1);
 }
 
+// A name is found as a shell finds it, along the whole PATH, before any DOS reading of it;
+// the 8.3 reading serves only a word in 8.3 form, and only when it fits one program.
+TEST(Exec, ExactNamesComeFirstAndCutsMustBeUnambiguous) {
+    TempDir first, second, home;
+    auto program = [](const std::string& path) {
+        EXPECT_TRUE(mirntest::writeFile(path, "#!/bin/sh\n"));
+        EXPECT_EQ(chmod(path.c_str(), 0755), 0);
+        return path;
+    };
+    const std::string terminal = program(first.file("gnome-terminal"));
+    const std::string editor = program(second.file("gnome-text-editor"));
+    program(second.file("llvm-stress"));
+    const std::string strings = program(second.file("llvm-strings"));
+    ASSERT_EQ(mkdir(home.file("bin").c_str(), 0755), 0);
+    const std::string tool = program(home.file("bin/tool"));
+    const std::string oldPath = getEnv("PATH"), oldHome = getEnv("HOME");
+    setenv("PATH", (first.path() + ":" + second.path()).c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    const struct {
+        const char* word;
+        std::string found;
+    } cases[] = {
+        {"gnome-text-editor", editor},   // not the earlier folder's GNOME-TE
+        {"gnome-terminal", terminal},
+        {"llvm-strings", strings},
+        {"llvm-str", ""},                // llvm-strings or llvm-stress: no guess
+        {"gnome-te", ""},
+        {"Gnome-Text-Editor", ""},       // a long name is matched as spelled
+        {"GNOME-TE.EXE", ""},
+        {"~/bin/tool", tool},
+        {"~/bin/missing", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(findProgram(c.word), c.found) << c.word;
+    setenv("PATH", oldPath.c_str(), 1);
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
 }  // namespace

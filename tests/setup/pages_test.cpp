@@ -54,7 +54,10 @@ TEST(SetupPages, StoringRules) {
         {setup::PrinterSetup, 11, "27, 69", "27,69"},
         {setup::PrinterSetup, 12, " 27 , 64 ", "27,64"},
         {setup::InstallUserPrograms, 9, "C:\\UTILS\\\\LONGFILENAME.EXE /X",
-         "C:\\UTILS\\LONGFILE.EXE /X"},
+         "C:\\UTILS\\\\LONGFILENAME.EXE /X"},
+        {setup::InstallUserPrograms, 8, "llvm-strings ]", "llvm-strings ]"},
+        {setup::InstallUserPrograms, 10, "~/bin/Gnome-Text-Editor ] --new-window",
+         "~/bin/Gnome-Text-Editor ] --new-window"},
         {setup::InstallUserPrograms, 7, "C:\\TOOLS\\VIEWER.COM ]  ;", "C:\\TOOLS\\VIEWER.COM ]  ;"},
         {setup::InstallUserPrograms, 16, "", ""},
     };
@@ -78,7 +81,7 @@ TEST(SetupPages, StoredFields) {
     setup::StorePageValue(cfg, setup::ExecutionOptions, 9, "SIZE");
     EXPECT_EQ(cfg.sortMethod, common::SortMethod::BySize);
     setup::StorePageValue(cfg, setup::InstallUserPrograms, 9, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
-    EXPECT_EQ(cfg.userPrograms[2].command, "C:\\UTILS\\LONGFILE.EXE /X");
+    EXPECT_EQ(cfg.userPrograms[2].command, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
     common::DeriveMenuNames(cfg);
     EXPECT_EQ(cfg.userPrograms[2].menuName, "Longfile");
 }
