@@ -45,8 +45,8 @@ std::string shellWordOf(const TemplateWord& word) {
     return out;
 }
 
-// The program word: a program the DOS view finds (a name cut to 8.3, a name in other case, a
-// DOS path) goes in as its host path; anything else is a word like the others.
+// The program word: a program found on PATH or through the DOS view (a DOS path, an 8.3 name
+// of an installed program) goes in as its host path; anything else is a word like the others.
 std::string programWordOf(const TemplateWord& word) {
     if (word.typedOnly()) {
         std::string host = plat::findProgram(word.text());
