@@ -585,3 +585,18 @@ TEST(WorkbenchRun, DeepPathGetsADriveOfItsOwn) {
     const std::string shown = mirntest::readFile(tk.prog + "/dump.1");
     EXPECT_TRUE(contains(shown, "(setq which flat)")) << shown;
 }
+
+// A host folder typed into the File directory field is that folder, not one whose alias or 8.3
+// cut begins the same way: a bare name typed next is looked for there.
+TEST(WorkbenchRun, TypedHostFolderIsTheFileDirectory) {
+    Toolkit tk;
+    const std::string cad = tk.c + "/home/u/cad";
+    fs::create_directories(cad + "/Old Functions - Draw");
+    fs::create_directories(cad + "/Old Functions - Edit");
+    mirntest::writeFile(cad + "/Old Functions - Draw/draw.lsp", "(setq which draw)\r\n");
+    mirntest::writeFile(cad + "/Old Functions - Edit/draw.lsp", "(setq which edit)\r\n");
+    tk.extraEnv["HOME"] = tk.c + "/home/u";
+    auto r = tk.go("wait:2600 Up Up \"~/cad/Old Functions - Draw\" Enter Enter \"draw\" F4");
+    EXPECT_EQ(tk.children(), "MIRNCK [C:\\HOME\\U\\CAD\\OLDFUN~1\\DRAW.LSP] [" + options('1') + "]\n");
+    EXPECT_TRUE(contains(mirntest::readFile(tk.prog + "/dump.1"), "(setq which draw)"));
+}
