@@ -936,28 +936,41 @@ std::optional<std::string> fitDosPath(std::string_view dosPath) {
 
 namespace {
 
-std::string homeFor(std::string_view tildePath) { return getEnv("HOME") + std::string(tildePath.substr(1)); }
-
 bool startsHome(std::string_view text) { return text == "~" || text.substr(0, 2) == "~/"; }
 
-// Where a typed text holds a host path, its host spelling: "~/..." and "/..." as they are (also
-// after a DOS folder typed before them, as in a field that started with one), a relative one
-// from the host's current folder, or from the DOS folder typed before it ("C:\LISP\Math/A.lsp").
+std::string homeFor(std::string_view tildePath) {
+    return getEnv("HOME") + std::string(tildePath.substr(1));
+}
+
+// How a typed text names a host path. Host: `host` is its host spelling ("~/..." and "/..." as
+// they are, also after a DOS folder typed before them, as in a field that started with one; a
+// relative one from the host's current folder, or from the DOS folder typed before it, as in
+// "C:\LISP\Math/A.lsp"). HeadMissing: that DOS folder does not exist.
 enum class Spelling { Dos, Host, HeadMissing };
 Spelling hostSpelling(std::string_view text, std::string& host) {
+    if (startsHome(text)) {
+        host = homeFor(text);
+        return Spelling::Host;
+    }
     const size_t slash = text.find('/');
-    if (startsHome(text)) return host = homeFor(text), Spelling::Host;
     if (slash == std::string_view::npos) return Spelling::Dos;
     const size_t headEnd = text.substr(0, slash).find_last_of("\\:");
-    if (headEnd == std::string_view::npos) return host = std::string(text), Spelling::Host;
+    if (headEnd == std::string_view::npos) {
+        host = std::string(text);
+        return Spelling::Host;
+    }
     std::string head(text.substr(0, headEnd + 1));
-    std::string_view tail = text.substr(headEnd + 1);
-    if (startsHome(tail)) return host = homeFor(tail), Spelling::Host;
-    if (tail.substr(0, 1) == "/" && head.back() == '\\') return host = std::string(tail), Spelling::Host;
-    if (head.back() == ':' && tail.substr(0, 1) == "/") head += '\\';
+    const std::string_view tail = text.substr(headEnd + 1);
+    const bool rooted = !tail.empty() && tail[0] == '/';
+    if (startsHome(tail) || (rooted && head.back() == '\\')) {
+        host = startsHome(tail) ? homeFor(tail) : std::string(tail);
+        return Spelling::Host;
+    }
+    if (rooted) head += '\\';   // "C:/LISP": from the drive's root
     std::optional<std::string> base = toHostPath(head);
     struct stat st;
-    if (!base || stat(base->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Spelling::HeadMissing;
+    if (!base || stat(base->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Spelling::HeadMissing;
     host = joinHost(*base, tail);
     return Spelling::Host;
 }
@@ -970,9 +983,9 @@ std::string typedEntry(const std::string& hostDir, const std::string& part) {
     std::shared_ptr<const HostListing> listing = hostListing(hostDir);
     const std::string up = upCase(part);
     const std::vector<uint32_t>& index = listing->byUpper;
-    auto first = std::lower_bound(index.begin(), index.end(), up, [&](uint32_t i, const std::string& k) {
-        return listing->upper[i] < k;
-    });
+    auto first = std::lower_bound(
+        index.begin(), index.end(), up,
+        [&](uint32_t i, const std::string& k) { return listing->upper[i] < k; });
     if (first == index.end() || listing->upper[*first] != up) return {};
     auto second = first + 1;
     if (second != index.end() && listing->upper[*second] == up) return {};   // which one is meant?

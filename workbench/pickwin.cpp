@@ -658,7 +658,8 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
         case End: MoveEnd(v); break;
         default:
             if (isPickCommand(code)) {
-                const std::string picked = FittedPath(PickResult(directory, list.at(v.currentEntry)));
+                const std::string picked =
+                    FittedPath(PickResult(directory, list.at(v.currentEntry)));
                 if (picked.size() > common::kPathLength) {
                     pressAnyKey("Path string too long.");
                     break;
