@@ -51,6 +51,9 @@ std::string fullDosPath(std::string_view path);
 // unmapped or a directory part does not exist (err gets 3).
 std::optional<std::string> toHostPath(std::string_view dosPath, int* err = nullptr);
 // DOS form of a host path (drive mapping reversed, every part shown by its 8.3 name or alias).
+// When that passes kDosPathLimit, a free drive letter is mapped to the path's folder (the
+// folder itself for a folder) for this process and, through MIRN_DRIVE_<letter>, for its
+// children, and the path is given on that drive; with no letter free, the long form.
 std::optional<std::string> toDosPath(std::string_view hostPath);
 // A program argument in DOS form: a host path (it holds '/' and names an existing file or
 // folder, or a new file in an existing folder, on a mapped drive) becomes its DOS path;
@@ -58,6 +61,34 @@ std::optional<std::string> toDosPath(std::string_view hostPath);
 std::string dosArgument(std::string_view arg);
 // The program's arguments (argv[1..]), each in DOS form as dosArgument gives it.
 std::vector<std::string> programArguments(int argc, char** argv);
+// The longest path a program takes in DOS form. A deeper path is given a drive of its own
+// (as SUBST does) so that it fits, see toDosPath.
+inline constexpr size_t kDosPathLimit = 56;
+// A path as the user typed it (a field, the pick window) or gave it (the command line), in the
+// DOS form the programs work with.
+enum class UserPathKind {
+    Dos,        // no host path: the text as given
+    Host,       // a host path, now in DOS form (at most kDosPathLimit characters)
+    NotFound,   // a host path with a folder that does not exist; the text as given
+    TooDeep,    // a host path too deep for kDosPathLimit with no drive letter free to map
+};
+struct UserPath {
+    std::string dos;
+    UserPathKind kind = UserPathKind::Dos;
+};
+// A host path holds '/' and no drive ("C:/LISP/A.LSP" is a DOS path), or begins with "~/"
+// ("~" is $HOME); a relative one starts at the host's current folder. Each part names the host
+// entry of exactly that name, else the only one whose name differs from it just in case (never
+// a look-alike by alias or 8.3 cut, so a typed path cannot reach another file). The last part
+// may be a new file; when it does not exist and has no extension, defaultExtension is tried.
+// The DOS form is toDosPath's, so it always maps back to that same host file.
+UserPath userPath(std::string_view text, std::string_view defaultExtension = {});
+// A DOS path of at most kDosPathLimit characters for the same file or folder: the path itself
+// when it fits, else toDosPath of its host file. Nothing when no drive letter is free.
+std::optional<std::string> fitDosPath(std::string_view dosPath);
+// The words the programs show when a path is too deep and no drive letter is free.
+inline constexpr std::string_view kTooDeepMessage =
+    "Path too deep.  Map a drive to its folder: MIRN_DRIVE_L=/path/to/folder";
 // The 8.3 name a host entry shows in the DOS view ("My Projects" -> "MYPROJ~1").
 std::string dosNameOf(std::string_view hostDir, std::string_view hostName);
 

@@ -861,19 +861,16 @@ std::optional<std::string> toHostPath(std::string_view dosPath, int* err) {
     return r.hostPath();
 }
 
-std::optional<std::string> toDosPath(std::string_view hostPath) {
-    DriveTable& t = refresh();
-    std::string path = normalizeHost(hostPath);
+namespace {
+
+// DOS form of a host path on the drive that holds it most closely; nothing when no drive holds
+// it or a folder on the way does not exist (the last part may be a new file).
+std::optional<std::string> dosFormOnDrives(DriveTable& t, const std::string& path) {
     char drive = driveHolding(t, path);
-    if (!drive) {
-        path = realOrNormal(hostPath);
-        drive = driveHolding(t, path);
-        if (!drive) return std::nullopt;
-    }
+    if (!drive) return std::nullopt;
     const std::string& root = t.root[drive - 'A'];
     std::vector<std::string> parts;
     relativeParts(root, path, parts);
-    // Every folder on the way must exist; the last part may be a new file.
     std::string dir = root;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         dir = joinHost(dir, parts[i]);
@@ -881,6 +878,154 @@ std::optional<std::string> toDosPath(std::string_view hostPath) {
         if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
     }
     return dosFormOf(drive, root, parts);
+}
+
+// Maps the last free letter (below the program's own) to a host folder, as SUBST does. The
+// variable is both this process's drive table (re-read on every use) and its children's.
+bool mapFreeDrive(const std::string& hostFolder) {
+    DriveTable& t = refresh();
+    for (int i = 25; i >= 3; --i) {
+        if (!t.root[i].empty()) continue;
+        char name[] = "MIRN_DRIVE_X";
+        name[11] = char('A' + i);
+        if (setenv(name, hostFolder.c_str(), 1) != 0) return false;
+        refresh();
+        return true;
+    }
+    return false;
+}
+
+std::string parentOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// A deep path on a drive of its own: the folder itself, or the folder that holds the file.
+std::optional<std::string> dosFormOnNewDrive(const std::string& path) {
+    struct stat st;
+    const bool folder = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const std::string real = realOrNormal(folder ? path : parentOf(path));
+    if (real == "/" || !mapFreeDrive(real)) return std::nullopt;
+    const std::string target = folder ? real : joinHost(real, path.substr(path.rfind('/') + 1));
+    return dosFormOnDrives(refresh(), target);
+}
+
+}  // namespace
+
+std::optional<std::string> toDosPath(std::string_view hostPath) {
+    DriveTable& t = refresh();
+    std::string path = normalizeHost(hostPath);
+    std::optional<std::string> form = dosFormOnDrives(t, path);
+    if (!form) {
+        path = realOrNormal(hostPath);
+        form = dosFormOnDrives(t, path);
+    }
+    if (!form || form->size() <= kDosPathLimit) return form;
+    std::optional<std::string> fitted = dosFormOnNewDrive(path);
+    return fitted ? fitted : form;
+}
+
+std::optional<std::string> fitDosPath(std::string_view dosPath) {
+    if (dosPath.size() <= kDosPathLimit) return std::string(dosPath);
+    std::optional<std::string> host = toHostPath(dosPath);
+    if (!host) return std::nullopt;
+    std::optional<std::string> dos = toDosPath(*host);
+    if (!dos || dos->size() > kDosPathLimit) return std::nullopt;
+    return dos;
+}
+
+namespace {
+
+bool startsHome(std::string_view text) { return text == "~" || text.substr(0, 2) == "~/"; }
+
+std::string homeFor(std::string_view tildePath) {
+    return getEnv("HOME") + std::string(tildePath.substr(1));
+}
+
+// How a typed text names a host path. Host: `host` is its host spelling ("~/..." and "/..." as
+// they are, also after a DOS folder typed before them, as in a field that started with one; a
+// relative one from the host's current folder, or from the DOS folder typed before it, as in
+// "C:\LISP\Math/A.lsp"). HeadMissing: that DOS folder does not exist.
+enum class Spelling { Dos, Host, HeadMissing };
+Spelling hostSpelling(std::string_view text, std::string& host) {
+    if (startsHome(text)) {
+        host = homeFor(text);
+        return Spelling::Host;
+    }
+    const size_t slash = text.find('/');
+    if (slash == std::string_view::npos) return Spelling::Dos;
+    const size_t headEnd = text.substr(0, slash).find_last_of("\\:");
+    if (headEnd == std::string_view::npos) {
+        host = std::string(text);
+        return Spelling::Host;
+    }
+    std::string head(text.substr(0, headEnd + 1));
+    const std::string_view tail = text.substr(headEnd + 1);
+    const bool rooted = !tail.empty() && tail[0] == '/';
+    if (startsHome(tail) || (rooted && head.back() == '\\')) {
+        host = startsHome(tail) ? homeFor(tail) : std::string(tail);
+        return Spelling::Host;
+    }
+    if (rooted) head += '\\';   // "C:/LISP": from the drive's root
+    std::optional<std::string> base = toHostPath(head);
+    struct stat st;
+    if (!base || stat(base->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Spelling::HeadMissing;
+    host = joinHost(*base, tail);
+    return Spelling::Host;
+}
+
+// The host entry a typed part names: that exact name, else the only entry whose name differs
+// from it just in case; "" when there is none, or several.
+std::string typedEntry(const std::string& hostDir, const std::string& part) {
+    struct stat st;
+    if (lstat(joinHost(hostDir, part).c_str(), &st) == 0) return part;
+    std::shared_ptr<const HostListing> listing = hostListing(hostDir);
+    const std::string up = upCase(part);
+    const std::vector<uint32_t>& index = listing->byUpper;
+    auto first = std::lower_bound(
+        index.begin(), index.end(), up,
+        [&](uint32_t i, const std::string& k) { return listing->upper[i] < k; });
+    if (first == index.end() || listing->upper[*first] != up) return {};
+    auto second = first + 1;
+    if (second != index.end() && listing->upper[*second] == up) return {};   // which one is meant?
+    return listing->entries[*first].name;
+}
+
+// The host file a typed host spelling names, each part matched as typedEntry does; the last
+// part may be new. Nothing when a folder on the way does not exist.
+std::optional<std::string> typedHostPath(const std::string& spelled, std::string_view defaultExt) {
+    std::vector<std::string> parts;
+    relativeParts("/", normalizeHost(spelled), parts);
+    std::string dir = "/";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        std::string name = typedEntry(dir, parts[i]);
+        if (last && name.empty() && !defaultExt.empty() &&
+            parts[i].find('.') == std::string::npos)
+            name = typedEntry(dir, parts[i] + "." + std::string(defaultExt));
+        if (name.empty() && last) name = parts[i];
+        const std::string next = joinHost(dir, name);
+        struct stat st;
+        if (!last && (name.empty() || stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+            return std::nullopt;
+        dir = next;
+    }
+    return dir;
+}
+
+}  // namespace
+
+UserPath userPath(std::string_view text, std::string_view defaultExtension) {
+    std::string spelled;
+    const Spelling kind = hostSpelling(text, spelled);
+    if (kind == Spelling::Dos) return {std::string(text), UserPathKind::Dos};
+    std::optional<std::string> host =
+        kind == Spelling::Host ? typedHostPath(spelled, defaultExtension) : std::nullopt;
+    std::optional<std::string> dos = host ? toDosPath(*host) : std::nullopt;
+    if (!dos) return {std::string(text), UserPathKind::NotFound};
+    if (dos->size() > kDosPathLimit) return {*dos, UserPathKind::TooDeep};
+    return {*dos, UserPathKind::Host};
 }
 
 std::string dosArgument(std::string_view arg) {

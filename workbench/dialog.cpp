@@ -187,7 +187,7 @@ void CheckDirectoryPath(Session& s, DialogField f) {
                     ? "Invalid path.  Enter drive/directory path for source files."
                     : "Invalid path.  Enter drive/directory path for report files.";
     } else {
-        dir = plat::cut(plat::addBackSlash(back), common::kPathLength);
+        dir = plat::addBackSlash(FittedPath(back));
         error.clear();
         ShowField(s, f);
     }
@@ -327,6 +327,36 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
     if (verify) VerifyNames(s);
 }
 
+namespace {
+
+bool isPathField(DialogField f) {
+    return f == DialogField::SourceDirField || f == DialogField::ReportDirField ||
+           f == DialogField::FileField || f == DialogField::ReportField;
+}
+
+// A typed host path in the DOS form the dialog works with. False, after saying why, when it
+// names no folder or is too deep for any free drive letter; the field keeps its last value.
+bool takeTypedPath(DialogField f, std::string& text) {
+    if (!isPathField(f)) return true;
+    const std::string_view ext = f == DialogField::FileField     ? "lsp"
+                                 : f == DialogField::ReportField ? "rpt"
+                                                                 : "";
+    const plat::UserPath typed = plat::userPath(text, ext);
+    switch (typed.kind) {
+    case plat::UserPathKind::Dos: return true;
+    case plat::UserPathKind::Host: text = typed.dos; return true;
+    case plat::UserPathKind::NotFound:
+        common::ShowPrompt(kTypedPathNotFoundMessage, true, colours().windowAttr);
+        return false;
+    case plat::UserPathKind::TooDeep:
+        common::ShowPrompt(plat::kTooDeepMessage, true, colours().windowAttr);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 common::Command DialogStepField(Session& s) {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
@@ -355,9 +385,15 @@ common::Command DialogStepField(Session& s) {
             o.startCursor = slash == std::string::npos ? 1 : static_cast<int>(slash) + 2;
         }
     }
+    o.hostPaths = isPathField(f);
     common::Command cmd = WbEditField(value, kFieldColumn, FieldRow(f), kFieldWidth,
                                       kFieldWidth, o);
     st.previousField = st.currentField;
+    if (!takeTypedPath(f, value)) {
+        ShowField(s, f);
+        cmd.code = command::None;
+        return cmd;
+    }
     if (cmd.code == command::File && st.sourceDirError.empty() && f == DialogField::FileField) {
         s.cfg.lastFile = plat::cut(UpcaseClean(value), common::kPathLength);
         ShowField(s, f);

@@ -12,6 +12,7 @@ namespace wb {
 inline constexpr int kFieldColumn = 22;
 inline constexpr int kFieldWidth = 56;
 // Shown, waiting for a key, when a report name holds a wildcard ('*' or '?').
+inline constexpr std::string_view kTypedPathNotFoundMessage = "Path not found.  Press any key.";
 inline constexpr std::string_view kWildcardReportMessage =
     "Invalid report file name.  Press any key.";
 

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "workbench/dialog.h"
+#include "workbench/names.h"
 #include "workbench/pickwin.h"
 
 namespace wb {
@@ -55,7 +56,7 @@ void RunFileCommand(Session& session) {
             const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : 0;
             std::string back;
             if (plat::changeDir(path) == 0 && plat::getDir(drive, back) == 0) {
-                back = plat::addBackSlash(back);
+                back = plat::addBackSlash(FittedPath(back));
                 if (back.size() <= common::kPathLength)
                     directory = back;
                 else

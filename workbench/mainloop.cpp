@@ -305,7 +305,7 @@ int RunWorkbench(Session& s) {
     if (s.cfg.sourceDirectory.empty()) s.cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
     if (s.cfg.reportDirectory.empty()) s.cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
     if (!s.cfg.lastFile.empty() && plat::justPathName(s.cfg.lastFile).empty())
-        s.cfg.lastFile = plat::cut(s.cfg.sourceDirectory + s.cfg.lastFile, common::kPathLength);
+        s.cfg.lastFile = FittedPath(s.cfg.sourceDirectory + s.cfg.lastFile);
     st.currentField = DialogField::FileField;
     st.pathsChecked = false;
     st.pendingCommand = command::None;

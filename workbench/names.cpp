@@ -1,11 +1,21 @@
 #include "workbench/names.h"
 
+#include <optional>
+
+#include "platform/dos.h"
 #include "platform/paths.h"
 
 namespace wb {
 
 std::string UpcaseClean(std::string_view name) {
     return plat::cleanPathName(plat::upCase(name));
+}
+
+std::string FittedPath(std::string_view path) {
+    if (path.size() <= common::kPathLength) return std::string(path);
+    std::optional<std::string> fitted = plat::fitDosPath(path);
+    if (!fitted) return plat::cut(path, common::kPathLength);
+    return path.back() == '\\' ? plat::addBackSlash(*fitted) : *fitted;   // a folder stays one
 }
 
 bool HasFileNamePart(std::string_view path) { return !plat::justFileName(path).empty(); }
@@ -63,7 +73,7 @@ std::string DeriveLispFileName(const Session& s) {
         result = n.dir + n.name;
     else
         result = n.name;
-    return plat::cut(result, common::kPathLength);
+    return FittedPath(result);
 }
 
 void DeriveReportFileName(Session& s) {
@@ -72,10 +82,9 @@ void DeriveReportFileName(Session& s) {
     if (!DestinationHasReportField(dest)) {
         if (dest == "BROWSER") {
             if (haveFile && !s.cfg.reportDirectory.empty() && s.st.reportDirError.empty())
-                s.st.reportFile = plat::cut(
+                s.st.reportFile = FittedPath(
                     s.cfg.reportDirectory +
-                        plat::forceExtension(plat::justFileName(s.cfg.lastFile), "BRZ"),
-                    common::kPathLength);
+                    plat::forceExtension(plat::justFileName(s.cfg.lastFile), "BRZ"));
             else
                 s.st.reportFile.clear();
         }
@@ -94,7 +103,7 @@ void DeriveReportFileName(Session& s) {
     else
         result = name;
     if (HasFileNamePart(result)) result = plat::defaultExtension(result, "RPT");
-    s.st.reportFile = plat::cut(result, common::kPathLength);
+    s.st.reportFile = FittedPath(result);
 }
 
 void ApplyDestinationRules(Session& s) {

@@ -1,5 +1,6 @@
 // The File/Destination dialog's name rules: cleaning, completing the LISP file name and the
-// report target from the fields and the destination. Pure: nothing is shown or checked here.
+// report target from the fields and the destination. Nothing is shown here; only a path that
+// would pass the path limit is looked up, to put it on a drive of its own.
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,6 +12,9 @@ namespace wb {
 // Upper case, '/' as '\', doubled backslashes reduced (not after a drive colon), every part cut
 // to 8.3.
 std::string UpcaseClean(std::string_view name);
+// A path that passes the path limit, given on a drive mapped to its folder so that it is never
+// cut; cut only when no drive letter is free.
+std::string FittedPath(std::string_view path);
 // What follows the last ':' or '\'; empty for "", "C:" or "C:\LISP\".
 bool HasFileNamePart(std::string_view path);
 

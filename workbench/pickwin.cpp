@@ -13,6 +13,7 @@
 #include "platform/sysmem.h"
 #include "platform/terminal.h"
 #include "platform/textlines.h"
+#include "workbench/names.h"
 #include "workbench/wbfield.h"
 
 namespace wb {
@@ -657,7 +658,8 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
         case End: MoveEnd(v); break;
         default:
             if (isPickCommand(code)) {
-                std::string picked = PickResult(directory, list.at(v.currentEntry));
+                const std::string picked =
+                    FittedPath(PickResult(directory, list.at(v.currentEntry)));
                 if (picked.size() > common::kPathLength) {
                     pressAnyKey("Path string too long.");
                     break;

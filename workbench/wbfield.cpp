@@ -10,6 +10,10 @@ namespace wb {
 
 namespace {
 
+bool looksLikeHostPath(const std::string& text) {
+    return text.find('/') != std::string::npos || (!text.empty() && text[0] == '~');
+}
+
 struct ClickArea {
     int from, to;
     const char* word;
@@ -221,7 +225,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
             c.ch = ' ';
         }
         if (c.ch) {
-            c.ch = plat::upCase(c.ch);
+            if (!(o.hostPaths && looksLikeHostPath(work))) c.ch = plat::upCase(c.ch);
             c.code = c.ch;
         }
         if (isCommandKey(c.code)) {

@@ -26,6 +26,9 @@ struct WbFieldOptions {
     bool* bannerPending = nullptr;
     void (*repairBanner)(Session&) = nullptr;
     Session* session = nullptr;
+    // Path fields: while the text is a host path (it holds '/' or begins with '~') typed
+    // letters keep their case, since host names differ by case; DOS paths are upper-cased.
+    bool hostPaths = false;
 };
 
 // The words of a choice kind in the order the space bar steps through them.

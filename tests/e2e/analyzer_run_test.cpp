@@ -188,3 +188,16 @@ TEST(AnalyzerRun, OutOfMemoryEndsWithItsMessage) {
     EXPECT_EQ(ended.result.exitCode, 255) << ended.result.err;
     EXPECT_FALSE(mirntest::fileExists(box.host("BIN/MIRN.SCR")));
 }
+
+// A host path whose DOS form passes 56 characters, given on the command line, is analyzed whole:
+// it reaches MIRNAN on a drive mapped to its folder, never cut onto a folder of that name.
+TEST(AnalyzerRun, DeepHostPathArgumentIsAnalyzed) {
+    Sandbox box;
+    const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/Test LISPS/OLD";
+    std::filesystem::create_directories(box.host(deep + "/FLAT"));   // where the 56-character cut lands
+    box.write(deep + "/FLAT.LSP", kDoor);
+    auto r = box.run(box.host(deep + "/FLAT.LSP"), Options(), box.host(deep + "/FLAT.RPT"), "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.err << lastRow(r);
+    const std::string report = mirntest::readFile(box.host(deep + "/FLAT.RPT"));
+    EXPECT_NE(report.find("Source file: FLAT.LSP"), std::string::npos) << report;
+}

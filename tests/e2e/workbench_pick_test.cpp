@@ -303,18 +303,18 @@ TEST(PickWindowRules, SortQuestion) {
     EXPECT_TRUE(has(mirntest::readFile(sb.prog + "/MIRN.CFG"), "/2SN"));
 }
 
-TEST(PickWindowRules, PathStringTooLongKeepsTheWindowOpen) {
+// A picked file whose path passes 56 characters is given on a drive mapped to its folder, never
+// cut and never refused.
+TEST(PickWindowRules, DeepPickedFileGetsADriveOfItsOwn) {
     PickBox sb;
     const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
     fs::create_directories(sb.lisp + "/" + deep);
     sb.put(deep + "/FILENAME.LSP", "(princ)\r\n", utc(2020, 1, 1, 0, 0, 0));
     sb.config("/PC:\\LISP\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\\r\n");
     auto r = sb.pick("wait:2600 F3 f Enter");
-    EXPECT_TRUE(has(row(r, 25), "  Path string too long.  Press any key to continue."))
-        << row(r, 25);
-    auto on = sb.pick("wait:2600 F3 f Enter Space");
-    EXPECT_EQ(row(on, 25), std::string(80, ' '));
-    EXPECT_TRUE(has(barEntry(on), " filename lsp")) << barEntry(on);
+    EXPECT_EQ(row(r, 25), std::string(80, ' ')) << row(r, 25);
+    EXPECT_TRUE(has(row(r, 12), " Z:\\FILENAME.LSP ")) << row(r, 12);
+    EXPECT_TRUE(has(row(r, 22), "Enter file name of LISP source file")) << row(r, 22);
 }
 
 TEST(PickWindowRules, InvalidFileDirectoryKeepsTheWindowShut) {

@@ -563,3 +563,86 @@ TEST(WorkbenchRun, PrinterCodesReachThePrinter) {
 }
 
 }  // namespace
+
+// Host paths typed into the LISP file field reach exactly the file named: the checker is started
+// on it and shows its text. Each pair here looks alike once cut to 8.3 or by its alias prefix.
+TEST(WorkbenchRun, TypedHostPathsOpenTheFileNamed) {
+    const struct {
+        const char* typed;
+        const char* argument;   // the DOS form the checker gets
+        const char* text;       // the file's own line
+    } cases[] = {
+        {"~/cad/lisp/Math/CircleRadius3P.lsp", "C:\\HOME\\U\\CAD\\LISP\\MATH\\CIRCLE~2.LSP",
+         "(setq which 3)"},
+        {"~/cad/lisp/Math/CircleRadius3P", "C:\\HOME\\U\\CAD\\LISP\\MATH\\CIRCLE~2.LSP",
+         "(setq which 3)"},
+        {"~/cad/lisp/Old Functions - Draw/draw.lsp",
+         "C:\\HOME\\U\\CAD\\LISP\\OLDFUN~1\\DRAW.LSP", "(setq which draw)"},
+        {"~/cad/lisp/Tools - Remote edition.lsp", "C:\\HOME\\U\\CAD\\LISP\\TOOLS-~2.LSP",
+         "(setq which remote)"},
+        {"../home/u/cad/lisp/Math/CircleRadius.lsp", "C:\\HOME\\U\\CAD\\LISP\\MATH\\CIRCLE~1.LSP",
+         "(setq which 1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Toolkit tk;
+        const std::string cad = tk.c + "/home/u/cad/lisp";
+        fs::create_directories(cad + "/Math");
+        fs::create_directories(cad + "/Old Functions - Draw");
+        fs::create_directories(cad + "/Old Functions - Edit");
+        mirntest::writeFile(cad + "/Math/CircleRadius.lsp", "(setq which 1)\r\n");
+        mirntest::writeFile(cad + "/Math/CircleRadius3P.lsp", "(setq which 3)\r\n");
+        mirntest::writeFile(cad + "/Old Functions - Draw/draw.lsp", "(setq which draw)\r\n");
+        mirntest::writeFile(cad + "/Old Functions - Edit/draw.lsp", "(setq which edit)\r\n");
+        mirntest::writeFile(cad + "/Tools - Remote edition.lsp", "(setq which remote)\r\n");
+        mirntest::writeFile(cad + "/Tools - Local.lsp", "(setq which local)\r\n");
+        tk.extraEnv["HOME"] = tk.c + "/home/u";
+        tk.go(std::string("wait:2600 \"") + c.typed + "\" F4");
+        EXPECT_EQ(tk.children(), std::string("MIRNCK [") + c.argument + "] [" + options('1') + "]\n");
+        const std::string shown = mirntest::readFile(tk.prog + "/dump.1");
+        EXPECT_TRUE(contains(shown, c.text)) << shown;
+    }
+}
+
+// A typed path whose folder does not exist is refused in words; nothing else is opened in its
+// place, however alike the names.
+TEST(WorkbenchRun, TypedHostPathToNoFolderIsRefused) {
+    Toolkit tk;
+    fs::create_directories(tk.c + "/home/u/Old Functions - Edit");
+    mirntest::writeFile(tk.c + "/home/u/Old Functions - Edit/draw.lsp", "(setq which edit)\r\n");
+    tk.extraEnv["HOME"] = tk.c + "/home/u";
+    auto r = tk.go("wait:2600 \"~/Old Functions - Draw/draw.lsp\" F4");
+    EXPECT_EQ(tk.children(), "");
+    EXPECT_EQ(row(r, 25), padded("  Path not found.  Press any key.")) << row(r, 25);
+}
+
+// A path whose DOS form passes 56 characters is put on a drive of its own; the child sees the
+// same drive through MIRN_DRIVE_<letter> and opens the file.
+TEST(WorkbenchRun, DeepPathGetsADriveOfItsOwn) {
+    Toolkit tk;
+    const std::string deep = tk.c + "/home/u/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/Test LISPS/OLD";
+    fs::create_directories(deep);
+    mirntest::writeFile(deep + "/FLAT.LSP", "(setq which flat)\r\n");
+    ASSERT_GT(std::string("C:\\HOME\\U\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\TESTLI~1\\OLD\\"
+                          "FLAT.LSP").size(), 56u);
+    tk.extraEnv["HOME"] = tk.c + "/home/u/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD";
+    tk.go("wait:2600 \"~/Test LISPS/OLD/FLAT.LSP\" F4");
+    EXPECT_EQ(tk.children(), "MIRNCK [Z:\\FLAT.LSP] [" + options('1') + "]\n");
+    const std::string shown = mirntest::readFile(tk.prog + "/dump.1");
+    EXPECT_TRUE(contains(shown, "(setq which flat)")) << shown;
+}
+
+// A host folder typed into the File directory field is that folder, not one whose alias or 8.3
+// cut begins the same way: a bare name typed next is looked for there.
+TEST(WorkbenchRun, TypedHostFolderIsTheFileDirectory) {
+    Toolkit tk;
+    const std::string cad = tk.c + "/home/u/cad";
+    fs::create_directories(cad + "/Old Functions - Draw");
+    fs::create_directories(cad + "/Old Functions - Edit");
+    mirntest::writeFile(cad + "/Old Functions - Draw/draw.lsp", "(setq which draw)\r\n");
+    mirntest::writeFile(cad + "/Old Functions - Edit/draw.lsp", "(setq which edit)\r\n");
+    tk.extraEnv["HOME"] = tk.c + "/home/u";
+    auto r = tk.go("wait:2600 Up Up \"~/cad/Old Functions - Draw\" Enter Enter \"draw\" F4");
+    EXPECT_EQ(tk.children(), "MIRNCK [C:\\HOME\\U\\CAD\\OLDFUN~1\\DRAW.LSP] [" + options('1') + "]\n");
+    EXPECT_TRUE(contains(mirntest::readFile(tk.prog + "/dump.1"), "(setq which draw)"));
+}
