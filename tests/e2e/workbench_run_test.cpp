@@ -620,12 +620,14 @@ TEST(WorkbenchRun, TypedHostPathToNoFolderIsRefused) {
 // same drive through MIRN_DRIVE_<letter> and opens the file.
 TEST(WorkbenchRun, DeepPathGetsADriveOfItsOwn) {
     Toolkit tk;
-    const std::string deep = tk.c + "/home/u/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/Test LISPS/OLD";
+    const std::string home = tk.c + "/home/u/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE";
+    const std::string deep = home + "/Test LISPS/OLD";
     fs::create_directories(deep);
     mirntest::writeFile(deep + "/FLAT.LSP", "(setq which flat)\r\n");
-    ASSERT_GT(std::string("C:\\HOME\\U\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\TESTLI~1\\OLD\\"
-                          "FLAT.LSP").size(), 56u);
-    tk.extraEnv["HOME"] = tk.c + "/home/u/AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD";
+    // 76 characters in DOS form.
+    ASSERT_GE(std::string("C:\\HOME\\U\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\"
+                          "TESTLI~1\\OLD\\FLAT.LSP").size(), 70u);
+    tk.extraEnv["HOME"] = home;
     tk.go("wait:2600 \"~/Test LISPS/OLD/FLAT.LSP\" F4");
     EXPECT_EQ(tk.children(), "MIRNCK [Z:\\FLAT.LSP] [" + options('1') + "]\n");
     const std::string shown = mirntest::readFile(tk.prog + "/dump.1");
