@@ -56,9 +56,9 @@ bool isUnixShell(const std::string& host) {
 // to the parent alone, and SIGTERM and SIGHUP, end the parent after the child was told.
 // The request signals are blocked over the fork, so the handler never runs in the child and
 // always knows the child's pid; the child clears the mask itself (prepareChild).
-class IgnoreInterrupts {
+class ForegroundChild {
 public:
-    IgnoreInterrupts() {
+    ForegroundChild() {
         installInterruptSignals();
         sigset_t block;
         sigemptyset(&block);
@@ -69,7 +69,7 @@ public:
         if (pid > 0) childStarted(pid);
         sigprocmask(SIG_SETMASK, &old_, nullptr);
     }
-    ~IgnoreInterrupts() { childEnded(); }
+    ~ForegroundChild() { childEnded(); }
 
 private:
     sigset_t old_ {};
@@ -105,9 +105,9 @@ ExecResult run(const std::string& host, const std::vector<std::string>& args,
     }
     if (options.handOverTerminal) Terminal::get().suspend();
     {
-        IgnoreInterrupts ignore;
+        ForegroundChild foreground;
         pid_t pid = fork();
-        if (pid != 0) ignore.started(pid);
+        if (pid != 0) foreground.started(pid);
         if (pid == 0) {
             prepareChild();
             execv(host.c_str(), argv.data());

@@ -26,18 +26,6 @@ protected:
     static std::string run(const std::string& bytes) {
         return mirnfuzz::runOne(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
-    // Every file under a folder of the source tree, in a fixed order.
-    static std::vector<std::string> filesUnder(const std::string& folder) {
-        std::vector<std::string> files;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(folder, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_regular_file() && it->path().extension() != ".md")
-                files.push_back(it->path().string());
-        }
-        std::sort(files.begin(), files.end());
-        return files;
-    }
 };
 
 // The pipeline does the whole work: a known program gives its full report.
@@ -61,7 +49,7 @@ TEST_F(FuzzPipeline, FailureLeavesNoReport) {
 TEST_F(FuzzPipeline, EverySeedFixtureRunsClean) {
     std::vector<std::string> files;
     for (const char* seeds : {"/analyzer/fixtures", "/e2e/fixtures"}) {
-        const auto more = filesUnder(mirntest::testsDir() + seeds);
+        const auto more = mirntest::filesUnder(mirntest::testsDir() + seeds);
         files.insert(files.end(), more.begin(), more.end());
     }
     ASSERT_FALSE(files.empty());

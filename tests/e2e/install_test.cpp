@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Root writes into a read-only folder all the same: the installed program then runs without
-// the override rights, so the folder refuses it as it refuses any other user.
-const char kSetpriv[] = "/usr/bin/setpriv";
-std::vector<std::string> asPlainUser(const std::string& program) {
-    if (::geteuid() != 0) return {program};
-    return {kSetpriv, "--inh-caps=-dac_override,-dac_read_search",
-            "--bounding-set=-dac_override,-dac_read_search", "--", program};
-}
-
 TEST(Install, IntoAPrefixAndTheInstalledWorkbenchRuns) {
     mirntest::TempDir dir;
     const std::string prefix = dir.path() + "/prefix";
@@ -57,7 +48,7 @@ TEST(Install, IntoAPrefixAndTheInstalledWorkbenchRuns) {
     EXPECT_TRUE(fs::is_regular_file(prefix + "/lib/mirn/MIRN.CFG"));
 
     // The same install read-only, as for several users: the user's own folders take over.
-    if (::geteuid() == 0 && ::access(kSetpriv, X_OK) != 0)
+    if (!mirntest::overrideRightsCanBeDropped())
         GTEST_SKIP() << "running as root without setpriv: no folder would refuse writes";
     fs::remove(prefix + "/lib/mirn/MIRN.CFG");
     fs::remove(work + "/A.RPT");
@@ -70,7 +61,7 @@ TEST(Install, IntoAPrefixAndTheInstalledWorkbenchRuns) {
     std::map<std::string, std::string> userEnv = env;
     userEnv["XDG_CONFIG_HOME"] = home + "/config";
     userEnv["XDG_RUNTIME_DIR"] = run;
-    const std::vector<std::string> argv = asPlainUser(prefix + "/bin/mirnwb");
+    const std::vector<std::string> argv = mirntest::withoutOverrideRights(prefix + "/bin/mirnwb");
     r = mirntest::runHeadless(argv.front(), std::vector<std::string>(argv.begin() + 1, argv.end()),
                               "wait:2600 \"A\" Enter F Enter F5 F10 Y Enter", dir.path(), userEnv,
                               work);

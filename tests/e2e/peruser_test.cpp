@@ -18,29 +18,8 @@
 
 namespace {
 
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
-}
-
-// Root writes into a folder of mode 555 all the same: the programs then run without the
-// override rights (setpriv), so the folder refuses them as it refuses any other user.
-const char kSetpriv[] = "/usr/bin/setpriv";
-std::vector<std::string> withoutOverride(const std::string& program) {
-    if (::geteuid() != 0) return {program};
-    return {kSetpriv, "--inh-caps=-dac_override,-dac_read_search",
-            "--bounding-set=-dac_override,-dac_read_search", "--", program};
 }
 
 // The workbench and the analyzer in C:\MIRN, made read-only, with a MIRN.CFG shipped there;
@@ -64,7 +43,7 @@ struct ReadOnlyInstall : wbtest::Sandbox {
         return e;
     }
     mirntest::HeadlessRun go(const std::string& keys) {
-        std::vector<std::string> cmd = withoutOverride(prog + "/MIRNWB");
+        std::vector<std::string> cmd = mirntest::withoutOverrideRights(prog + "/MIRNWB");
         const std::string exe = cmd.front();
         cmd.erase(cmd.begin());
         return mirntest::runHeadless(exe, cmd, keys, dir.path(), userEnv(), lisp);
@@ -74,14 +53,14 @@ struct ReadOnlyInstall : wbtest::Sandbox {
 class PerUser : public testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() == 0 && ::access(kSetpriv, X_OK) != 0)
+        if (!mirntest::overrideRightsCanBeDropped())
             GTEST_SKIP() << "running as root without setpriv: no folder would refuse writes";
     }
 };
 
 TEST_F(PerUser, ReadOnlyProgramFolderStartsAnalyzesAndSavesForTheUser) {
     ReadOnlyInstall box;
-    const std::set<std::string> shipped = namesIn(box.prog);
+    const std::set<std::string> shipped = mirntest::namesIn(box.prog);
     // Analyze DOOR.LSP to a file, then leave through F10.
     auto r = box.go("wait:2600 \"door\" Enter F Enter F5 F10 Y Enter");
     EXPECT_EQ(r.result.exitCode, 0) << r.result.out << r.result.err;
@@ -97,9 +76,9 @@ TEST_F(PerUser, ReadOnlyProgramFolderStartsAnalyzesAndSavesForTheUser) {
     struct stat st {};
     ASSERT_EQ(::stat(run.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(namesIn(run), std::set<std::string>{"MIRN.SCR"});
+    EXPECT_EQ(mirntest::namesIn(run), std::set<std::string>{"MIRN.SCR"});
     EXPECT_TRUE(contains(mirntest::readFile(run + "/MIRN.SCR"), "DOOR.LSP")) << "load line";
-    EXPECT_EQ(namesIn(box.prog), shipped);
+    EXPECT_EQ(mirntest::namesIn(box.prog), shipped);
 }
 
 // A private folder that others may enter is refused, with the reason, before anything runs.
@@ -111,7 +90,7 @@ TEST_F(PerUser, RunTimeFolderOpenToOthersIsRefused) {
     EXPECT_EQ(r.result.exitCode, 1);
     EXPECT_TRUE(contains(r.result.out, box.runtime + "/mirn: its mode is not 700")) << r.result.out;
     EXPECT_TRUE(contains(r.result.out, "Unable to allocate swap space")) << r.result.out;
-    EXPECT_TRUE(namesIn(box.runtime + "/mirn").empty());
+    EXPECT_TRUE(mirntest::namesIn(box.runtime + "/mirn").empty());
 }
 
 // kill -KILL leaves MIRN0000.$$$ behind (no clean-up can run); the next start removes it and
@@ -139,7 +118,7 @@ TEST_F(PerUser, SwapFileOfAKilledWorkbenchIsRemovedAtTheNextStart) {
                                    sb.dir.path(), env, sb.lisp);
     const std::string seen = mirntest::readFile(sb.lisp + "/seen");
     EXPECT_EQ(seen, "MIRN0000.$$$\nMIRNWB\n") << r.result.out << r.result.err;
-    EXPECT_EQ(namesIn(sb.prog), std::set<std::string>{"MIRNWB"});
+    EXPECT_EQ(mirntest::namesIn(sb.prog), std::set<std::string>{"MIRNWB"});
 }
 
 }  // namespace

@@ -27,18 +27,6 @@ const int kSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 std::string quoted(const std::string& word) { return "'" + word + "'"; }
 
-std::set<std::string> namesIn(const std::string& folder) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name != "." && name != "..") names.insert(name);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 std::string endedBy(int sig) { return "exit " + std::to_string(128 + sig); }
 
 // A program run in a tmux pane under runstatus, the pane's modes taken before and after.
@@ -149,14 +137,14 @@ TEST_P(SignalTmux, AnalyzerWritingItsReport) {
     const int pid = run.pid();
     // It runs as itself: no start again through /proc/self/exe, which ps shows as "exe".
     EXPECT_EQ(mirntest::readFile("/proc/" + std::to_string(pid) + "/comm"), "MIRNAN\n");
-    const std::set<std::string> before = namesIn(box.dir.path());
+    const std::set<std::string> before = mirntest::namesIn(box.dir.path());
     run.tmux().sendKeys({"x"});
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (namesIn(box.dir.path()) == before && std::chrono::steady_clock::now() < deadline)
+    while (mirntest::namesIn(box.dir.path()) == before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ::kill(pid, sig);
     EXPECT_EQ(run.status(), endedBy(sig));
-    EXPECT_EQ(namesIn(box.dir.path()), before) << "a partial report is left";
+    EXPECT_EQ(mirntest::namesIn(box.dir.path()), before) << "a partial report is left";
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
 }
 
@@ -202,14 +190,14 @@ TEST_P(OtherProgramSignal, EndsCleanly) {
     const auto [program, sig] = GetParam();
     mirntest::TempDir dir;
     const ProgramRun what = prepare(program, dir);
-    const std::set<std::string> before = namesIn(what.cwd);
+    const std::set<std::string> before = mirntest::namesIn(what.cwd);
     PaneRun run("sig-other");
     ASSERT_TRUE(run.start(what.cwd, what.command));
     ASSERT_TRUE(run.tmux().shows(what.shown)) << run.tmux().lastScreen();
     ::kill(run.pid(), sig);
     EXPECT_EQ(run.status(), endedBy(sig));
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
-    EXPECT_EQ(namesIn(what.cwd), before);
+    EXPECT_EQ(mirntest::namesIn(what.cwd), before);
 }
 
 std::string programAndSignal(const testing::TestParamInfo<std::tuple<Program, int>>& info) {
@@ -259,7 +247,7 @@ TEST(SignalHeadless, KeyScriptFileGoesWithTheWorkbench) {
                              sb.lisp);
     });
     const bool childRuns = !mirntest::waitForFileText(sb.lisp + "/child.pid").empty();
-    const std::set<std::string> during = namesIn(tmp.path());
+    const std::set<std::string> during = mirntest::namesIn(tmp.path());
     ::kill(std::atoi(mirntest::waitForFileText(notes.file("pid")).c_str()), SIGTERM);
     workbench.join();
     ASSERT_TRUE(childRuns);
@@ -267,7 +255,7 @@ TEST(SignalHeadless, KeyScriptFileGoesWithTheWorkbench) {
     EXPECT_EQ(during.begin()->rfind("mirnkeys.", 0), 0u) << *during.begin();
     EXPECT_EQ(mirntest::readFile(notes.file("status")), endedBy(SIGTERM));
     EXPECT_EQ(mirntest::readFile(sb.lisp + "/told"), "told\n");
-    EXPECT_TRUE(namesIn(tmp.path()).empty());
+    EXPECT_TRUE(mirntest::namesIn(tmp.path()).empty());
     EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
 }
 
@@ -305,7 +293,7 @@ TEST(FileSizeLimit, DiskFullPathRunsAndNoHalfFileStays) {
          {"MIRN_SCREEN_DUMP", "\x01"}, {"MIRN_DRIVE_C", setup.path()}},
         setup.path());
     EXPECT_EQ(saved.exitCode, 0) << saved.err;
-    EXPECT_EQ(namesIn(setup.path()), std::set<std::string>{"MIRNSU"});
+    EXPECT_EQ(mirntest::namesIn(setup.path()), std::set<std::string>{"MIRNSU"});
 }
 
 }  // namespace

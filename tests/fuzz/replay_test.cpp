@@ -21,19 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every input file under a folder of the source tree, in a fixed order.
-std::vector<std::string> inputsUnder(const std::string& folder) {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() != ".md")
-            files.push_back(it->path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 class FuzzRegressions : public testing::TestWithParam<const mirnfuzz::Harness*> {};
 
 TEST_P(FuzzRegressions, EveryFailedInputAndTheCorpusPassTheChecks) {
@@ -41,8 +28,8 @@ TEST_P(FuzzRegressions, EveryFailedInputAndTheCorpusPassTheChecks) {
     mirnfuzz::prepareSandbox();
     harness.prepare();
     const std::string fuzzDir = mirntest::testsDir() + "/../fuzz/";
-    std::vector<std::string> files = inputsUnder(fuzzDir + "regressions/" + std::string(harness.name));
-    const std::vector<std::string> corpus = inputsUnder(fuzzDir + "corpus/" + std::string(harness.name));
+    std::vector<std::string> files = mirntest::filesUnder(fuzzDir + "regressions/" + std::string(harness.name));
+    const std::vector<std::string> corpus = mirntest::filesUnder(fuzzDir + "corpus/" + std::string(harness.name));
     EXPECT_FALSE(corpus.empty()) << "no kept corpus for " << harness.name;
     files.insert(files.end(), corpus.begin(), corpus.end());
     for (const std::string& path : files) {

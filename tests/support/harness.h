@@ -1,6 +1,7 @@
 // Test support: sandboxes, running the real programs headless, screen dumps, golden files.
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,16 @@ private:
 std::string readFile(const std::string& path);            // "" when missing
 bool writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
+// The names in a folder (none for a missing one).
+std::set<std::string> namesIn(const std::string& folder);
+// Every file under a folder, recursively, in a fixed order; README files (.md) left out.
+std::vector<std::string> filesUnder(const std::string& folder);
+
+// A command line that runs program without the rights that let root write into any folder
+// (setpriv): a read-only folder then refuses the program as it refuses any other user. Just
+// the program for another user. overrideRightsCanBeDropped() is false for root without setpriv.
+std::vector<std::string> withoutOverrideRights(const std::string& program);
+bool overrideRightsCanBeDropped();
 
 struct RunResult {
     int exitCode = -1;      // the exit code; 128 + signal when killed
