@@ -16,6 +16,7 @@
 #include "analyzer/settings.h"
 #include "analyzer/tables.h"
 #include "analyzer/reportbody.h"
+#include "common/product.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/statedirs.h"
@@ -204,6 +205,9 @@ int run(const std::vector<std::string>& args) {
 }  // namespace analyzer
 
 int main(int argc, char** argv) {
+    const product::InfoAnswer info =
+        product::answerInfoArguments(argc, argv, analyzer::kProgramInfo);
+    if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     // The analysis of a large program lives in large tables.
     plat::preferLargePages();
     return analyzer::run(plat::programArguments(argc, argv));

@@ -1,18 +1,19 @@
 #include "analyzer/messages.h"
 
+#include "common/product.h"
 #include "platform/dos.h"
 
 namespace analyzer {
 
-const char* const kProductLine = "MIRN AutoLISP Program Analyzer";
-const char* const kVersionLine = "Version 2.11";
-const char* const kNoticeLine = "Free software, MIRN developers";
-
 std::string usageText() {
-    std::string banner = std::string(kProductLine) + "  " + kVersionLine + "  " + kNoticeLine;
-    return "\n\n" + banner + "\n" +
-           "MIRNAN.EXE is not a stand-alone program. It must be executed by MIRNWB.EXE\n\n";
+    return "\n\n" + product::bannerLine() + "\n" +
+           "MIRNAN is not a stand-alone program. It must be executed by MIRNWB\n\n";
 }
+
+const product::ProgramInfo kProgramInfo{
+    "FILE WIDTH LENGTH MARGINS MARGINS OPTIONS REPORT",
+    "The MIRN program analyzer. It is not a stand-alone program: the workbench MIRNWB\n"
+    "starts it with these seven arguments when you analyze a LISP file.\n"};
 
 std::string failMessage(FailKind kind, int k) {
     const std::string ks = std::to_string(k);

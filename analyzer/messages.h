@@ -4,17 +4,16 @@
 #include <string>
 
 #include "analyzer/host.h"
+#include "common/product.h"
 
 namespace analyzer {
 
-// The banner's three parts (row 1 of the progress screen; the usage message joins them).
-extern const char* const kProductLine;
-extern const char* const kVersionLine;   // "Version 2.11"
-extern const char* const kNoticeLine;
 inline constexpr const char* kVersionNumber = "2.11";
 
 // The usage message written to standard output after a wrong argument list.
 std::string usageText();
+// What --help says.
+extern const product::ProgramInfo kProgramInfo;
 
 // The message of an error kind; "" for a kind without one (an abort at a prompt). k is the
 // line buffer size in KB, shown by the line-length and line-buffer messages.

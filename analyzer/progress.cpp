@@ -5,6 +5,7 @@
 
 #include "analyzer/errorpath.h"
 #include "analyzer/messages.h"
+#include "common/product.h"
 #include "platform/paths.h"
 #include "platform/sysmem.h"
 #include "platform/terminal.h"
@@ -79,8 +80,10 @@ void ProgressScreen::showProgressScreen() {
     plat::Screen& sc = screen();
     const plat::FlexTable flex{attrs_.panel, attrs_.title, attrs_.title, attrs_.title};
     sc.fill(1, 1, 1, 80, ' ', attrs_.panel);
-    std::string banner = std::string(" ") + kHighlight + kProductLine + kHighlight + "   " +
-                         kVersionLine + "   " + kHighlight + kNoticeLine + kHighlight + " ";
+    const std::string banner = std::string(" ") + kHighlight +
+                               std::string(product::kProductLine) + kHighlight + "   " +
+                               std::string(product::kVersionLine) + "   " + kHighlight +
+                               std::string(product::kMakerLine) + kHighlight + " ";
     sc.writeFlex(1, 1, banner, flex);
     sc.fill(2, 1, 2, 80, ' ', attrs_.row2);
     sc.fill(3, 1, 21, 80, 177, attrs_.background);

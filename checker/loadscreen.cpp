@@ -1,6 +1,7 @@
 #include "checker/loadscreen.h"
 
 #include "checker/options.h"
+#include "common/product.h"
 #include "platform/paths.h"
 
 namespace mirnck {
@@ -12,8 +13,9 @@ plat::FlexTable StatusFlex(const CheckerAttrs& attrs) {
 void PaintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view fileName) {
     const plat::FlexTable flex = StatusFlex(attrs);
     const std::string m(1, kMarker);
-    const std::string title = " " + m + kProductLine + m + "   " + kVersionText + "   " + m +
-                              kNoticeLine + " " + m;
+    const std::string title = " " + m + std::string(product::kProductLine) + m + "   " +
+                              std::string(product::kVersionLine) + "   " + m +
+                              std::string(product::kMakerLine) + " " + m;
     screen.writeFlex(1, 1, title, flex);
     screen.fill(2, 1, 2, screen.cols(), ' ', attrs.row2);
     screen.fill(3, 1, 21, screen.cols(), 0xB1, attrs.background);

@@ -11,6 +11,7 @@
 #include "checker/loader.h"
 #include "checker/loadscreen.h"
 #include "checker/options.h"
+#include "common/product.h"
 #include "platform/dos.h"
 #include "platform/statedirs.h"
 #include "platform/terminal.h"
@@ -34,6 +35,9 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const product::InfoAnswer info =
+        product::answerInfoArguments(argc, argv, mirnck::kProgramInfo);
+    if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     const std::vector<std::string> args = plat::programArguments(argc, argv);
     mirnck::CheckerOptions options;
     if (!mirnck::ParseCheckerArgs(args, options)) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/product.h"
+
 namespace mirnck {
 
-// Name and notice together take 60 columns, so that the title row fills 80 exactly.
-const char* const kProductLine = "MIRN AutoLISP Development Toolkit";
-const char* const kNoticeLine = "Copyright (c) MIRN Software";
-const char* const kVersionText = "Version 2.11";
+const product::ProgramInfo kProgramInfo{
+    "FILE OPTIONS",
+    "The MIRN parenthesis checker. It is not a stand-alone program: the workbench MIRNWB\n"
+    "starts it with the LISP file and its 20-character option string when you check a file.\n"};
 
 bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out) {
     if (args.size() != 2) return false;
@@ -32,8 +34,8 @@ bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out)
 }
 
 std::string UsageText() {
-    return std::string("\n\n") + kProductLine + "  " + kVersionText + "  " + kNoticeLine +
-           "\nMIRNCK.EXE is not a stand-alone program. It must be executed by MIRNWB.EXE\n\n";
+    return "\n\n" + product::bannerLine() +
+           "\nMIRNCK is not a stand-alone program. It must be executed by MIRNWB\n\n";
 }
 
 }  // namespace mirnck

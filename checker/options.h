@@ -1,6 +1,7 @@
 // The checker's command line: program path, source file and the 20-character option string
 // shared with the analyzer, of which the checker reads six positions.
 #pragma once
+#include "common/product.h"
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -25,9 +26,7 @@ bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out)
 // The console lines of the usage error.
 std::string UsageText();
 
-// The banner's two texts, shared by the usage text and the loading screen's title row.
-extern const char* const kProductLine;
-extern const char* const kNoticeLine;
-extern const char* const kVersionText;
+// What --help says.
+extern const product::ProgramInfo kProgramInfo;
 
 }  // namespace mirnck

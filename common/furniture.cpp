@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "common/product.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 
@@ -41,12 +42,9 @@ constexpr std::array<MenuItem, 9> kMenuItems{{
     {"F10", "Exit", "Exit", 1, 72, 80, 168},
 }};
 
-// Banner pieces: our own wording; with the version they fill exactly 80 columns.
-constexpr std::string_view kProductLine = "MIRN - The AutoLISP Programmer's Toolkit";
-constexpr std::string_view kVersionLine = "Version 2.11";
-constexpr std::string_view kNoticeLine = "(c) The MIRN Authors";
-static_assert(1 + kProductLine.size() + 3 + kVersionLine.size() + 3 + kNoticeLine.size() + 1 ==
-              80);
+using product::kMakerLine;
+using product::kProductLine;
+using product::kVersionLine;
 
 // The About box and the closing screen.
 constexpr std::string_view kAboutTitle = "About MIRN";
@@ -76,7 +74,7 @@ constexpr std::array<std::string_view, 8> kBlockLeft{{
     "workbench, setup and",
     "installer.",
     "",
-    "(c) The MIRN Authors",
+    kMakerLine,
 }};
 constexpr std::array<std::string_view, 8> kBlockRight{{
     "", "", "", "Built with C++20", "for 80x25 screens", "and larger.", "", "Version 2.11",
@@ -204,7 +202,7 @@ int ProgramBarCommandAt(const Configuration& cfg, int column) {
 
 std::string BannerText() {
     return " " + std::string{kTitle} + std::string(kProductLine) + kTitle + "   " +
-           std::string(kVersionLine) + "   " + kTitle + std::string(kNoticeLine) + kTitle + " ";
+           std::string(kVersionLine) + "   " + kTitle + std::string(kMakerLine) + kTitle + " ";
 }
 
 void DrawBanner() { screen().writeFlex(1, 1, BannerText(), Colours().flex()); }

@@ -1,6 +1,7 @@
 // MIRNIN: copies the programs into their directory, finds AutoCAD's ACAD.PGP and ACAD.LSP,
 // hooks the workbench into them and writes MIRN.LSP, MIRNXM.SCR and MIRN.BAT. Run by hand;
 // takes no arguments; always ends with exit code 0.
+#include "common/product.h"
 #include "installer/acadfiles.h"
 #include "installer/copyfiles.h"
 #include "installer/dirprompt.h"
@@ -65,7 +66,22 @@ std::string ChooseProgramDirectory(Session& session, mirnin::Mode mode, std::str
 
 }  // namespace
 
-int main() {
+namespace {
+
+constexpr product::ProgramInfo kProgramInfo{
+    "",
+    "The MIRN installer. Run it in the folder that holds the MIRN programs: it copies them\n"
+    "into a folder of their own and hooks the workbench into AutoCAD's ACAD.PGP and ACAD.LSP,\n"
+    "or changes that configuration. It asks before each step and takes no arguments.\n",
+    product::ExtraArguments::Refused};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Checked before anything is drawn or searched: an argument meant for another program must
+    // never start an installation.
+    const product::InfoAnswer info = product::answerInfoArguments(argc, argv, kProgramInfo);
+    if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     plat::Terminal& terminal = plat::Terminal::get();
     Session session(terminal);
     session.PaintScreen();

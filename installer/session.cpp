@@ -1,4 +1,5 @@
 #include "installer/session.h"
+#include "common/product.h"
 
 #include <cstdio>
 
@@ -11,7 +12,6 @@ namespace mirnin {
 namespace {
 
 constexpr std::string_view kTitle = " MIRN-Install v2.11";
-constexpr std::string_view kNotice = "Copyright (c) The MIRN Authors ";
 constexpr int kDialogTop = 2, kDialogBottom = 10, kBannerRow = 11, kLogTop = 12, kLogBottom = 22;
 
 std::string TwoDigits(int n) {
@@ -66,9 +66,9 @@ std::string Session::DateText() {
 
 void Session::PaintScreen() {
     screen_.clear(startAttr_);
-    const std::string title = std::string(kTitle) +
-                              std::string(80 - kTitle.size() - kNotice.size(), ' ') +
-                              std::string(kNotice);
+    const std::string notice = std::string(product::kMakerLine) + " ";
+    const std::string title =
+        std::string(kTitle) + std::string(80 - kTitle.size() - notice.size(), ' ') + notice;
     screen_.writeText(1, 1, title, attrs_.title);
     screen_.fill(kDialogTop, 1, kDialogBottom, 80, ' ', attrs_.dialog);
     SetBanner("MIRN INSTALLATION  " + DateText());

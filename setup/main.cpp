@@ -5,6 +5,7 @@
 #include "common/config.h"
 #include "common/fieldedit.h"
 #include "common/furniture.h"
+#include "common/product.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 #include "setup/setup.h"
@@ -22,9 +23,19 @@ void readArguments(setup::SetupState& st, const std::vector<std::string>& args) 
     if (plat::parseInt16(args[2], row)) st.mouseStartRow = row;
 }
 
+constexpr product::ProgramInfo kProgramInfo{
+    "",
+    "The MIRN setup program: edits the settings in MIRN.CFG (colours, report layout,\n"
+    "printer, browser, editor and user programs). The workbench MIRNWB starts it from its\n"
+    "menu; run on its own it edits the same file.\n"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const product::InfoAnswer info =
+        product::answerInfoArguments(argc, argv, kProgramInfo);
+    if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
+
     setup::SetupState st;
     readArguments(st, std::vector<std::string>(argv + 1, argv + argc));
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/product.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
@@ -148,10 +149,11 @@ void DrawBannerBox() {
     for (int row = 5; row <= 8; ++row) scr.writeText(row, 23, std::string(35, ' '), c.windowAttr);
     common::DrawWindow(22, 4, 58, 9, "", false);
     common::DrawShadow(22, 4, 58, 9);
-    static const char* const lines[] = {"MIRN AutoLISP Programmer's Toolkit", "Version 2.11",
-                                        "The MIRN Authors", "All rights reserved."};
+    static constexpr std::string_view lines[] = {"MIRN AutoLISP Programmer's Toolkit",
+                                                 product::kVersionLine, product::kMakerLine,
+                                                 "All rights reserved."};
     for (int i = 0; i < 4; ++i) {
-        std::string text = lines[i];
+        const std::string text(lines[i]);
         int col = 23 + (35 - static_cast<int>(text.size())) / 2;
         scr.writeText(5 + i, col, text, i == 0 ? c.titleAttr : c.windowAttr);
     }

@@ -38,11 +38,11 @@ TEST(AnalyzerCommandLine, WrongArgumentListsAreUsageErrors) {
 TEST(AnalyzerCommandLine, UsageTextNamesTheWorkbench) {
     std::string text = analyzer::usageText();
     EXPECT_EQ(text.substr(0, 2), "\n\n");
-    EXPECT_NE(text.find(std::string(analyzer::kProductLine) + "  Version 2.11  " +
-                        analyzer::kNoticeLine + "\n"),
+    EXPECT_NE(text.find("MIRN - The AutoLISP Programmer's Toolkit  Version 2.11  "
+                        "(c) The MIRN Authors\n"),
               std::string::npos);
-    EXPECT_NE(text.find("\nMIRNAN.EXE is not a stand-alone program. It must be executed by "
-                        "MIRNWB.EXE\n\n"),
+    EXPECT_NE(text.find("\nMIRNAN is not a stand-alone program. It must be executed by "
+                        "MIRNWB\n\n"),
               std::string::npos);
 }
 

@@ -63,8 +63,8 @@ TEST(Options, RefusesOtherArgumentLists) {
     const std::string usage = UsageText();
     EXPECT_EQ(usage.substr(0, 2), "\n\n");
     EXPECT_NE(usage.find("  Version 2.11  "), std::string::npos);
-    EXPECT_NE(usage.find("\nMIRNCK.EXE is not a stand-alone program. It must be executed by "
-                         "MIRNWB.EXE\n\n"),
+    EXPECT_NE(usage.find("\nMIRNCK is not a stand-alone program. It must be executed by "
+                         "MIRNWB\n\n"),
               std::string::npos);
 }
 

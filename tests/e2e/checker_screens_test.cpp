@@ -129,9 +129,9 @@ TEST(CheckerFailures, UsageErrorExitCode1) {
         const auto r = mirntest::runProgram(box.exe(), args, box.Env());
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.out,
-                  "\n\nMIRN AutoLISP Development Toolkit  Version 2.11  Copyright (c) MIRN "
-                  "Software\nMIRNCK.EXE is not a stand-alone program. It must be executed by "
-                  "MIRNWB.EXE\n\n");
+                  "\n\nMIRN - The AutoLISP Programmer's Toolkit  Version 2.11  (c) The MIRN "
+                  "Authors\nMIRNCK is not a stand-alone program. It must be executed by "
+                  "MIRNWB\n\n");
     }
 }
 

@@ -79,7 +79,9 @@ TEST(Template, WordsKeepFileNamesApartFromTypedText) {
         {"VIEW ] ;", "{VIEW}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}{ <A>}+0"},
         {"ED  +^ x;y [.BAK ", "{ED}{  +42}{ x<A>y}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A>.BAK}+1"},
         {"PRINT *", "{PRINT}+1"},
-        {"ZIP ? ]", "{ZIP}{  <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}+0"},
+        {"ZIP ? ]", "{ZIP}{  <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}+0"},        // The editor presets: the line as +LINE, or glued to the file name as one word.
+        {"vim +^ ]", "{vim}{ +42}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>}+0"},
+        {"code -g ]:^", "{code}{ -g}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>:42}+0"},
     };
     for (const auto& c : cases) {
         wb::ExpandedTemplate e = wb::ExpandTemplate(c.templ, in);
