@@ -9,8 +9,9 @@ all: build
 deps:
 	@./scripts/install-deps.sh
 
+# Developers and CI build with warnings as errors; a plain cmake build does not.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_WERROR=ON
 
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,7 +35,7 @@ test: build
 # (with debug information), so that the large-input tests stay within their time limits; GCC's
 # maybe-uninitialized warning gives false alarms in <regex> and <functional> under ASan at -O2.
 sanitize: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_SANITIZE=ON \
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_SANITIZE=ON -DMIRN_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=print_stacktrace=1 \
