@@ -43,7 +43,6 @@ public:
     void add(const ExternalEntry& entry);
     // The upper-cased name (compared on its first 20 characters) is named for this use.
     bool names(std::string_view upperName, ExternalUse use) const;
-    bool empty() const { return plain_.empty() && prefixes_.empty(); }
 
 private:
     struct Hash {
