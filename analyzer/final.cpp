@@ -1120,7 +1120,7 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
         // Nothing here changes the symbol's groups, so they are walked in place.
         for (ReferenceGroup* g : s->references) {
             if (g->callLines().empty()) continue;
-            if (isExternal(t, up)) {
+            if (isExternal(t, up, ExternalUse::Call)) {
                 s->definedLine = -2;
                 ++t.functionCount;
                 continue;
@@ -1166,7 +1166,8 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
         for (ReferenceGroup* g : s->references)
             if (!g->setLines().empty()) anySet = true;
         if (anySet) continue;
-        if (isExternal(t, *s->upper)) continue;
+        if (isSelfEvaluating(*s->upper) || isExternal(t, *s->upper, ExternalUse::Read))
+            continue;
         for (ReferenceGroup* g : s->references)
             for (int32_t line : g->refLines())
                 if (!t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line))

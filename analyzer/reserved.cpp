@@ -67,4 +67,6 @@ bool isTypeName(std::string_view upperName) {
     return false;
 }
 
+bool isSelfEvaluating(std::string_view name) { return !name.empty() && name.front() == ':'; }
+
 }  // namespace analyzer

@@ -15,5 +15,8 @@ const std::vector<std::string>& reservedTable();
 bool isReserved(std::string_view upperName, bool inActionString = false);
 // One of the type names (ENAME, EXSUBR, FILE, INT, LIST, PAGETB, PICKSET, REAL, STR, SUBR, SYM).
 bool isTypeName(std::string_view upperName);
+// A symbol whose name begins with a colon (:VLAX-TRUE, :VLR-MODIFIED) evaluates to itself: a
+// constant that needs no setting.
+bool isSelfEvaluating(std::string_view name);
 
 }  // namespace analyzer

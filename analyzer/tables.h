@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "analyzer/arena.h"
+#include "analyzer/externals.h"
 #include "analyzer/host.h"
 #include "analyzer/names.h"
 #include "analyzer/settings.h"
@@ -311,8 +312,8 @@ struct AnalysisTables {
     // SymbolTree: the records by key; iterate for the ascending key order.
     SymbolTree symbols;
 
-    // The external-symbol list: upper-cased names, ascending (duplicates stay).
-    std::vector<std::string> externalList;
+    // The names of the external-symbol lists.
+    ExternalSymbols externals;
 
     // Frames of the scope analysis, innermost last.
     std::vector<ScopeFrame> defunFrames, foreachFrames;

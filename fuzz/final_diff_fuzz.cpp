@@ -184,7 +184,7 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 Analysis* scanned(Analysis& a, const Program& p) {
-    a.tables.externalList = {"F1"};
+    a.tables.externals.add({"F1"});
     if (a.scanText(p.files[0]) != FailKind::None) return nullptr;
     if (p.twoFiles && a.scanText(p.files[1], "UTIL.LSP") != FailKind::None) return nullptr;
     return &a;

@@ -217,14 +217,14 @@ TEST(CoreAnalysis, ACalledLocalTakesTheGlobalDefinition) {
 
 TEST(CoreAnalysis, UndefinedAndExternalFunctions) {
     auto a = std::make_unique<Analysis>();
-    a->tables.externalList = {"EXTFN"};
+    a->tables.externals.add({"EXTFN"});
     a->scanText(
         "(defun a () (nosuch 1) (extfn 2))\n"
         "(nosuch 3)\n"
         "(setq list 1)\n(list 2)\n"
         "(defun app (fn) (fn 1))\n"
         "(princ extvar)\n");
-    a->tables.externalList.push_back("EXTVAR");
+    a->tables.externals.add({"EXTVAR"});
     a->finish();
     EXPECT_EQ(a->sym("NOSUCH")->definedLine, -1);
     EXPECT_EQ(a->sym("EXTFN")->definedLine, -2);
@@ -235,6 +235,54 @@ TEST(CoreAnalysis, UndefinedAndExternalFunctions) {
               "MAIN.LSP UndefinedFunction nosuch 1,2\n");
     // a and app, then nosuch twice (two groups), extfn, fn.
     EXPECT_EQ(a->tables.functionCount, 2 + 2 + 1 + 1);
+}
+
+// Today's Visual LISP idioms, each in the smallest program, with the external list of a
+// typical installation: the noise is gone and the real faults next to it stay.
+TEST(CoreAnalysis, ExternalPatternsAndConstants) {
+    using K = ExternalKind;
+    struct Case {
+        const char* source;
+        const char* warnings;
+        const char* defined = nullptr;   // a symbol whose definedLine is checked
+        int definedLine = 0;
+    };
+    const Case cases[] = {
+        // ActiveX functions by pattern; a look-alike outside every pattern is still undefined.
+        {"(vla-addcircle 1 2 3)\n", "", "VLA-ADDCIRCLE", -2},
+        {"(vla-put-color (vla-get-activelayer (vl-doc)) acRed)\n", ""},
+        {"(mydraw-circle 1)\n", "MAIN.LSP UndefinedFunction mydraw-circle 1\n"},
+        {"(vlamissing 1)\n", "MAIN.LSP UndefinedFunction vlamissing 1\n"},
+        // Constants: read freely, never callable.
+        {"(princ :vlax-true)\n", ""},
+        {"(defun f () (list :vlr-modified :VLAX-False))\n(f)\n", ""},
+        {"(princ acByLayer)\n", ""},
+        {"(princ acByLayerX)\n", "MAIN.LSP UnsetInScope acByLayerX 1\n"},
+        {"(princ unsetvar)\n", "MAIN.LSP UnsetInScope unsetvar 1\n"},
+        {"(acRed 1)\n", "MAIN.LSP UndefinedFunction acRed 1\n", "ACRED", -1},
+        {"(:vlax-true 1)\n", "MAIN.LSP UndefinedFunction :vlax-true 1\n"},
+        {"(princ vlax-vbstring)\n", ""},
+        // A function the program defines is its own, whatever its name.
+        {"(defun vla-x () 1)\n(vla-x)\n", "", "VLA-X", 1},
+        {"(vla-x)\n(defun vla-x () 1)\n", "", "VLA-X", 2},
+        {"(defun vla-x () 1)\n(defun vla-x () 2)\n", "MAIN.LSP FunctionRedefined vla-x 2\n",
+         "VLA-X", 2},
+    };
+    for (const Case& c : cases) {
+        auto a = std::make_unique<Analysis>();
+        for (const char* prefix : {"VL-", "VLA-", "VLAX-", "VLR-", "ACET-"})
+            a->tables.externals.add({prefix, K::Symbol, true});
+        a->tables.externals.add({"ACBYLAYER", K::Value});
+        a->tables.externals.add({"ACRED", K::Value});
+        a->scanText(c.source);
+        a->finish();
+        EXPECT_EQ(warnings(a->tables), c.warnings) << c.source;
+        if (c.defined) {
+            SymbolRecord* s = a->sym(c.defined);
+            ASSERT_NE(s, nullptr) << c.source;
+            EXPECT_EQ(s->definedLine, c.definedLine) << c.source;
+        }
+    }
 }
 
 TEST(CoreAnalysis, MutualRecursionEndsCleanly) {

@@ -113,7 +113,8 @@ constexpr CompletionLimits kOuterNoBudget{0, int64_t{1} << 40, int64_t{1} << 40}
 void compareWithLiteral(const std::string& source, bool xrefReserved, const std::string& what,
                         const CompletionLimits& limits = {}) {
     Analysis fast(xrefReserved), slow(xrefReserved);
-    fast.tables.externalList = slow.tables.externalList = {"F1"};
+    fast.tables.externals.add({"F1"});
+    slow.tables.externals.add({"F1"});
     fast.scanText(source);
     slow.scanText(source);
     ASSERT_EQ(completeCallTree(fast.host, fast.tables, limits), FailKind::None) << source;

@@ -328,39 +328,141 @@ TEST(CoreReserved, TableAndLookups) {
     EXPECT_FALSE(isTypeName("SETQ"));
 }
 
-TEST(CoreExternals, ReadingRulesAndBothFiles) {
+// One list line each: what the reader makes of it (nothing, a name, a value, a pattern).
+TEST(CoreExternals, ReadsNamesValuesPatternsAndComments) {
+    using K = ExternalKind;
+    struct Case {
+        const char* line;
+        std::vector<ExternalEntry> want;
+    };
+    const Case cases[] = {
+        {"  myfunc \t", {{"MYFUNC"}}},
+        {"; a comment", {}},
+        {";vla-*", {}},
+        {"", {}},
+        {"   ", {}},
+        {"SETQ", {}},                                 // reserved
+        {"my func", {{"MY FUNC"}}},                   // two words are one name
+        {"averyveryverylongname_cut_here", {{"AVERYVERYVERYLONGNAM"}}},
+        {"vla-*", {{"VLA-", K::Symbol, true}}},
+        {"  Acet-*  ", {{"ACET-", K::Symbol, true}}},
+        {"set*", {{"SET", K::Symbol, true}}},         // a pattern never matches SETQ itself
+        {"a-very-long-prefix-of-names-*", {{"A-VERY-LONG-PREFIX-O", K::Symbol, true}}},
+        {"*", {}},                                    // a lone star would name everything
+        {"  *  ", {}},
+        {"!*", {}},
+        {"*acad-object*", {{"*ACAD-OBJECT*"}}},       // one global variable, not a pattern
+        {"**", {{"**"}}},
+        {"!acByLayer", {{"ACBYLAYER", K::Value}}},
+        {"!  acRed ", {{"ACRED", K::Value}}},
+        {"!acLnWt*", {{"ACLNWT", K::Value, true}}},
+        {"!", {}},
+        {"!T", {}},                                   // reserved
+        {"acAttachmentPointBottomCenter", {{"ACATTACHMENTPOINTBOT"}}},
+    };
     mirntest::TempDir dir;
-    mirntest::writeFile(dir.file("EXTERNAL.SYM"),
-                        "  myfunc \r\n; a comment\r\n\r\nSETQ\r\nmy func\r\n"
-                        "averyveryverylongname_cut_here\r\n\x1a");
-    mirntest::writeFile(dir.file("DOOR.SYM"), "doorhelper\r\n");
+    for (const Case& c : cases) {
+        mirntest::writeFile(dir.file("ONE.SYM"), std::string(c.line) + "\r\n");
+        std::vector<ExternalEntry> got;
+        ASSERT_TRUE(readExternalFile(dir.file("ONE.SYM"), got));
+        EXPECT_EQ(got, c.want) << "line: \"" << c.line << "\"";
+    }
+    std::vector<ExternalEntry> none;
+    EXPECT_FALSE(readExternalFile(dir.file("MISSING.SYM"), none));
+    EXPECT_TRUE(none.empty());
+}
+
+// Lookups by use: plain names answer both uses, values only reads; patterns by prefix on the
+// first 20 characters, never for a reserved name.
+TEST(CoreExternals, LookupByNameUseAndPattern) {
+    using K = ExternalKind;
+    using U = ExternalUse;
+    ExternalSymbols x;
+    for (const ExternalEntry& e :
+         {ExternalEntry{"MYFUNC"}, ExternalEntry{"VLA-", K::Symbol, true},
+          ExternalEntry{"SET", K::Symbol, true}, ExternalEntry{"ACBYLAYER", K::Value},
+          ExternalEntry{"ACLNWT", K::Value, true}, ExternalEntry{"BOTH", K::Value},
+          ExternalEntry{"BOTH"}, ExternalEntry{"AVERYVERYVERYLONGNAM"},
+          ExternalEntry{"A-VERY-LONG-PREFIX-O", K::Symbol, true}})
+        x.add(e);
+    struct Case {
+        const char* name;
+        bool call, read;
+    };
+    const Case cases[] = {
+        {"MYFUNC", true, true},
+        {"MYFUNC2", false, false},
+        {"VLA-ADDCIRCLE", true, true},
+        {"VLA-", true, true},
+        {"VLA", false, false},
+        {"XVLA-ADDCIRCLE", false, false},
+        {"SETX", true, true},
+        {"SETQ", false, false},             // reserved: the pattern does not reach it
+        {"ACBYLAYER", false, true},
+        {"ACLNWT025", false, true},
+        {"BOTH", true, true},               // listed as a value and as a symbol
+        {"AVERYVERYVERYLONGNAME_ELSE", true, true},
+        {"AVERYVERYVERYLONGNA", false, false},
+        {"A-VERY-LONG-PREFIX-OF-ANYTHING", true, true},
+        {"A-VERY-LONG-PREFIX-", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(x.names(c.name, U::Call), c.call) << c.name;
+        EXPECT_EQ(x.names(c.name, U::Read), c.read) << c.name;
+    }
+}
+
+TEST(CoreExternals, BothFilesCount) {
+    mirntest::TempDir dir;
+    mirntest::writeFile(dir.file("EXTERNAL.SYM"), "  myfunc \r\n; a comment\r\nvla-*\r\n\x1a");
+    mirntest::writeFile(dir.file("DOOR.SYM"), "doorhelper\r\n!doorsize\r\n");
     mirntest::writeFile(dir.file("DOOR.LSP"), "(doorhelper)\r\n");
     AnalyzerSettings settings;
     settings.programDirectory = dir.path() + "/";
     settings.sourceFile = dir.file("DOOR.LSP");
     AnalysisTables t;
     loadExternalSymbols(settings, t);
-    std::vector<std::string> want = {"AVERYVERYVERYLONGNA", "DOORHELPER", "MY FUNC", "MYFUNC"};
-    want[0] = "AVERYVERYVERYLONGNAM";
-    EXPECT_EQ(t.externalList, want);
-    EXPECT_TRUE(isExternal(t, "MYFUNC"));
-    EXPECT_FALSE(isExternal(t, "SETQ"));
+    EXPECT_TRUE(isExternal(t, "MYFUNC", ExternalUse::Call));
+    EXPECT_TRUE(isExternal(t, "VLA-GET-LAYER", ExternalUse::Call));
+    EXPECT_TRUE(isExternal(t, "DOORHELPER", ExternalUse::Call));
+    EXPECT_TRUE(isExternal(t, "DOORSIZE", ExternalUse::Read));
+    EXPECT_FALSE(isExternal(t, "DOORSIZE", ExternalUse::Call));
+    EXPECT_FALSE(isExternal(t, "A COMMENT", ExternalUse::Read));
 }
 
-TEST(CoreExternals, ShippedListCoversNewerBuiltIns) {
-    std::vector<std::string> names;
-    ASSERT_TRUE(readExternalFile(mirntest::binDir() + "/EXTERNAL.SYM", names))
+TEST(CoreExternals, ShippedListCoversNewerBuiltInsAndActiveX) {
+    std::vector<ExternalEntry> entries;
+    ASSERT_TRUE(readExternalFile(mirntest::binDir() + "/EXTERNAL.SYM", entries))
         << "EXTERNAL.SYM is copied into the distribution folder";
     AnalysisTables t;
-    t.externalList = names;
-    std::sort(t.externalList.begin(), t.externalList.end());
-    for (const char* n : {"VL-LOAD-COM", "VLAX-GET-ACAD-OBJECT", "VLR-OBJECT-REACTOR", "GETCFG",
-                          "SETCFG", "STARTAPP", "ENTMAKEX", "DICTSEARCH", "DICTNEXT",
-                          "NAMEDOBJDICT", "COMMAND-S", "GETPROPERTYVALUE", "SETPROPERTYVALUE",
-                          "VLAX-ENAME->VLA-OBJE", "FUNCTION", "DEFUN-Q"})
-        EXPECT_TRUE(isExternal(t, n)) << n;
-    for (const auto& n : names) {
-        EXPECT_FALSE(isReserved(n)) << n;
-        EXPECT_LE(n.size(), 20u) << n;
+    for (const auto& e : entries) t.externals.add(e);
+    for (const char* n :
+         {"VL-LOAD-COM", "VLAX-GET-ACAD-OBJECT", "VLR-OBJECT-REACTOR", "GETCFG", "SETCFG",
+          "STARTAPP", "ENTMAKEX", "DICTSEARCH", "DICTNEXT", "NAMEDOBJDICT", "COMMAND-S",
+          "GETPROPERTYVALUE", "SETPROPERTYVALUE", "VLAX-ENAME->VLA-OBJE", "FUNCTION", "DEFUN-Q",
+          "VLA-ADDCIRCLE", "VLA-GET-MODELSPACE", "VLA-PUT-COLOR", "VLAX-CURVE-GETCLOSES",
+          "VLAX-VBSTRING", "ACET-UI-MESSAGE", "ACET-SS-DRAG-MOVE", "*ACAD-OBJECT*"})
+        EXPECT_TRUE(isExternal(t, n, ExternalUse::Call)) << n;
+    for (const char* n : {"ACBYLAYER", "ACBYBLOCK", "ACRED", "ACMODELSPACE", "ACPAPERSPACE",
+                          "ACACTIVEVIEWPORT", "ACALLVIEWPORTS", "ACEXTENDNONE", "ACEXTENDBOTH",
+                          "ACALIGNMENTLEFT", "ACATTACHMENTPOINTTOP", "ACLNWT000",
+                          "ACLNWTBYLAYER", "ACON", "ACOFF", "ACTRUE", "ACFALSE",
+                          "ACSELECTIONSETALL", "ACZOOMSCALEDRELATIVE", "ACUCS", "ACWORLD",
+                          "ACHATCHPATTERNTYPEPR"}) {
+        EXPECT_TRUE(isExternal(t, n, ExternalUse::Read)) << n;
+        EXPECT_FALSE(isExternal(t, n, ExternalUse::Call)) << n << " is a value, not a function";
     }
+    EXPECT_FALSE(isExternal(t, "VLAMISSPELT", ExternalUse::Call));
+    EXPECT_FALSE(isExternal(t, "ACREDX", ExternalUse::Read));
+    std::set<std::string> values;
+    for (const auto& e : entries) {
+        EXPECT_FALSE(isReserved(e.name)) << e.name;
+        EXPECT_LE(e.name.size(), 20u) << e.name;
+        if (e.kind == ExternalKind::Value) {
+            EXPECT_FALSE(e.pattern) << e.name << ": constants are listed one by one";
+            values.insert(e.name);
+        }
+    }
+    EXPECT_GE(values.size(), 150u) << "distinct constants on their significant 20 characters";
 }

@@ -187,7 +187,7 @@ void passB(AnalysisTables& t) {
         const auto refs = s->references;
         for (ReferenceGroup* g : refs) {
             if (g->callLines().empty()) continue;
-            if (isExternal(t, up)) {
+            if (isExternal(t, up, ExternalUse::Call)) {
                 s->definedLine = -2;
                 ++t.functionCount;
                 continue;
@@ -222,7 +222,9 @@ void passC(AnalysisTables& t) {
         bool anySet = false;
         for (ReferenceGroup* g : s->references)
             if (!g->setLines().empty()) anySet = true;
-        if (anySet || isExternal(t, s->upperName())) continue;
+        if (anySet || isSelfEvaluating(s->upperName()) ||
+            isExternal(t, s->upperName(), ExternalUse::Read))
+            continue;
         for (ReferenceGroup* g : s->references)
             for (int32_t line : g->refLines())
                 t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line);

@@ -70,6 +70,10 @@ const ReportCase cases[] = {
     // and LAMBDA frames inside each other declaring the same names, a DEFUN inside a
     // FOREACH, a frame closed by a surplus parenthesis.
     {"FRAMES.RPT", {"FRAMES.LSP"}, 80, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
+    // Visual LISP code checked against the shipped EXTERNAL.SYM: vla- calls and ActiveX
+    // constants are external, colon constants need no setting; a user function named like
+    // VLA-X is the program's own, and real faults beside them are still reported.
+    {"ACTIVEX.RPT", {"ACTIVEX.LSP"}, 80, 66, 0, 0, "00000" "00N284" "00" "0010" "000"},
 };
 
 class SectionReports : public testing::TestWithParam<ReportCase> {};
