@@ -153,7 +153,8 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
 // The usual use: a reference, set or call of a name whose symbol and group took its last use
 // too (no declaration or definition). Everything else goes to recordUse.
 inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
-                                             int32_t line, bool isSet, bool isCall) {
+                                             int32_t line, bool isSet, bool isCall,
+                                             bool isData) {
     const auto i = static_cast<size_t>(id);
     if (!useFunction_ || i >= nameInfo_.size()) return false;
     const NameInfo& info = nameInfo_[i];
@@ -163,10 +164,25 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
     ReferenceGroup* g = s->recentGroups[0];
     if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addLine(isSet ? g->lines->setLines : isCall ? g->lines->callLines : g->lines->refLines, line,
-            t_.linePool);
+    addUseLine(*g, line, isSet, isCall, isData);
     if (isSet) s->reservedOnly = false;
     return true;
+}
+
+// A use's line in its group. A quoted reference is remembered as data while no unquoted read
+// shares its line: it reads no variable.
+inline void SourceAnalysis::addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall,
+                                       bool isData) {
+    if (isSet || isCall) {
+        addLine(isSet ? g.lines->setLines : g.lines->callLines, line, t_.linePool);
+        return;
+    }
+    const bool added = addLine(g.lines->refLines, line, t_.linePool);
+    if (isData) {
+        if (added) t_.addDataLine(g.lines, line);
+    } else if (!added) {
+        t_.readOnDataLine(g.lines, line);
+    }
 }
 
 FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
@@ -193,9 +209,16 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         isCall = true;
     else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
         isCall = false;
+    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
+    // quoted list (a quoted LAMBDA expression excepted, see above). It reads no variable, and
+    // a keyword there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
+    const bool isData = word != Keyword::Apostrophe && (quotedSymbolNext_ || inQuotedList_);
+    quotedSymbolNext_ = false;
     // 3.
     const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
     const bool isType = (flags & 4) != 0;
+    const bool isKeyword = isRes && !isData;   // a reserved word that acts as code
+    bool isHandlerArgument = false, replacesItself = false;
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -225,8 +248,14 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                     foreachVarNext_ = false;
                 } else {
                     f = t_.defunFrames.back().function;
+                    // An error handler is called with its message whether it reads it or
+                    // not: its arguments are never unused.
+                    isHandlerArgument =
+                        !pastSlash_ && nameInfo(f->nameId).keyword == Keyword::ErrorHandler;
                 }
                 if (f) t_.addDeclared(*f, raw, id);
+            } else if (argPosition) {
+                pastSlash_ = true;
             }
             isDecl = true;
         } else {
@@ -239,14 +268,18 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
 
         // 9. The name of a DEFUN.
         if (defunNameNext_) {
+            // A function that replaces itself when first run (it memoises its result) defines
+            // its own name inside its body: that is no redefinition.
+            replacesItself = openDefunsNamed(id) > 0;
             defineFunction(t_.names.name(id), id, raw, false);
             defunNameNext_ = false;
             inArgList_ = true;
+            pastSlash_ = false;
             isDefun = true;
         }
 
         // 10. DEFUN and LAMBDA.
-        if (isRes && (word == Keyword::Defun || word == Keyword::Lambda)) {
+        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda)) {
             defunOpenMark_ = openCount_ - 1;
             defunCloseMark_ = closeCount_;
             if (word == Keyword::Defun) {
@@ -259,6 +292,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                 pseudoId_ = t_.names.intern(pseudoName_);
                 defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
                 inArgList_ = true;
+                pastSlash_ = false;
             }
         }
 
@@ -288,7 +322,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         }
 
         // 12. Reserved keywords.
-        if (isRes) {
+        if (isKeyword) {
             if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
                 ValueFrame f;
                 f.openMark = f.subOpenMark = openCount_ - 1;
@@ -318,7 +352,8 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     if (isRes && !isType && (isSet || isDecl || isDefun)) {
         if (isSet && word != Keyword::ErrorHandler)
             warn(WarningKind::ReservedReset, std::string(raw), line);
-        if (isDecl && word != Keyword::Slash)
+        // Declaring *ERROR* local is how a command installs a handler of its own safely.
+        if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
             warn(WarningKind::ReservedReset, std::string(raw), line);
         if (isDefun && word != Keyword::ErrorHandler)
             warn(WarningKind::ReservedReset, std::string(raw), line);
@@ -331,7 +366,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     if (record) {
         // Most names are declared by no function: their scope is the root.
         FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
-        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall))
+        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall, isData))
             recordUse(Use{.upperId = id,
                           .raw = raw,
                           .line = line,
@@ -341,11 +376,14 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                           .isSet = isSet,
                           .isDecl = isDecl,
                           .isDefun = isDefun,
-                          .isCall = isCall});
+                          .isCall = isCall,
+                          .isData = isData,
+                          .isHandlerArgument = isHandlerArgument,
+                          .replacesItself = replacesItself});
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
-    if (word == Keyword::Lambda && isRes && !tooManyClosing_) {
+    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
         recordUse(Use{.upperId = pseudoId_,
                       .raw = pseudoRaw_,
@@ -357,6 +395,9 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                       .isDecl = isDecl,
                       .isDefun = true});
     }
+    // The apostrophe and QUOTE make the symbol right after them data.
+    quotedSymbolNext_ =
+        word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && isKeyword);
     return failed_ ? failure_ : FailKind::None;
 }
 
@@ -379,6 +420,7 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
     t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    ++openDefunsNamed(r->nameId);
     rewatch();
     openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
     findUseTarget();
@@ -527,8 +569,9 @@ void SourceAnalysis::recordUse(const Use& use) {
         s->declaredLine = line;
         s->scope = scope;
         s->reservedOnly = false;
+        if (use.isHandlerArgument) s->handlerArgument = true;
     } else if (use.isDefun) {
-        if (s->definedLine != 0)
+        if (s->definedLine != 0 && !use.replacesItself)
             warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
         s->definedLine = line;
         s->definedIn = use.place;
@@ -568,10 +611,7 @@ void SourceAnalysis::recordUse(const Use& use) {
             recent[1] = recent[0];
             recent[0] = g;
         }
-        LineSeq& lines = use.isSet ? g->lines->setLines
-                         : use.isCall ? g->lines->callLines
-                                      : g->lines->refLines;
-        addLine(lines, line, t_.linePool);
+        addUseLine(*g, line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
@@ -591,6 +631,7 @@ void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
     appendNumber(text, line);
     text += ')';
     if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
+    if (&frames == &t_.defunFrames) --openDefunsNamed(f->nameId);
     frames.pop_back();
     findUseTarget();
 }

@@ -4,6 +4,7 @@ add_executable(core_tests
   ${CMAKE_CURRENT_LIST_DIR}/core_scanner_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_analysis_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_literal_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core_scope_rules_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/literal_final.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_large_test.cpp)
 target_link_libraries(core_tests PRIVATE analyzer_core bench_corpus mirntest)
