@@ -70,6 +70,10 @@ const ReportCase cases[] = {
     // and LAMBDA frames inside each other declaring the same names, a DEFUN inside a
     // FOREACH, a frame closed by a surplus parenthesis.
     {"FRAMES.RPT", {"FRAMES.LSP"}, 80, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
+    // Today's code: quoted properties and system variables, quoted keywords in data, a
+    // command with its own *ERROR* handler, LAMBDAs using their function's locals, a table
+    // that replaces itself; beside them a real fault of each kind.
+    {"MODERN.RPT", {"MODERN.LSP"}, 80, 66, 0, 0, "01000" "00N284" "00" "1111" "000"},
 };
 
 class SectionReports : public testing::TestWithParam<ReportCase> {};
