@@ -63,9 +63,7 @@ public:
         FunctionRecord* scope = nullptr;
         FunctionRecord* place = nullptr;   // read for a definition only
         bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
-        bool isData = false;             // a reference as quoted data, no variable read
-        bool isHandlerArgument = false;  // a declaration: an argument of an *ERROR* handler
-        bool replacesItself = false;     // a definition inside the function of that name
+        bool isData = false;   // a reference as quoted data, no variable read
     };
     void recordUse(const Use& use);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
@@ -183,6 +181,7 @@ private:
     bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
                           bool isCall, bool isData);
     void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
+    [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // The call tree's children while scanning: a child by (parent node, name number), the

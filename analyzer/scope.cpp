@@ -150,6 +150,26 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     return analyzeToken(t_.names.intern(text), raw);
 }
 
+// A use's line in its group. A quoted reference is remembered as data while no unquoted read
+// shares its line: it reads no variable.
+[[gnu::always_inline]] inline void SourceAnalysis::addUseLine(ReferenceGroup& g, int32_t line,
+                                                              bool isSet, bool isCall,
+                                                              bool isData) {
+    const bool added = addLine(
+        isSet ? g.lines->setLines : isCall ? g.lines->callLines : g.lines->refLines, line,
+        t_.linePool);
+    // A new data line, or a read on a line already there (maybe a data line): rare.
+    if ((isData ? added : !added) && !isSet && !isCall) [[unlikely]]
+        dataLineChange(g, line, isData);
+}
+
+void SourceAnalysis::dataLineChange(const ReferenceGroup& g, int32_t line, bool isData) {
+    if (isData)
+        t_.addDataLine(g.lines, line);
+    else
+        t_.readOnDataLine(g.lines, line);
+}
+
 // The usual use: a reference, set or call of a name whose symbol and group took its last use
 // too (no declaration or definition). Everything else goes to recordUse.
 inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
@@ -167,22 +187,6 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     addUseLine(*g, line, isSet, isCall, isData);
     if (isSet) s->reservedOnly = false;
     return true;
-}
-
-// A use's line in its group. A quoted reference is remembered as data while no unquoted read
-// shares its line: it reads no variable.
-inline void SourceAnalysis::addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall,
-                                       bool isData) {
-    if (isSet || isCall) {
-        addLine(isSet ? g.lines->setLines : g.lines->callLines, line, t_.linePool);
-        return;
-    }
-    const bool added = addLine(g.lines->refLines, line, t_.linePool);
-    if (isData) {
-        if (added) t_.addDataLine(g.lines, line);
-    } else if (!added) {
-        t_.readOnDataLine(g.lines, line);
-    }
 }
 
 FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
@@ -212,13 +216,12 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
     // quoted list (a quoted LAMBDA expression excepted, see above). It reads no variable, and
     // a keyword there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
-    const bool isData = word != Keyword::Apostrophe && (quotedSymbolNext_ || inQuotedList_);
+    const bool isData = quotedSymbolNext_ | inQuotedList_;
     quotedSymbolNext_ = false;
     // 3.
     const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
     const bool isType = (flags & 4) != 0;
-    const bool isKeyword = isRes && !isData;   // a reserved word that acts as code
-    bool isHandlerArgument = false, replacesItself = false;
+    const bool isKeyword = isRes & !isData;   // a reserved word that acts as code
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -248,10 +251,6 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                     foreachVarNext_ = false;
                 } else {
                     f = t_.defunFrames.back().function;
-                    // An error handler is called with its message whether it reads it or
-                    // not: its arguments are never unused.
-                    isHandlerArgument =
-                        !pastSlash_ && nameInfo(f->nameId).keyword == Keyword::ErrorHandler;
                 }
                 if (f) t_.addDeclared(*f, raw, id);
             } else if (argPosition) {
@@ -268,9 +267,6 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
 
         // 9. The name of a DEFUN.
         if (defunNameNext_) {
-            // A function that replaces itself when first run (it memoises its result) defines
-            // its own name inside its body: that is no redefinition.
-            replacesItself = openDefunsNamed(id) > 0;
             defineFunction(t_.names.name(id), id, raw, false);
             defunNameNext_ = false;
             inArgList_ = true;
@@ -348,15 +344,20 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         }
     }
 
-    // 13. Reserved symbols reset or redefined.
-    if (isRes && !isType && (isSet || isDecl || isDefun)) {
-        if (isSet && word != Keyword::ErrorHandler)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
-        // Declaring *ERROR* local is how a command installs a handler of its own safely.
-        if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
-        if (isDefun && word != Keyword::ErrorHandler)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
+    if (isRes) {
+        // The apostrophe and QUOTE make the symbol right after them data.
+        if (word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && !isData))
+            quotedSymbolNext_ = true;
+        // 13. Reserved symbols reset or redefined.
+        if (!isType && (isSet || isDecl || isDefun)) {
+            if (isSet && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+            // Declaring *ERROR* local is how a command installs a handler of its own safely.
+            if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+            if (isDefun && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+        }
     }
 
     // 14-15. Scope and the record of the use.
@@ -377,9 +378,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                           .isDecl = isDecl,
                           .isDefun = isDefun,
                           .isCall = isCall,
-                          .isData = isData,
-                          .isHandlerArgument = isHandlerArgument,
-                          .replacesItself = replacesItself});
+                          .isData = isData});
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
@@ -395,9 +394,6 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                       .isDecl = isDecl,
                       .isDefun = true});
     }
-    // The apostrophe and QUOTE make the symbol right after them data.
-    quotedSymbolNext_ =
-        word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && isKeyword);
     return failed_ ? failure_ : FailKind::None;
 }
 
@@ -569,9 +565,14 @@ void SourceAnalysis::recordUse(const Use& use) {
         s->declaredLine = line;
         s->scope = scope;
         s->reservedOnly = false;
-        if (use.isHandlerArgument) s->handlerArgument = true;
+        // An error handler is called with its message whether it reads it or not: its
+        // arguments are never unused.
+        if (!pastSlash_ && nameInfo(scope->nameId).keyword == Keyword::ErrorHandler)
+            s->handlerArgument = true;
     } else if (use.isDefun) {
-        if (s->definedLine != 0 && !use.replacesItself)
+        // A function that replaces itself when first run (it memoises its result) defines its
+        // own name inside its body: that is no redefinition. (The new frame is open already.)
+        if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
             warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
         s->definedLine = line;
         s->definedIn = use.place;
