@@ -1040,11 +1040,41 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     int32_t mark = 0;
     std::vector<char> gone;   // by position in the symbol's references
     LocalGroups localGroups;
+    // A local that no use reached is unused, or merged into the global of its name.
+    auto unusedLocal = [&](SymbolRecord* s) {
+        FunctionRecord* scope = s->scope;
+        if (reachesScope(t, walk, s->nameId, scope)) {
+            SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
+            if (global && global->scope == t.root) {
+                global->scope = scope;
+                global->declaredLine = s->declaredLine;
+                s->rawName.clear();
+                --t.symbolCount;
+                return true;
+            }
+        }
+        // An error handler's argument is its message, there whether read or not.
+        return s->handlerArgument ||
+               t.addWarning(scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
+                            s->declaredLine);
+    };
+    // The uses of a global name are given to the callers' locals first, so a local is judged
+    // after its global even where its function's name sorts before "(GLOBAL)" ("$F", "!F"):
+    // such locals wait here for the end of their name.
+    std::vector<SymbolRecord*> waiting;
+    auto judgeWaiting = [&] {
+        for (SymbolRecord* w : waiting)
+            if (w->references.empty() && !unusedLocal(w)) return false;
+        waiting.clear();
+        return true;
+    };
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.at(i);
         if (host.escAsked()) return FailKind::UserAbort;
         bar.item();
+        if (!waiting.empty() && waiting.front()->nameId != s->nameId && !judgeWaiting())
+            return FailKind::Internal;
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         if (lambdaName(*s)) continue;
         if (s->scope == t.root) {
@@ -1076,24 +1106,13 @@ FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
             }
             if (anyGone) t.removeGroups(s, gone);
         } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
-            FunctionRecord* scope = s->scope;
-            bool merged = false;
-            if (reachesScope(t, walk, s->nameId, scope)) {
-                SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
-                if (global && global->scope == t.root) {
-                    global->scope = scope;
-                    global->declaredLine = s->declaredLine;
-                    s->rawName.clear();
-                    --t.symbolCount;
-                    merged = true;
-                }
-            }
-            if (!merged &&
-                !t.addWarning(scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
-                              s->declaredLine))
+            if (s->scope->qualifiedName < t.root->qualifiedName)
+                waiting.push_back(s);
+            else if (!unusedLocal(s))
                 return FailKind::Internal;
         }
     }
+    if (!judgeWaiting()) return FailKind::Internal;
     bar.finish();
     return FailKind::None;
 }
@@ -1168,8 +1187,9 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
         if (anySet) continue;
         if (isSelfEvaluating(*s->upper) || isExternal(t, *s->upper, ExternalUse::Read))
             continue;
+        // Only reads count: a name quoted as data ('X) reads no variable.
         for (ReferenceGroup* g : s->references)
-            for (int32_t line : g->refLines())
+            for (int32_t line : t.readLines(*g))
                 if (!t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line))
                     return FailKind::Internal;
     }

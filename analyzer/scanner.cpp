@@ -150,7 +150,8 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     inString_ = inActionString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
     afterOpen_ = inQuotedList_ = false;
-    apostrophePending_ = openAfterApostrophe_ = false;
+    apostrophePending_ = openAfterApostrophe_ = quotedSymbolNext_ = false;
+    pastSlash_ = false;
     dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
         secondArgPending_ = actionStringNext_ = false;
     lineNumber_ = 0;
@@ -419,6 +420,7 @@ void SourceAnalysis::closeWatched() {
                 continue;
             }
             case CharClass::Parenthesis:
+                quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
                 if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
                 shift(ch);
                 ++pos;
@@ -466,6 +468,7 @@ void SourceAnalysis::closeWatched() {
         }
         if (isNumber(raw)) {
             raw = {};
+            quotedSymbolNext_ = false;   // it quoted the number
             if (setFrameAtOwnLevel()) countValue();
             continue;
         }
@@ -478,6 +481,7 @@ void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
     if (last != '\\' || prev == '\\') {
         const bool wasInString = inString_;
         inString_ = !inString_;
+        quotedSymbolNext_ = false;   // it quoted the string
         unescapedQuote();
         // A string is one value of a SET, at its opening quote.
         if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();

@@ -63,6 +63,7 @@ public:
         FunctionRecord* scope = nullptr;
         FunctionRecord* place = nullptr;   // read for a definition only
         bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
+        bool isData = false;   // a reference as quoted data, no variable read
     };
     void recordUse(const Use& use);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
@@ -112,11 +113,22 @@ private:
     // '(1 2) the previous token is still the apostrophe, and a later list must not be taken
     // for quoted data.
     bool apostrophePending_ = false;   // the last token was the apostrophe, no parenthesis since
+    // The next token is a quoted symbol: the last token was the apostrophe or a QUOTE call,
+    // and no parenthesis, number or string came since.
+    bool quotedSymbolNext_ = false;
     bool openAfterApostrophe_ = false; // the last "(" directly followed the apostrophe
 
     // Scope analysis state.
     bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,
          errorHandlerNext_ = false;
+    bool pastSlash_ = false;   // the argument list being read has had its "/"
+    // Open DEFUN/LAMBDA frames by the name number of their function.
+    std::vector<int32_t> openDefunsNamed_;
+    int32_t& openDefunsNamed(int32_t nameId) {
+        const auto i = static_cast<size_t>(nameId);
+        if (i >= openDefunsNamed_.size()) openDefunsNamed_.resize(i + 1, 0);
+        return openDefunsNamed_[i];
+    }
     int32_t defunOpenMark_ = 0, defunCloseMark_ = 0;
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
     std::string pseudoName_, pseudoRaw_;
@@ -167,7 +179,9 @@ private:
     OpenGroups* useGroups_ = nullptr;
     void findUseTarget();
     bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
-                          bool isCall);
+                          bool isCall, bool isData);
+    void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
+    [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
     void openGroups(std::vector<OpenGroups>& byDepth, size_t depth, const FunctionRecord* f);
     // The call tree's children while scanning: a child by (parent node, name number), the

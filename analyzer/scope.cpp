@@ -150,10 +150,31 @@ FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string
     return analyzeToken(t_.names.intern(text), raw);
 }
 
+// A use's line in its group. A quoted reference is remembered as data while no unquoted read
+// shares its line: it reads no variable.
+[[gnu::always_inline]] inline void SourceAnalysis::addUseLine(ReferenceGroup& g, int32_t line,
+                                                              bool isSet, bool isCall,
+                                                              bool isData) {
+    const bool added = addLine(
+        isSet ? g.lines->setLines : isCall ? g.lines->callLines : g.lines->refLines, line,
+        t_.linePool);
+    // A new data line, or a read on a line already there (maybe a data line): rare.
+    if ((isData ? added : !added) && !isSet && !isCall) [[unlikely]]
+        dataLineChange(g, line, isData);
+}
+
+void SourceAnalysis::dataLineChange(const ReferenceGroup& g, int32_t line, bool isData) {
+    if (isData)
+        t_.addDataLine(g.lines, line);
+    else
+        t_.readOnDataLine(g.lines, line);
+}
+
 // The usual use: a reference, set or call of a name whose symbol and group took its last use
 // too (no declaration or definition). Everything else goes to recordUse.
 inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
-                                             int32_t line, bool isSet, bool isCall) {
+                                             int32_t line, bool isSet, bool isCall,
+                                             bool isData) {
     const auto i = static_cast<size_t>(id);
     if (!useFunction_ || i >= nameInfo_.size()) return false;
     const NameInfo& info = nameInfo_[i];
@@ -163,8 +184,7 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
     ReferenceGroup* g = s->recentGroups[0];
     if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addLine(isSet ? g->lines->setLines : isCall ? g->lines->callLines : g->lines->refLines, line,
-            t_.linePool);
+    addUseLine(*g, line, isSet, isCall, isData);
     if (isSet) s->reservedOnly = false;
     return true;
 }
@@ -193,9 +213,15 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         isCall = true;
     else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
         isCall = false;
+    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
+    // quoted list (a quoted LAMBDA expression excepted, see above). It reads no variable, and
+    // a keyword there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
+    const bool isData = quotedSymbolNext_ | inQuotedList_;
+    quotedSymbolNext_ = false;
     // 3.
     const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
     const bool isType = (flags & 4) != 0;
+    const bool isKeyword = isRes & !isData;   // a reserved word that acts as code
 
     if (!tooManyClosing_) {
         // 5. Dialog action state, token-driven transitions.
@@ -227,6 +253,8 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                     f = t_.defunFrames.back().function;
                 }
                 if (f) t_.addDeclared(*f, raw, id);
+            } else if (argPosition) {
+                pastSlash_ = true;
             }
             isDecl = true;
         } else {
@@ -242,11 +270,12 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
             defineFunction(t_.names.name(id), id, raw, false);
             defunNameNext_ = false;
             inArgList_ = true;
+            pastSlash_ = false;
             isDefun = true;
         }
 
         // 10. DEFUN and LAMBDA.
-        if (isRes && (word == Keyword::Defun || word == Keyword::Lambda)) {
+        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda)) {
             defunOpenMark_ = openCount_ - 1;
             defunCloseMark_ = closeCount_;
             if (word == Keyword::Defun) {
@@ -259,6 +288,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                 pseudoId_ = t_.names.intern(pseudoName_);
                 defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
                 inArgList_ = true;
+                pastSlash_ = false;
             }
         }
 
@@ -288,7 +318,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         }
 
         // 12. Reserved keywords.
-        if (isRes) {
+        if (isKeyword) {
             if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
                 ValueFrame f;
                 f.openMark = f.subOpenMark = openCount_ - 1;
@@ -314,14 +344,20 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         }
     }
 
-    // 13. Reserved symbols reset or redefined.
-    if (isRes && !isType && (isSet || isDecl || isDefun)) {
-        if (isSet && word != Keyword::ErrorHandler)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
-        if (isDecl && word != Keyword::Slash)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
-        if (isDefun && word != Keyword::ErrorHandler)
-            warn(WarningKind::ReservedReset, std::string(raw), line);
+    if (isRes) {
+        // The apostrophe and QUOTE make the symbol right after them data.
+        if (word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && !isData))
+            quotedSymbolNext_ = true;
+        // 13. Reserved symbols reset or redefined.
+        if (!isType && (isSet || isDecl || isDefun)) {
+            if (isSet && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+            // Declaring *ERROR* local is how a command installs a handler of its own safely.
+            if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+            if (isDefun && word != Keyword::ErrorHandler)
+                warn(WarningKind::ReservedReset, std::string(raw), line);
+        }
     }
 
     // 14-15. Scope and the record of the use.
@@ -331,7 +367,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     if (record) {
         // Most names are declared by no function: their scope is the root.
         FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
-        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall))
+        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall, isData))
             recordUse(Use{.upperId = id,
                           .raw = raw,
                           .line = line,
@@ -341,11 +377,12 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                           .isSet = isSet,
                           .isDecl = isDecl,
                           .isDefun = isDefun,
-                          .isCall = isCall});
+                          .isCall = isCall,
+                          .isData = isData});
     }
 
     // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
-    if (word == Keyword::Lambda && isRes && !tooManyClosing_) {
+    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) {
         const size_t n = t_.defunFrames.size();
         recordUse(Use{.upperId = pseudoId_,
                       .raw = pseudoRaw_,
@@ -379,6 +416,7 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
     t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    ++openDefunsNamed(r->nameId);
     rewatch();
     openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
     findUseTarget();
@@ -527,8 +565,14 @@ void SourceAnalysis::recordUse(const Use& use) {
         s->declaredLine = line;
         s->scope = scope;
         s->reservedOnly = false;
+        // An error handler is called with its message whether it reads it or not: its
+        // arguments are never unused.
+        if (!pastSlash_ && nameInfo(scope->nameId).keyword == Keyword::ErrorHandler)
+            s->handlerArgument = true;
     } else if (use.isDefun) {
-        if (s->definedLine != 0)
+        // A function that replaces itself when first run (it memoises its result) defines its
+        // own name inside its body: that is no redefinition. (The new frame is open already.)
+        if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
             warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
         s->definedLine = line;
         s->definedIn = use.place;
@@ -568,10 +612,7 @@ void SourceAnalysis::recordUse(const Use& use) {
             recent[1] = recent[0];
             recent[0] = g;
         }
-        LineSeq& lines = use.isSet ? g->lines->setLines
-                         : use.isCall ? g->lines->callLines
-                                      : g->lines->refLines;
-        addLine(lines, line, t_.linePool);
+        addUseLine(*g, line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
@@ -591,6 +632,7 @@ void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
     appendNumber(text, line);
     text += ')';
     if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
+    if (&frames == &t_.defunFrames) --openDefunsNamed(f->nameId);
     frames.pop_back();
     findUseTarget();
 }

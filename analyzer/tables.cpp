@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/paths.h"
@@ -537,6 +538,35 @@ void AnalysisTables::removeGroups(SymbolRecord* symbol, std::span<const char> go
     }
     refs.resize(kept);
     symbol->recentGroups[0] = symbol->recentGroups[1] = nullptr;
+}
+
+void AnalysisTables::addDataLine(const GroupLines* lines, int32_t line) {
+    addLine(dataLines_[lines], line);
+}
+
+void AnalysisTables::dropDataLine(const GroupLines* lines, int32_t line) {
+    auto it = dataLines_.find(lines);
+    if (it == dataLines_.end()) return;
+    LineList& data = it->second;
+    auto at = std::lower_bound(data.begin(), data.end(), line);
+    if (at != data.end() && *at == line) data.erase(at);
+}
+
+std::span<const int32_t> AnalysisTables::dataLines(const GroupLines* lines) const {
+    if (dataLines_.empty()) return {};
+    auto it = dataLines_.find(lines);
+    if (it == dataLines_.end()) return {};
+    return it->second;
+}
+
+std::vector<int32_t> AnalysisTables::readLines(const ReferenceGroup& group) const {
+    const LineSeq& refs = group.refLines();
+    const std::span<const int32_t> data = dataLines(group.lines);
+    if (data.empty()) return {refs.begin(), refs.end()};
+    std::vector<int32_t> read;
+    std::set_difference(refs.begin(), refs.end(), data.begin(), data.end(),
+                        std::back_inserter(read));
+    return read;
 }
 
 bool AnalysisTables::addWarning(const SourceFileEntry* file, WarningKind kind,

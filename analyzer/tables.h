@@ -221,6 +221,7 @@ struct SymbolRecord {
     // LAMBDAs and FOREACHes inside it and then go on): most uses find their group here.
     ReferenceGroup* recentGroups[2] = {nullptr, nullptr};
     bool reservedOnly = false;
+    bool handlerArgument = false;   // an argument of an *ERROR* handler: never unused
 
     // The upper-cased name (the key without the padding and the scope).
     std::string upperName() const { return upper ? *upper : std::string(); }
@@ -376,6 +377,21 @@ struct AnalysisTables {
     // group) from them, keeping the order of the others.
     void removeGroups(SymbolRecord* symbol, std::span<const char> gone);
 
+    // Quoted data ('X, (QUOTE X), a name inside '(...)) is a reference that reads no
+    // variable: it is listed in the cross-reference like any reference, but it never makes a
+    // symbol referenced but unset. Such lines are kept here, by the line lists of their group
+    // (a dynamic copy shares them), and only while no unquoted read stands on the same line.
+    // A quoted reference whose line was new in the group's reference lines:
+    void addDataLine(const GroupLines* lines, int32_t line);
+    // An unquoted read on a line that was already among the reference lines:
+    void readOnDataLine(const GroupLines* lines, int32_t line) {
+        if (!dataLines_.empty()) dropDataLine(lines, line);
+    }
+    // The data-only lines of a group's line lists, ascending.
+    std::span<const int32_t> dataLines(const GroupLines* lines) const;
+    // The reference lines of a group that read the variable (its data-only lines left out).
+    std::vector<int32_t> readLines(const ReferenceGroup& group) const;
+
     // Adds a warning to a file, by entry (so two files with one short name stay apart).
     // Returns false for a kind outside 1..8 (the run must stop: Internal).
     bool addWarning(const SourceFileEntry* file, WarningKind kind, const std::string& name,
@@ -436,6 +452,8 @@ private:
     mutable bool groupIndexMade_ = false;          // else appendGroup leaves it to findGroup
     void makeGroupIndex() const;
     std::vector<char> declaredNames_;              // by name number: declared somewhere
+    std::unordered_map<const GroupLines*, LineList> dataLines_;   // data-only reference lines
+    void dropDataLine(const GroupLines* lines, int32_t line);
 
     template <class V>
     static V& at(std::vector<V>& byName, int32_t id) {

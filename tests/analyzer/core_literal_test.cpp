@@ -58,6 +58,36 @@ std::string generate(unsigned seed) {
     return out;
 }
 
+// Lines of the shapes the scope rules are about, added to a generated program: quoted data
+// ('x, (quote y), names in a quoted list), an error handler with an argument and a local, a
+// function whose name sorts before "(GLOBAL)" with a LAMBDA using its local, a function that
+// defines itself again in its body.
+std::string scopeShapes(unsigned seed, int functions) {
+    std::mt19937 rng(seed * 7919u);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* vars[] = {"a", "b", "c", "cnt", "x", "y", "lst", "tmp"};
+    auto var = [&] { return std::string(vars[pick(8)]); };
+    auto fn = [&] { return "f" + std::to_string(pick(functions)); };
+    std::string out;
+    for (int k = 1 + pick(4); k > 0; --k) {
+        switch (pick(6)) {
+        case 0: out += "(princ (list '" + var() + " (quote " + var() + ") " + var() + "))\n"; break;
+        case 1: out += "(setq " + var() + " '(" + var() + " " + var() + " defun " + var() + "))\n"; break;
+        case 2:
+            out += "(defun $g (" + var() + " / " + var() + ") (mapcar '(lambda (q) (+ q " +
+                   var() + ")) lst) (" + fn() + "))\n";
+            break;
+        case 3:
+            out += "(defun c:cmd (/ *error* " + var() + ") (defun *error* (" + var() + " / " +
+                   var() + ") (princ " + var() + ")) (" + fn() + "))\n";
+            break;
+        case 4: out += "(defun " + fn() + " () (defun " + fn() + " () " + var() + ") 1)\n"; break;
+        default: out += "(" + fn() + " '" + var() + ")\n"; break;
+        }
+    }
+    return out;
+}
+
 // A program of a larger shape: a long chain (closed into a cycle or not, with mutual
 // recursion inside), a wide fan, helpers shared by many callers (with calls of their own, so
 // grafted subtrees are shared), nested and repeated definitions; definitions in shuffled order,
@@ -151,6 +181,8 @@ TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnChainsFansAndCycles) {
 TEST(CoreLiteral, FastPassesAgreeWithTheLiteralOnesOnGeneratedPrograms) {
     for (unsigned seed = 1; seed <= 1500; ++seed) {
         compareWithLiteral(generate(seed), seed % 2 == 0, "seed " + std::to_string(seed));
+        compareWithLiteral(generate(seed) + scopeShapes(seed, 3 + static_cast<int>(seed % 10)),
+                           seed % 2 == 1, "seed with scope shapes " + std::to_string(seed));
         compareWithLiteral(generate(seed), seed % 2 == 0,
                            "seed (polynomial outer walk) " + std::to_string(seed), kOuterNoBudget);
         if (testing::Test::HasFatalFailure()) return;

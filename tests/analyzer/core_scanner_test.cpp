@@ -53,7 +53,7 @@ TEST(CoreScanner, Table) {
         {"numbers never reach the analysis", "(foo 12 -3 1.5E3 x)", "X", "ref in (global) 1",
          "MAIN.LSP UndefinedFunction foo 1\nMAIN.LSP UnsetInScope x 1\n"},
         {"an apostrophe and X are two tokens", "(foo 'x)", "X", "ref in (global) 1",
-         "MAIN.LSP UndefinedFunction foo 1\nMAIN.LSP UnsetInScope x 1\n"},
+         "MAIN.LSP UndefinedFunction foo 1\n"},
         {"a 25-character name is known by its first 20",
          "(setq abcdefghijklmnopqrstuvwxy 1)", "ABCDEFGHIJKLMNOPQRST", "set in (global) 1", ""},
         {"an unclosed string is reported on every following line",

@@ -136,11 +136,12 @@ inline std::string dumpTables(const AnalysisTables& t) {
         o << "[" << key << "] raw=" << s->rawName << " scope=" << s->scope->qualifiedName
           << " dec=" << s->declaredLine << " def=" << s->definedLine
           << " in=" << (s->definedIn ? s->definedIn->qualifiedName : "-")
-          << " ro=" << s->reservedOnly << "\n";
+          << " ro=" << s->reservedOnly << " ha=" << s->handlerArgument << "\n";
         for (const ReferenceGroup* g : s->references)
             o << "   " << (g->dynamic ? "*" : " ") << g->function->qualifiedName << "@"
               << g->file->shortName << " s" << joinLines(g->setLines()) << " c"
-              << joinLines(g->callLines()) << " r" << joinLines(g->refLines()) << "\n";
+              << joinLines(g->callLines()) << " r" << joinLines(g->refLines()) << " d"
+              << joinLines(t.dataLines(g->lines)) << "\n";
     }
     o << warnings(t);
     return o.str();

@@ -96,6 +96,12 @@ FunctionRecord* firstInCallerListByQualified(AnalysisTables& t, const std::strin
     return nullptr;
 }
 
+bool isDataLine(const AnalysisTables& t, const ReferenceGroup& g, int32_t line) {
+    for (int32_t d : t.dataLines(g.lines))
+        if (d == line) return true;
+    return false;
+}
+
 bool reaches(AnalysisTables& t, const std::string& up, FunctionRecord* s) {
     for (size_t i = 1; i < t.callerList.size(); ++i) {
         if (t.callerList[i]->name != up) continue;
@@ -121,7 +127,32 @@ bool reaches(AnalysisTables& t, const std::string& up, FunctionRecord* s) {
 }  // namespace
 
 void passA(AnalysisTables& t) {
+    auto unusedLocal = [&](SymbolRecord* s, const std::string& up) {
+        bool merged = false;
+        if (reaches(t, up, s->scope)) {
+            auto it = t.symbols.find(pad(up) + "(GLOBAL)");
+            if (it != t.symbols.end() && it->second->scope == t.root) {
+                it->second->scope = s->scope;
+                it->second->declaredLine = s->declaredLine;
+                s->rawName.clear();
+                --t.symbolCount;
+                merged = true;
+            }
+        }
+        if (!merged && !s->handlerArgument)
+            t.addWarning(s->scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
+                         s->declaredLine);
+    };
+    // Locals whose scope sorts before "(GLOBAL)" are judged after every record of their name.
+    std::vector<SymbolRecord*> waiting;
+    std::string waitingName;
+    auto judgeWaiting = [&] {
+        for (SymbolRecord* w : waiting)
+            if (w->references.empty()) unusedLocal(w, waitingName);
+        waiting.clear();
+    };
     for (auto& [key, s] : t.symbols) {
+        if (!waiting.empty() && s->upperName() != waitingName) judgeWaiting();
         if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
         const std::string up = s->upperName();
         if (up.rfind("LAMBDA#", 0) == 0) continue;
@@ -161,22 +192,15 @@ void passA(AnalysisTables& t) {
             }
             s->references = keep;
         } else if (s->references.empty() && s->scope->name.rfind("FOREACH#", 0) != 0) {
-            bool merged = false;
-            if (reaches(t, up, s->scope)) {
-                auto it = t.symbols.find(pad(up) + "(GLOBAL)");
-                if (it != t.symbols.end() && it->second->scope == t.root) {
-                    it->second->scope = s->scope;
-                    it->second->declaredLine = s->declaredLine;
-                    s->rawName.clear();
-                    --t.symbolCount;
-                    merged = true;
-                }
+            if (s->scope->qualifiedName < "(GLOBAL)") {
+                waiting.push_back(s);
+                waitingName = up;
+            } else {
+                unusedLocal(s, up);
             }
-            if (!merged)
-                t.addWarning(s->scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
-                             s->declaredLine);
         }
     }
+    judgeWaiting();
 }
 
 void passB(AnalysisTables& t) {
@@ -225,9 +249,11 @@ void passC(AnalysisTables& t) {
         if (anySet || isSelfEvaluating(s->upperName()) ||
             isExternal(t, s->upperName(), ExternalUse::Read))
             continue;
+        // Lines where the name stands only as quoted data read nothing.
         for (ReferenceGroup* g : s->references)
             for (int32_t line : g->refLines())
-                t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line);
+                if (!isDataLine(t, *g, line))
+                    t.addWarning(g->file, WarningKind::UnsetInScope, s->rawName, line);
     }
 }
 

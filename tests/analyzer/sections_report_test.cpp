@@ -74,6 +74,10 @@ const ReportCase cases[] = {
     // constants are external, colon constants need no setting; a user function named like
     // VLA-X is the program's own, and real faults beside them are still reported.
     {"ACTIVEX.RPT", {"ACTIVEX.LSP"}, 80, 66, 0, 0, "00000" "00N284" "00" "0010" "000"},
+    // Today's code: quoted properties and system variables, quoted keywords in data, a
+    // command with its own *ERROR* handler, LAMBDAs using their function's locals, a table
+    // that replaces itself; beside them a real fault of each kind.
+    {"MODERN.RPT", {"MODERN.LSP"}, 80, 66, 0, 0, "01000" "00N284" "00" "1111" "000"},
 };
 
 class SectionReports : public testing::TestWithParam<ReportCase> {};
