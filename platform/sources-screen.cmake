@@ -2,7 +2,7 @@
 # displays.
 target_sources(platform PRIVATE
   screen.cpp cp437.cpp keys.cpp keyscript.cpp keydecode.cpp signals.cpp terminal.cpp
-  display_headless.cpp display_curses.cpp)
+  display_headless.cpp display_curses.cpp viewpan.cpp linedraw.cpp)
 set(CURSES_NEED_NCURSES TRUE)
 set(CURSES_NEED_WIDE TRUE)
 find_package(Curses REQUIRED)
