@@ -62,7 +62,8 @@ void drainFd(int fd) {
 constexpr short kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr uint8_t kSolidBlock = 219;
+constexpr uint8_t kSolidBlock = 219, kLastHalfBlock = 223;   // full, lower, left, right, upper
+constexpr long long kNoticeMs = 4000;   // how long the small-terminal notice stays at most
 
 // A cell the terminal is not known to show: drawn at the next update whatever it holds.
 constexpr Cell kUnknownCell{0, 0xFF};
@@ -244,6 +245,11 @@ public:
                 handleResize(s);
                 continue;
             }
+            if (notice_ == Notice::Showing && now >= noticeEnd_) {
+                endNotice();
+                draw(s);
+                gate_.drawn(now);
+            }
             // Wait for input, the deadline, or the moment held-back bytes resolve (a key
             // half arrived at the deadline still completes).
             int wait = -1;
@@ -254,6 +260,10 @@ public:
             }
             int resolve = decoder_.msUntilResolved(now);
             if (resolve >= 0 && (wait < 0 || resolve < wait || left <= 0)) wait = resolve;
+            if (notice_ == Notice::Showing) {
+                const int noticeLeft = static_cast<int>(std::max(noticeEnd_ - now, 0LL));
+                if (wait < 0 || noticeLeft < wait) wait = noticeLeft;
+            }
             pollInput(wait);
         }
     }
@@ -363,9 +373,10 @@ private:
     int seenRows_ = 0, seenCols_ = 0;
     int top_ = 1, left_ = 1;         // the buffer cell shown at the terminal's top-left
     // The one-time notice that the terminal is smaller than the screen: shown from the first
-    // update on such a terminal until the first key.
+    // update on such a terminal for a few seconds or until the first key.
     enum class Notice { NotYet, Showing, Done };
     Notice notice_ = Notice::NotYet;
+    long long noticeEnd_ = 0;
     chtype glyphs_[256] = {};        // a terminal that is not UTF-8: what shows each CP437 code
     UpdateGate gate_{40};            // at most 25 drawings a second while busy
     const Screen* held_ = nullptr;   // the buffer of the update held back
@@ -386,14 +397,13 @@ private:
             curs_set(1);
             endwin();
             resetCursorStyle();
-            clearPlainScreen();
         }
-        std::fflush(stdout);
+        clearPlainScreen();   // also over what a child left, when the end came during it
         restoreTerminalModes();
     }
 
     // For an exit from inside a signal handler, which cannot call curses: mouse reporting
-    // off, the normal screen and cursor back.
+    // off, the normal screen and cursor back, cleared.
     void setLeaveSequence() {
         std::string bytes = kMouseOff;
         for (const char* name : {"rmcup", "cnorm", "clear"})
@@ -504,7 +514,10 @@ private:
         cols.previousStart = left_;
         left_ = panStart(cols);
         const bool smaller = viewRows_ < s.rows() || viewCols_ < s.cols();
-        if (notice_ == Notice::NotYet && smaller) notice_ = Notice::Showing;
+        if (notice_ == Notice::NotYet && smaller) {
+            notice_ = Notice::Showing;
+            noticeEnd_ = monotonicMs() + kNoticeMs;
+        }
         if (notice_ == Notice::Showing && !smaller) endNotice();
     }
 
@@ -550,8 +563,12 @@ private:
             if (letter && offered(letter)) glyphs_[c] = NCURSES_ACS(letter);
             else glyphs_[c] = static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(code)));
         }
-        // Without a block of its own, a reversed blank is a solid block on every terminal.
-        if (!offered('0')) glyphs_[kSolidBlock] = ' ' | A_REVERSE;
+        // Without a block of its own, a reversed blank is a solid block on every terminal; it
+        // stands for the half blocks too, which are mostly swatches of colour and shadows.
+        if (!offered('0'))
+            for (int c = kSolidBlock; c <= kLastHalfBlock; ++c) glyphs_[c] = ' ' | A_REVERSE;
+        else
+            for (int c = kSolidBlock + 1; c <= kLastHalfBlock; ++c) glyphs_[c] = NCURSES_ACS('0');
     }
 
     // Clears the plain terminal (after curses has left it).
