@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/harness.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
@@ -217,14 +218,40 @@ TEST(TmuxScreen, SmallTerminalShowsTheTopLeftPart) {
     EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
 }
 
+// A terminal one row shorter than the screen says so once on its top row, until the first
+// key; a terminal of the screen's size shows the screen as it is.
+TEST(TmuxScreen, NoticeOnlyWhenTheTerminalIsSmaller) {
+    const std::string notice = "The terminal (80x24) is smaller than the screen (80x25)";
+    for (int rows : {24, 25}) {
+        SCOPED_TRACE(rows);
+        TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, rows);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+        if (rows == 24) {
+            EXPECT_TRUE(t.waitFor(notice)) << t.capture();
+            EXPECT_EQ(t.capture().find(" Probe "), std::string::npos) << "under the notice";
+        }
+        t.keys({"F3"});
+        EXPECT_TRUE(t.waitForLine("Last: key 0 61")) << t.capture();
+        EXPECT_TRUE(t.waitFor(" Probe \u2550\u2550")) << t.capture();
+        EXPECT_EQ(t.capture().find("smaller than the screen"), std::string::npos) << t.capture();
+        t.keys({"Escape"});
+        EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+    }
+}
+
 TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     TmuxSession t(env("vt100", "C") + " video interactive", 80, 25);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
-    std::string screen = t.capture();
-    EXPECT_NE(screen.find(" Probe == #### oo* done"), std::string::npos) << screen;
+    // Lines and shades in the terminal's own line-drawing characters (double lines as single
+    // ones, the block as a reversed blank); ASCII only where it has none (the faces).
+    std::string screen = mirntest::seenText(t.capture(true));
+    EXPECT_NE(screen.find(" Probe \u2500\u2500 \u2592\u2592\u2592  oo* done"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Video 7, line mode 0 rows"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("+========"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u250C\u2500\u2500\u2500"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u2502 A hot word with flex"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find_first_of("#+="), std::string::npos) << screen;
     std::string colours = t.capture(true);
     EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours on this terminal";
     t.keys({"F1"});
