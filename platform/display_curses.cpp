@@ -542,9 +542,14 @@ private:
                     kUnknownCell);
     }
 
-    // A key read ends the notice; the row under it is drawn again at the next update.
-    InputEvent keyRead(const InputEvent& ev) {
+    // A key read ends the notice; the row under it is drawn again at the next update. A
+    // click lands on the buffer cell shown where it was made.
+    InputEvent keyRead(InputEvent ev) {
         if (notice_ == Notice::Showing) endNotice();
+        if (ev.mouse) {
+            ev.row += top_ - 1;
+            ev.col += left_ - 1;
+        }
         return ev;
     }
 

@@ -240,6 +240,20 @@ TEST(TmuxScreen, NoticeOnlyWhenTheTerminalIsSmaller) {
     }
 }
 
+// Six rows: the view pans to the cursor (row 9), so rows 4 to 9 are shown; a click on the
+// terminal's second row is a click on the buffer's fifth.
+TEST(TmuxScreen, PannedViewKeepsTheCursorAndPlacesClicks) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, 6);
+    ASSERT_TRUE(t.started());
+    t.keys({"F3"});   // also ends the notice on the top row
+    ASSERT_TRUE(t.waitForLine("Last: key 0 61")) << t.capture();
+    EXPECT_EQ(t.tmux({"display", "-p", "#{cursor_x},#{cursor_y},#{cursor_flag}"}).out, "9,5,1\n");
+    t.literal("\x1b[<0;5;2M\x1b[<0;5;2m");
+    EXPECT_TRUE(t.waitFor("Last: key 0 239 at 5,5")) << t.capture();
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
 TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     TmuxSession t(env("vt100", "C") + " video interactive", 80, 25);
     ASSERT_TRUE(t.started());
