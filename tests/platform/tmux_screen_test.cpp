@@ -343,6 +343,41 @@ TEST(TmuxScreen, TallTerminalOffersTheLineMode) {
     }
 }
 
+// The 43-line mode on a terminal shrunk below it, and grown back: the prompt on the last row
+// stays on the terminal's last row. (tmux itself keeps a shrunk pane's last rows, so the notice
+// on the top row shows that the program drew the smaller view.)
+TEST(TmuxScreen, LineModeFollowsResizesWithItsLastRow) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " line:on prompt:last-row-prompt timeout:30000",
+                  80, 43);
+    ASSERT_TRUE(t.started());
+    auto firstAndLast = [&] {
+        std::string screen = t.capture();
+        while (!screen.empty() && screen.back() == '\n') screen.pop_back();
+        return std::make_pair(screen.substr(0, screen.find('\n')),
+                              screen.substr(screen.rfind('\n') + 1));
+    };
+    // Waits until the first line holds first and the last begins with the prompt.
+    auto shows = [&](const std::string& first) {
+        for (int i = 0; i < 200; ++i) {
+            auto [top, bottom] = firstAndLast();
+            if (top.find(first) != std::string::npos && bottom.rfind("last-row-prompt", 0) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows("")) << t.capture();
+    t.tmux({"resize-window", "-x", "80", "-y", "30"});
+    EXPECT_TRUE(shows("The terminal (80x30) is smaller than the screen (80x43)")) << t.capture();
+    t.tmux({"resize-window", "-x", "80", "-y", "43"});
+    EXPECT_TRUE(mirntest::waitUntil(
+        [&] { return t.capture().find("smaller than the screen") == std::string::npos; }, 10))
+        << t.capture();
+    EXPECT_TRUE(shows("")) << t.capture();
+    t.keys({"x"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
 TEST(TmuxScreen, SigtermRunsTheCleanUpAndRestoresTheTerminal) {
     mirntest::TempDir dir;
     std::string mark = dir.file("cleaned");
