@@ -77,7 +77,8 @@ TEST_P(SmallTerminal, TheLastRowComesIntoSightAt80x24) {
 
 const SmallCase kCases[] = {
     {"WorkbenchQuit", Program::Workbench, "LISP source workbench", {"F10"}, "Quit MIRN session?"},
-    {"WorkbenchShellLine", Program::Workbench, "LISP source workbench", {"F9"}, "DOS command:"},
+    {"WorkbenchShellLine", Program::Workbench, "LISP source workbench", {"F9", "echo"},
+     "DOS command: echo"},
     {"CheckerStatusRow", Program::Checker, "\u2591\u2591\u2591", {}, "Open parentheses:0"},
     {"AnalyzerPager", Program::Analyzer, "(setq v", {}, "Step/<Page>/Nonstop or Abort:"},
 };
