@@ -26,7 +26,9 @@
 
 #include "platform/cp437.h"
 #include "platform/display.h"
+#include "platform/linedraw.h"
 #include "platform/updategate.h"
+#include "platform/viewpan.h"
 
 namespace plat {
 
@@ -59,6 +61,28 @@ void drainFd(int fd) {
 // PC colour index 0..7 to the ANSI colour of the same look (PC blue 1 is ANSI blue 4).
 constexpr short kPcToAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr uint8_t kSolidBlock = 219, kLastHalfBlock = 223;   // full, lower, left, right, upper
+constexpr long long kNoticeMs = 4000;   // how long the small-terminal notice stays at most
+
+// A cell the terminal is not known to show: drawn at the next update whatever it holds.
+constexpr Cell kUnknownCell{0, 0xFF};
+
+// A terminfo string without its padding ("$<5>"), for writing from a signal handler.
+std::string withoutPadding(const char* cap) {
+    std::string out;
+    for (const char* p = cap; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
 
 const char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 const char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
@@ -127,6 +151,7 @@ public:
             colors16_ = COLORS >= 16 && pairsMax_ > 8 * 16;
             pairMade_.assign(static_cast<size_t>(pairsMax_ > 0 ? pairsMax_ : 1), false);
         }
+        if (!utf8_) makeGlyphs();
         fullRedraw_ = true;
         setLeaveSequence();
         return true;
@@ -158,25 +183,33 @@ public:
         // A resize is taken up at every update, not only while waiting for a key, so a
         // program busy drawing (a report running on, a file loading) follows the window.
         if (gResized) takeNewSize();
-        if (fullRedraw_ || s.rows() != shownRows_ || s.cols() != shownCols_) {
+        // A new buffer size (the line mode) leaves rows of the old one to be cleared.
+        const bool newSize = s.rows() != seenRows_ || s.cols() != seenCols_;
+        const int writtenRow = noteWrittenRow(s);
+        if (fullRedraw_ || newSize || LINES != viewRows_ || COLS != viewCols_) {
             erase();
-            shown_.assign(static_cast<size_t>(s.rows() * s.cols()), Cell{0, 0xFF});
-            shownRows_ = s.rows();
-            shownCols_ = s.cols();
+            viewRows_ = LINES;
+            viewCols_ = COLS;
+            shown_.assign(static_cast<size_t>(viewRows_ * viewCols_), kUnknownCell);
             fullRedraw_ = false;
         }
-        int rows = std::min(s.rows(), LINES), cols = std::min(s.cols(), COLS);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= cols; ++c) {
-                const Cell& cell = s.at(r, c);
-                Cell& old = shown_[static_cast<size_t>((r - 1) * s.cols() + (c - 1))];
-                if (old == cell) continue;
-                old = cell;
-                drawCell(r - 1, c - 1, cell);
-            }
         CursorShape shape = s.cursorShape();
         int cr = s.cursorRow(), cc = s.cursorCol();
-        bool visible = !shape.hidden && cr >= 1 && cc >= 1 && cr <= rows && cc <= cols;
+        const bool cursorOn = !shape.hidden && s.inside(cr, cc);
+        panView(s, cursorOn ? cr : 0, cursorOn ? cc : 0, writtenRow);
+        const int rows = std::min(s.rows(), viewRows_), cols = std::min(s.cols(), viewCols_);
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) {
+                const Cell& cell = s.at(top_ + y, left_ + x);
+                Cell& old = shown_[static_cast<size_t>(y * viewCols_ + x)];
+                if (old == cell) continue;
+                old = cell;
+                drawCell(y, x, cell);
+            }
+        cr -= top_ - 1;
+        cc -= left_ - 1;
+        bool visible = cursorOn && cr >= 1 && cc >= 1 && cr <= rows && cc <= cols;
+        drawNotice(visible ? cr : 0);
         bool tall = shape.end > shape.start + 2;
         // Where the terminal can set the cursor style, the shape is shown as the PC shows it:
         // a blinking underline, or a blinking block for the taller insert-mode cursors. Else
@@ -203,14 +236,19 @@ public:
             if (!queue_.empty()) {
                 InputEvent ev = queue_.front();
                 queue_.pop_front();
-                return ev;
+                return keyRead(ev);
             }
             long long now = monotonicMs();
-            if (auto ev = decoder_.next(now)) return ev;
+            if (auto ev = decoder_.next(now)) return keyRead(*ev);
             if (pendingSignal()) return std::nullopt;
             if (gResized) {
                 handleResize(s);
                 continue;
+            }
+            if (notice_ == Notice::Showing && now >= noticeEnd_) {
+                endNotice();
+                draw(s);
+                gate_.drawn(now);
             }
             // Wait for input, the deadline, or the moment held-back bytes resolve (a key
             // half arrived at the deadline still completes).
@@ -222,6 +260,10 @@ public:
             }
             int resolve = decoder_.msUntilResolved(now);
             if (resolve >= 0 && (wait < 0 || resolve < wait || left <= 0)) wait = resolve;
+            if (notice_ == Notice::Showing) {
+                const int noticeLeft = static_cast<int>(std::max(noticeEnd_ - now, 0LL));
+                if (wait < 0 || noticeLeft < wait) wait = noticeLeft;
+            }
             pollInput(wait);
         }
     }
@@ -287,7 +329,7 @@ public:
         cursorState_ = -1;
         endwin();
         resetCursorStyle();
-        std::fflush(stdout);
+        clearPlainScreen();   // the child starts on an empty screen, not on what was left
         suspended_ = true;
     }
 
@@ -325,8 +367,17 @@ private:
     const char* styleCap_ = nullptr;
     const char* styleResetCap_ = nullptr;
     int cursorStyle_ = -1;   // the style last set, -1: the terminal's own
-    std::vector<Cell> shown_;
-    int shownRows_ = 0, shownCols_ = 0;
+    std::vector<Cell> shown_;        // what the terminal shows, a cell for each of its cells
+    int viewRows_ = 0, viewCols_ = 0;
+    std::vector<Cell> seen_;         // the buffer as the last update found it
+    int seenRows_ = 0, seenCols_ = 0;
+    int top_ = 1, left_ = 1;         // the buffer cell shown at the terminal's top-left
+    // The one-time notice that the terminal is smaller than the screen: shown from the first
+    // update on such a terminal for a few seconds or until the first key.
+    enum class Notice { NotYet, Showing, Done };
+    Notice notice_ = Notice::NotYet;
+    long long noticeEnd_ = 0;
+    chtype glyphs_[256] = {};        // a terminal that is not UTF-8: what shows each CP437 code
     UpdateGate gate_{40};            // at most 25 drawings a second while busy
     const Screen* held_ = nullptr;   // the buffer of the update held back
 
@@ -347,16 +398,16 @@ private:
             endwin();
             resetCursorStyle();
         }
-        std::fflush(stdout);
+        clearPlainScreen();   // also over what a child left, when the end came during it
         restoreTerminalModes();
     }
 
     // For an exit from inside a signal handler, which cannot call curses: mouse reporting
-    // off, the normal screen and cursor back.
+    // off, the normal screen and cursor back, cleared.
     void setLeaveSequence() {
         std::string bytes = kMouseOff;
-        for (const char* name : {"rmcup", "cnorm"})
-            if (const char* cap = capability(name)) bytes += cap;
+        for (const char* name : {"rmcup", "cnorm", "clear"})
+            if (const char* cap = capability(name)) bytes += withoutPadding(cap);
         setTerminalLeaveSequence(bytes.c_str());
     }
 
@@ -415,6 +466,123 @@ private:
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) exitProgram(128 + SIGHUP);
     }
 
+    // The lowest row this update changed (0: none), remembering the buffer for the next one.
+    int noteWrittenRow(const Screen& s) {
+        if (s.rows() != seenRows_ || s.cols() != seenCols_) {
+            // A new size (the line mode) is a new screen, not a row being written.
+            seenRows_ = s.rows();
+            seenCols_ = s.cols();
+            seen_.assign(static_cast<size_t>(seenRows_ * seenCols_), Cell{});
+            for (int r = 1; r <= seenRows_; ++r)
+                for (int c = 1; c <= seenCols_; ++c)
+                    seen_[static_cast<size_t>((r - 1) * seenCols_ + c - 1)] = s.at(r, c);
+            return 0;
+        }
+        int lowest = 0;
+        for (int r = 1; r <= seenRows_; ++r)
+            for (int c = 1; c <= seenCols_; ++c) {
+                Cell& old = seen_[static_cast<size_t>((r - 1) * seenCols_ + c - 1)];
+                if (old == s.at(r, c)) continue;
+                old = s.at(r, c);
+                lowest = r;
+            }
+        return lowest;
+    }
+
+    static bool lastRowUsed(const Screen& s) {
+        for (int c = 1; c <= s.cols(); ++c) {
+            const uint8_t ch = s.at(s.rows(), c).ch;
+            if (ch != ' ' && ch != 0 && ch != 255) return true;
+        }
+        return false;
+    }
+
+    // Moves the view over a buffer larger than the terminal (see platform/viewpan.h).
+    void panView(const Screen& s, int cursorRow, int cursorCol, int writtenRow) {
+        RowFocus rows;
+        rows.terminalRows = viewRows_;
+        rows.bufferRows = s.rows();
+        rows.cursorRow = cursorRow;
+        rows.writtenRow = writtenRow;
+        rows.lastRowUsed = lastRowUsed(s);
+        rows.previousTop = top_;
+        top_ = viewTop(rows);
+        PanAxis cols;
+        cols.view = viewCols_;
+        cols.buffer = s.cols();
+        cols.focus = cursorCol;
+        cols.previousStart = left_;
+        left_ = panStart(cols);
+        const bool smaller = viewRows_ < s.rows() || viewCols_ < s.cols();
+        if (notice_ == Notice::NotYet && smaller) {
+            notice_ = Notice::Showing;
+            noticeEnd_ = monotonicMs() + kNoticeMs;
+        }
+        if (notice_ == Notice::Showing && !smaller) endNotice();
+    }
+
+    // The notice on the terminal's top row, unless the cursor stands there.
+    void drawNotice(int cursorRow) {
+        if (notice_ != Notice::Showing || cursorRow == 1 || viewRows_ < 2) return;
+        std::string text = " The terminal (" + std::to_string(viewCols_) + "x" +
+                           std::to_string(viewRows_) + ") is smaller than the screen (" +
+                           std::to_string(seenCols_) + "x" + std::to_string(seenRows_) +
+                           "): the view pans. ";
+        text.resize(static_cast<size_t>(viewCols_), ' ');
+        attr_set(A_REVERSE, 0, nullptr);
+        mvaddstr(0, 0, text.c_str());
+        attr_set(A_NORMAL, 0, nullptr);
+        // Drawn again from the buffer once the notice is gone.
+        std::fill_n(shown_.begin(), viewCols_, kUnknownCell);
+    }
+
+    void endNotice() {
+        notice_ = Notice::Done;
+        std::fill_n(shown_.begin(), std::min(shown_.size(), static_cast<size_t>(viewCols_)),
+                    kUnknownCell);
+    }
+
+    // A key read ends the notice; the row under it is drawn again at the next update. A
+    // click lands on the buffer cell shown where it was made.
+    InputEvent keyRead(InputEvent ev) {
+        if (notice_ == Notice::Showing) endNotice();
+        if (ev.mouse) {
+            ev.row += top_ - 1;
+            ev.col += left_ - 1;
+        }
+        return ev;
+    }
+
+    // The terminal's line-drawing characters where it has them, else plain ASCII stand-ins.
+    void makeGlyphs() {
+        const char* acsc = capability("acsc");
+        auto offered = [acsc](char letter) {
+            if (!acsc) return false;
+            for (const char* p = acsc; p[0] && p[1]; p += 2)
+                if (p[0] == letter) return true;
+            return false;
+        };
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t code = static_cast<uint8_t>(c);
+            const char letter = lineDrawLetter(code);
+            if (letter && offered(letter)) glyphs_[c] = NCURSES_ACS(letter);
+            else glyphs_[c] = static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(code)));
+        }
+        // Without a block of its own, a reversed blank is a solid block on every terminal; it
+        // stands for the half blocks too, which are mostly swatches of colour and shadows.
+        if (!offered('0'))
+            for (int c = kSolidBlock; c <= kLastHalfBlock; ++c) glyphs_[c] = ' ' | A_REVERSE;
+        else
+            for (int c = kSolidBlock + 1; c <= kLastHalfBlock; ++c) glyphs_[c] = NCURSES_ACS('0');
+    }
+
+    // Clears the plain terminal (after curses has left it).
+    void clearPlainScreen() {
+        std::fflush(stdout);
+        if (const char* cap = capability("clear")) putp(cap);
+        std::fflush(stdout);
+    }
+
     short pairFor(uint8_t fg, uint8_t bg) {
         short f = kPcToAnsi[fg & 7], b = kPcToAnsi[bg & 7];
         if (colors16_ && (fg & 8)) f = static_cast<short>(f + 8);
@@ -458,8 +626,12 @@ private:
             setcchar(&cc, wc, attrs, pair, nullptr);
             mvadd_wch(y, x, &cc);
         } else {
-            mvaddch(y, x, static_cast<chtype>(static_cast<unsigned char>(cp437ToAscii(ch))) | attrs |
-                              COLOR_PAIR(pair));
+            chtype glyph = glyphs_[ch];
+            if (glyph & attrs & A_REVERSE) {   // a reversed block on a reversed cell
+                glyph &= ~A_REVERSE;
+                attrs &= ~A_REVERSE;
+            }
+            mvaddch(y, x, glyph | attrs | COLOR_PAIR(pair));
         }
     }
 };

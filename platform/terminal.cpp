@@ -223,6 +223,7 @@ void Terminal::suspend() {
 }
 
 void Terminal::resume() {
+    checkSignal();   // asked to end meanwhile: no drawing the screen again only to leave it
     State& s = state();
     if (!s.closed) s.display->resume(s.screen);
     checkSignal();

@@ -33,7 +33,8 @@ std::string endedBy(int sig) { return "exit " + std::to_string(128 + sig); }
 class PaneRun {
 public:
     // Each run has a server of its own: one just killed may still hold its socket.
-    explicit PaneRun(const std::string& name) : tmux_(name + std::to_string(++runs_)) {}
+    explicit PaneRun(const std::string& name, int rows = 25)
+        : tmux_(name + std::to_string(++runs_), 80, rows) {}
 
     bool start(const std::string& cwd, const std::vector<std::string>& command) {
         std::string line = quoted(RUNSTATUS) + " " + quoted(file("pid")) + " " + quoted(file("status"));
@@ -227,6 +228,67 @@ TEST(SignalTmuxRule, CtrlCAtTheTerminalEndsOnlyTheChild) {
     EXPECT_EQ(run.status(), endedBy(SIGTERM));
     EXPECT_EQ(run.modesAfter(), run.modesBefore());
     EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
+}
+
+// The hand-over: a child starts on a cleared screen, with nothing of the workbench's screen
+// or of an earlier child's output on it; SIGTERM to the workbench while the child waits tells
+// the child, ends the workbench at once, and leaves the terminal's modes as they were and its
+// screen cleared. On xterm's 80x24, where the workbench's view pans.
+TEST(HandOverTmux, ChildOnACleanScreenAndSigtermEndsBoth) {
+    if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
+    wbtest::Sandbox sb;
+    mirntest::writeFile(sb.lisp + "/child.sh", std::string("echo child-waiting\n") + kChildScript);
+    PaneRun run("handover", 24);
+    ASSERT_TRUE(run.start(sb.lisp, workbenchCommand(sb)));
+    ASSERT_TRUE(run.tmux().shows("File/Destination")) << run.tmux().lastScreen();
+    run.tmux().sendKeys({"F9"});
+    ASSERT_TRUE(run.tmux().shows("DOS command:")) << run.tmux().lastScreen();
+    run.tmux().typeLine("echo first-child-output");
+    ASSERT_TRUE(run.tmux().shows("Press any key to return to MIRN.")) << run.tmux().lastScreen();
+    run.tmux().sendKeys({"x"});
+    ASSERT_TRUE(run.tmux().shows("File/Destination")) << run.tmux().lastScreen();
+    run.tmux().sendKeys({"F9"});
+    ASSERT_TRUE(run.tmux().shows("DOS command:")) << run.tmux().lastScreen();
+    run.tmux().typeLine("exec sh child.sh");
+    ASSERT_TRUE(run.tmux().shows("child-waiting")) << run.tmux().lastScreen();
+    const std::string during = run.tmux().lastScreen();
+    for (const char* leftOver : {"first-child-output", "Press any key", "File/Destination",
+                                 "LISP source workbench", "\u2592"})
+        EXPECT_EQ(during.find(leftOver), std::string::npos) << leftOver << "\n" << during;
+    const int child = std::atoi(mirntest::waitForFileText(sb.lisp + "/child.pid").c_str());
+    ASSERT_GT(child, 0);
+
+    ::kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.status(), endedBy(SIGTERM));
+    EXPECT_EQ(mirntest::readFile(sb.lisp + "/told"), "told\n");
+    EXPECT_NE(::kill(child, 0), 0) << "the child still runs";
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
+    EXPECT_FALSE(mirntest::fileExists(sb.prog + "/MIRN0000.$$$"));
+    const std::string after = run.tmux().capture();
+    EXPECT_EQ(after.find_first_not_of(" \n"), std::string::npos) << "left on the screen:\n" << after;
+}
+
+// The checker run by the workbench, waiting for a key: SIGTERM to the workbench ends both.
+TEST(HandOverTmux, SigtermWhileTheCheckerWaits) {
+    if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
+    wbtest::Sandbox sb({"MIRNWB", "MIRNCK"});
+    mirntest::writeFile(sb.lisp + "/DOOR.LSP", "(defun c:door ()\r\n  (princ \"door\"))\r\n");
+    PaneRun run("handover-ck", 24);
+    std::vector<std::string> command = workbenchCommand(sb);
+    command.push_back("door");
+    ASSERT_TRUE(run.start(sb.lisp, command));
+    ASSERT_TRUE(run.tmux().shows("C:\\LISP\\DOOR.LSP")) << run.tmux().lastScreen();
+    run.tmux().sendKeys({"F4"});
+    ASSERT_TRUE(run.tmux().shows("Open parentheses:0")) << run.tmux().lastScreen();
+    const std::string checker = "/proc/" + std::to_string(run.pid()) + "/task/" +
+                                std::to_string(run.pid()) + "/children";
+    const int child = std::atoi(mirntest::readFile(checker).c_str());
+    ASSERT_GT(child, 0);
+    EXPECT_EQ(mirntest::readFile("/proc/" + std::to_string(child) + "/comm"), "MIRNCK\n");
+    ::kill(run.pid(), SIGTERM);
+    EXPECT_EQ(run.status(), endedBy(SIGTERM));
+    EXPECT_NE(::kill(child, 0), 0) << "the checker still runs";
+    EXPECT_EQ(run.modesAfter(), run.modesBefore());
 }
 
 // Headless, the key script lives in a file of the temporary folder only while a child runs;

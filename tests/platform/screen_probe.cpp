@@ -1,7 +1,8 @@
 // A small program over the platform terminal for the display tests. Each argument is one
 // action, done in order; results go to standard output (headless) or onto the screen.
 //   read  readall  timeout:MS  pressed  discard  delay:MS  clock  mouse  video
-//   line:on line:off  draw  show:TEXT  onexit:FILE  exit:N  spawn:ACT,ACT,...  suspend:CMD
+//   line:on line:off  draw  show:TEXT (on row 25)  prompt:TEXT (on the last row, the cursor
+//   after it)  onexit:FILE  exit:N  spawn:ACT,ACT,...  suspend:CMD
 //   pause (the plain-terminal pause for a key that follows a child program)
 //   ticks:N (busy: a counter on row 4 shown every 50 ms, N times)
 //   burst:N (busy: a counter on row 5 shown N times as fast as it goes, no wait between)
@@ -110,6 +111,9 @@ void act(const std::string& a, const char* self) {
         drawSample(term->screen());
     } else if (a.rfind("show:", 0) == 0) {
         term->screen().writeText(25, 1, arg("show:"), 0x07);
+    } else if (a.rfind("prompt:", 0) == 0) {
+        plat::Screen& s = term->screen();
+        s.setCursor(s.rows(), s.writeText(s.rows(), 1, arg("prompt:"), 0x70));
     } else if (a.rfind("onexit:", 0) == 0) {
         std::string file = arg("onexit:");
         plat::onExit([file] {

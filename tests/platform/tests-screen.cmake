@@ -4,7 +4,7 @@ target_link_libraries(screen_probe PRIVATE platform)
 
 add_executable(platform_screen_tests
   screen_buffer_test.cpp key_script_test.cpp key_decode_test.cpp headless_test.cpp
-  update_gate_test.cpp)
+  update_gate_test.cpp view_pan_test.cpp)
 target_link_libraries(platform_screen_tests PRIVATE platform mirntest)
 target_compile_definitions(platform_screen_tests PRIVATE
   SCREEN_PROBE="$<TARGET_FILE:screen_probe>")

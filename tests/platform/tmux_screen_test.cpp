@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/harness.h"
+#include "tests/support/tmux.h"
 
 namespace {
 
@@ -217,14 +218,54 @@ TEST(TmuxScreen, SmallTerminalShowsTheTopLeftPart) {
     EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
 }
 
+// A terminal one row shorter than the screen says so once on its top row, until the first
+// key; a terminal of the screen's size shows the screen as it is.
+TEST(TmuxScreen, NoticeOnlyWhenTheTerminalIsSmaller) {
+    const std::string notice = "The terminal (80x24) is smaller than the screen (80x25)";
+    for (int rows : {24, 25}) {
+        SCOPED_TRACE(rows);
+        TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, rows);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
+        if (rows == 24) {
+            EXPECT_TRUE(t.waitFor(notice)) << t.capture();
+            EXPECT_EQ(t.capture().find(" Probe "), std::string::npos) << "under the notice";
+        }
+        t.keys({"F3"});
+        EXPECT_TRUE(t.waitForLine("Last: key 0 61")) << t.capture();
+        EXPECT_TRUE(t.waitFor(" Probe \u2550\u2550")) << t.capture();
+        EXPECT_EQ(t.capture().find("smaller than the screen"), std::string::npos) << t.capture();
+        t.keys({"Escape"});
+        EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+    }
+}
+
+// Six rows: the view pans to the cursor (row 9), so rows 4 to 9 are shown; a click on the
+// terminal's second row is a click on the buffer's fifth.
+TEST(TmuxScreen, PannedViewKeepsTheCursorAndPlacesClicks) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " interactive", 80, 6);
+    ASSERT_TRUE(t.started());
+    t.keys({"F3"});   // also ends the notice on the top row
+    ASSERT_TRUE(t.waitForLine("Last: key 0 61")) << t.capture();
+    EXPECT_EQ(t.tmux({"display", "-p", "#{cursor_x},#{cursor_y},#{cursor_flag}"}).out, "9,5,1\n");
+    t.literal("\x1b[<0;5;2M\x1b[<0;5;2m");
+    EXPECT_TRUE(t.waitFor("Last: key 0 239 at 5,5")) << t.capture();
+    t.keys({"Escape"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
+}
+
 TEST(TmuxScreen, TerminalWithoutColoursOrUnicode) {
     TmuxSession t(env("vt100", "C") + " video interactive", 80, 25);
     ASSERT_TRUE(t.started());
     ASSERT_TRUE(t.waitFor("Press keys")) << t.capture();
-    std::string screen = t.capture();
-    EXPECT_NE(screen.find(" Probe == #### oo* done"), std::string::npos) << screen;
+    // Lines and shades in the terminal's own line-drawing characters (double lines as single
+    // ones, the block as a reversed blank); ASCII only where it has none (the faces).
+    std::string screen = mirntest::seenText(t.capture(true));
+    EXPECT_NE(screen.find(" Probe \u2500\u2500 \u2592\u2592\u2592  oo* done"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Video 7, line mode 0 rows"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("+========"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u250C\u2500\u2500\u2500"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\u2502 A hot word with flex"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find_first_of("#+="), std::string::npos) << screen;
     std::string colours = t.capture(true);
     EXPECT_EQ(colours.find("44m"), std::string::npos) << "no colours on this terminal";
     t.keys({"F1"});
@@ -300,6 +341,41 @@ TEST(TmuxScreen, TallTerminalOffersTheLineMode) {
         t.keys({"Escape"});
         EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
     }
+}
+
+// The 43-line mode on a terminal shrunk below it, and grown back: the prompt on the last row
+// stays on the terminal's last row. (tmux itself keeps a shrunk pane's last rows, so the notice
+// on the top row shows that the program drew the smaller view.)
+TEST(TmuxScreen, LineModeFollowsResizesWithItsLastRow) {
+    TmuxSession t(env("xterm-256color", "C.UTF-8") + " line:on prompt:last-row-prompt timeout:30000",
+                  80, 43);
+    ASSERT_TRUE(t.started());
+    auto firstAndLast = [&] {
+        std::string screen = t.capture();
+        while (!screen.empty() && screen.back() == '\n') screen.pop_back();
+        return std::make_pair(screen.substr(0, screen.find('\n')),
+                              screen.substr(screen.rfind('\n') + 1));
+    };
+    // Waits until the first line holds first and the last begins with the prompt.
+    auto shows = [&](const std::string& first) {
+        for (int i = 0; i < 200; ++i) {
+            auto [top, bottom] = firstAndLast();
+            if (top.find(first) != std::string::npos && bottom.rfind("last-row-prompt", 0) == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(shows("")) << t.capture();
+    t.tmux({"resize-window", "-x", "80", "-y", "30"});
+    EXPECT_TRUE(shows("The terminal (80x30) is smaller than the screen (80x43)")) << t.capture();
+    t.tmux({"resize-window", "-x", "80", "-y", "43"});
+    EXPECT_TRUE(mirntest::waitUntil(
+        [&] { return t.capture().find("smaller than the screen") == std::string::npos; }, 10))
+        << t.capture();
+    EXPECT_TRUE(shows("")) << t.capture();
+    t.keys({"x"});
+    EXPECT_TRUE(t.waitFor("EXIT=0")) << t.capture();
 }
 
 TEST(TmuxScreen, SigtermRunsTheCleanUpAndRestoresTheTerminal) {

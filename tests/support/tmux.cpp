@@ -35,6 +35,59 @@ std::string waitForFileText(const std::string& path, int seconds) {
     return text;
 }
 
+namespace {
+
+// The VT100 special graphics the programs use, as Unicode.
+const char* vt100Graphic(char letter) {
+    switch (letter) {
+        case 'j': return "\u2518";
+        case 'k': return "\u2510";
+        case 'l': return "\u250C";
+        case 'm': return "\u2514";
+        case 'n': return "\u253C";
+        case 'q': return "\u2500";
+        case 'x': return "\u2502";
+        case 't': return "\u251C";
+        case 'u': return "\u2524";
+        case 'v': return "\u2534";
+        case 'w': return "\u252C";
+        case 'a': return "\u2592";
+        case '0': return "\u2588";
+        case 'f': return "\u00B0";
+        case 'g': return "\u00B1";
+        case '~': return "\u00B7";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string seenText(const std::string& escaped) {
+    std::string out;
+    bool graphics = false;
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        const char c = escaped[i];
+        if (c == '\x1b' && i + 1 < escaped.size() && escaped[i + 1] == '[') {
+            i += 2;   // a control sequence: parameters, then a final letter
+            while (i < escaped.size() && !(escaped[i] >= '@' && escaped[i] <= '~')) ++i;
+            continue;
+        }
+        if (c == '\x1b' && i + 2 < escaped.size() && escaped[i + 1] == '(') {
+            graphics = escaped[i + 2] == '0';
+            i += 2;
+            continue;
+        }
+        if (c == '\x0e' || c == '\x0f') {
+            graphics = c == '\x0e';
+            continue;
+        }
+        const char* g = graphics ? vt100Graphic(c) : nullptr;
+        if (g) out += g;
+        else out += c;
+    }
+    return out;
+}
+
 TmuxSession::TmuxSession(std::string name, int cols, int rows)
     : exe_(findTmux()),
       name_(std::move(name)),
@@ -79,6 +132,8 @@ bool TmuxSession::shows(const std::string& text, int seconds) {
         },
         seconds);
 }
+
+std::string TmuxSession::captureSeen() { return seenText(capture(true)); }
 
 int TmuxSession::panePid() {
     const std::string out = run({"display-message", "-p", "-t", name_, "#{pane_pid}"}).out;

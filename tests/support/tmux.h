@@ -24,6 +24,11 @@ bool waitUntil(const std::function<bool()>& condition, int seconds = kWaitSecond
 // shell, say); returns its content, "" when the time ran out.
 std::string waitForFileText(const std::string& path, int seconds = kWaitSeconds);
 
+// A capture with escapes (capture(true)) as the user sees it: colours and attributes
+// dropped, the terminal's line-drawing characters (which tmux writes between SO and SI as
+// their VT100 letters) as the Unicode characters they show.
+std::string seenText(const std::string& escapedCapture);
+
 class TmuxSession {
 public:
     // `name` names the session and, with the process id, the server's socket, so that tests
@@ -40,6 +45,8 @@ public:
     RunResult run(std::vector<std::string> args);
     // The pane's text; with `escapes`, the colours and attributes as escape sequences.
     std::string capture(bool escapes = false);
+    // The pane as seen (seenText of the capture with escapes).
+    std::string captureSeen();
     // Waits until the pane shows the text; returns the last capture.
     std::string waitFor(const std::string& text, int seconds = kWaitSeconds);
     // Waits until the pane shows the text; whether it did. lastScreen() holds what was seen.
