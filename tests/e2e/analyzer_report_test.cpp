@@ -243,3 +243,41 @@ TEST(AnalyzerReportFile, WildcardTargetIsRefused) {
         EXPECT_EQ(entries(box.dir.path()), (std::vector<std::string>{"BIN", "P.LSP"})) << target;
     }
 }
+
+// The README shows the warnings of examples/label.lsp: they must be what MIRNAN reports.
+TEST(AnalyzerReport, ReadmeSampleIsWhatTheAnalyzerReports) {
+    const auto textLines = [](const std::string& text, size_t from, size_t to) {
+        std::vector<std::string> lines;
+        std::string line;
+        for (size_t i = from; i < to; ++i) {
+            if (text[i] != '\n') { line += text[i]; continue; }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            // Rules are line drawing (in whatever encoding): keep only lines with letters.
+            if (std::any_of(line.begin(), line.end(),
+                            [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+                lines.push_back(line.substr(line.find_first_not_of(' ')));
+            line.clear();
+        }
+        return lines;
+    };
+    const std::string readme = mirntest::readFile(mirntest::testsDir() + "/../README.md");
+    const size_t intro = readme.find("The warnings of `examples/label.lsp`");
+    ASSERT_NE(intro, std::string::npos);
+    const size_t blockStart = readme.find("\n\n", intro) + 2;
+    const size_t blockEnd = readme.find("\n\n", readme.find("WARNINGS REPORTED", blockStart));
+    const std::vector<std::string> shown = textLines(readme, blockStart, blockEnd + 1);
+
+    Sandbox box;
+    std::filesystem::copy_file(mirntest::binDir() + "/EXTERNAL.SYM", box.host("BIN/EXTERNAL.SYM"));
+    box.write("LABEL.LSP", mirntest::readFile(mirntest::testsDir() + "/../examples/label.lsp"));
+    const mirntest::HeadlessRun r = box.run("C:\\LABEL.LSP", Options{}, "C:\\LABEL.RPT", "");
+    ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
+    std::string report = mirntest::readFile(box.host("LABEL.RPT"));
+    std::erase(report, '\r');
+    const size_t head = report.find("WARNINGS REPORTED");
+    ASSERT_NE(head, std::string::npos);
+    const size_t from = report.rfind('\n', report.rfind('\n', head) - 1) + 1;
+    const std::vector<std::string> reported = textLines(report, from, report.find("\n\n", head) + 1);
+    EXPECT_EQ(shown, reported);
+    EXPECT_GE(shown.size(), 8u);
+}
