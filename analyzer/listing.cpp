@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/paths.h"
+#include "platform/textcode.h"
 #include "platform/textlines.h"
 
 namespace analyzer {
@@ -168,11 +169,21 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
 }
 
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
-                      const std::vector<std::string>& fullNames) {
+                      const std::vector<std::string>& fullNames,
+                      const std::vector<plat::TextEncoding>& encodings) {
     const auto chars = out.lineChars();
-    for (const std::string& name : fullNames) {
+    for (size_t i = 0; i < fullNames.size(); ++i) {
+        const std::string& name = fullNames[i];
         plat::DosFile file;
         if (file.open(name, plat::DosFile::Mode::Read) != 0) return FailKind::ReadError;
+        plat::TextEncoding encoding;
+        if (i < encodings.size()) {
+            encoding = encodings[i];
+        } else {
+            int error = 0;
+            encoding = plat::chooseEncoding(file, s.sourceText, error);
+            if (error != 0) return FailKind::ReadError;
+        }
         if (out.isScreen() || s.pageBreakMode == 'N')
             out.endLine(3);
         else
@@ -195,6 +206,7 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
             if (st == plat::LineReader::Status::End) break;
             if (st == plat::LineReader::Status::TooLong) return FailKind::LineTooLong;
             if (st == plat::LineReader::Status::Error) return FailKind::ReadError;
+            plat::sourceToCp437(line, encoding);
             // Trailing blanks go, as in the analysis, so both see the same lines.
             while (!line.empty() && line.back() == ' ') line.pop_back();
             writeListingLine(out, s, reader.lineNumber(), line);

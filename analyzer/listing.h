@@ -22,9 +22,11 @@ void cutPieceInto(const std::string& line, size_t& position, int width, int tabS
 void writeListingLine(ReportWriter& out, const AnalyzerSettings& settings, int64_t number,
                       const std::string& line);
 
-// Lists every file in order. Returns the failure that ends the run (ReadError, LineTooLong,
-// CloseError) or None.
+// Lists every file in order, each decoded as the analysis decoded it (encodings[i]; a file
+// without an entry is decided now by the same rule). Returns the failure that ends the run
+// (ReadError, LineTooLong, CloseError) or None.
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& settings,
-                      const std::vector<std::string>& fullNames);
+                      const std::vector<std::string>& fullNames,
+                      const std::vector<plat::TextEncoding>& encodings = {});
 
 }  // namespace analyzer

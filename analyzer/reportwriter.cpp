@@ -179,6 +179,8 @@ namespace analyzer {
 int FileSink::open(const std::string& path, bool append, bool printer) {
     path_ = path;
     printer_ = printer;
+    // A printer, and a device such as CON or NUL, takes the report's own CP437.
+    if (printer) utf8Text_ = false;
     bufferSize_ = printer ? 0 : kFileBuffer;
     // A printer gets every piece at once; a file's pieces gather in the buffer.
     buffer_ = printer ? nullptr : &pending_;
@@ -200,17 +202,21 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
             if (rc != 0) return rc;
             appending_ = true;
             appendStart_ = file_.size();
+            if (file_.isDevice()) utf8Text_ = false;
             return 0;
         }
         // Appending to a report that does not exist yet starts it.
     }
     // A report file is written beside any old one and replaces it only when complete, so a
     // run that fails keeps the previous report; printers and CON are opened as they are.
-    return file_.open(path, printer ? plat::DosFile::Mode::Write : plat::DosFile::Mode::Replace);
+    const int rc =
+        file_.open(path, printer ? plat::DosFile::Mode::Write : plat::DosFile::Mode::Replace);
+    if (rc == 0 && file_.isDevice()) utf8Text_ = false;
+    return rc;
 }
 
 int FileSink::write(std::string_view bytes) {
-    pending_.append(bytes);
+    appendText(pending_, bytes);
     return pending_.size() > bufferSize_ ? drain() : 0;
 }
 

@@ -261,10 +261,16 @@ void sourceToUtf8(std::string_view line, TextEncoding encoding, std::string& out
 
 void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
     const auto& table = cp437ReportTable();
-    for (char c : cp437) {
-        const Utf8Form& f = table[static_cast<uint8_t>(c)];
+    size_t plain = 0;   // start of the run of bytes below 128 not yet appended
+    for (size_t i = 0; i < cp437.size(); ++i) {
+        const auto c = static_cast<uint8_t>(cp437[i]);
+        if (c < 0x80) continue;
+        out.append(cp437.data() + plain, i - plain);
+        const Utf8Form& f = table[c];
         out.append(f.bytes.data(), f.length);
+        plain = i + 1;
     }
+    out.append(cp437.data() + plain, cp437.size() - plain);
 }
 
 }  // namespace plat
