@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/textcode.h"
+
 namespace mirnck {
 
 CharKind ScanChar(ScanState& s, uint8_t c) {
@@ -76,30 +78,31 @@ size_t RowTable::firstRowOfLine(uint32_t line) const {
 
 std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize) {
     width = std::max(width, 2);   // a segment always takes at least one character
-    // Column c of the work string is work[c - 1]; it starts out all blanks.
-    std::string work(static_cast<size_t>(width + tabSize + 2), ' ');
+    // Column c of the work string is work[c - 1]; it starts out all blanks. A character of
+    // several UTF-8 bytes takes one column.
+    std::u32string work(static_cast<size_t>(width + tabSize + 2), U' ');
     const size_t start = pos;
     size_t breakPos = start, lastPos = start;
     int col = 1, breakCol = 1, lastCol = 1;
     while (pos < line.size() && col < width) {
         const auto b = static_cast<uint8_t>(line[pos]);
+        const char32_t u = plat::nextUtf8(line, pos);   // pos now after the character
         if (InBreakSet(b)) {
-            breakPos = pos + 1;
+            breakPos = pos;
             breakCol = col;
         }
-        lastPos = pos + 1;
+        lastPos = pos;
         lastCol = col;
-        if (b == '\t') {
+        if (u == '\t') {
             col += tabSize;
-        } else if (b < 32) {
-            work[static_cast<size_t>(col - 1)] = '^';
-            work[static_cast<size_t>(col)] = static_cast<char>(b + 64);
+        } else if (u < 32) {
+            work[static_cast<size_t>(col - 1)] = U'^';
+            work[static_cast<size_t>(col)] = u + 64;
             col += 2;
         } else {
-            work[static_cast<size_t>(col - 1)] = static_cast<char>(b);
+            work[static_cast<size_t>(col - 1)] = u;
             ++col;
         }
-        ++pos;
     }
     if (col > width) {
         pos = breakPos;
@@ -114,9 +117,10 @@ std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSi
         col = lastCol;
     }
     size_t n = static_cast<size_t>(col);
-    while (n > 0 && static_cast<uint8_t>(work[n - 1]) <= 32) --n;
-    work.resize(n);
-    return work;
+    while (n > 0 && work[n - 1] <= 32) --n;
+    std::string text;
+    for (size_t i = 0; i < n; ++i) plat::appendUtf8(text, work[i]);
+    return text;
 }
 
 RowLoader::RowLoader(RowTable& table, int tabSize, int widthBase)
