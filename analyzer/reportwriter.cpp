@@ -2,6 +2,7 @@
 
 #include "analyzer/messages.h"
 #include "platform/paths.h"
+#include "platform/textcode.h"
 
 #include <algorithm>
 
@@ -216,16 +217,27 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
 }
 
 int FileSink::write(std::string_view bytes) {
-    appendText(pending_, bytes);
+    pending_.append(bytes);
     return pending_.size() > bufferSize_ ? drain() : 0;
 }
 
 int FileSink::newLine() { return write("\r\n"); }
 
 int FileSink::drain() {
-    if (pending_.empty()) return 0;
-    int rc = file_.write(pending_);
-    if (rc == 0) pending_.clear();
+    if (utf8Text_ && !pending_.empty()) {
+        const size_t room = convertedLength_ + pending_.size() * 3 + 1;   // the longest UTF-8
+        if (converted_.size() < room) converted_.resize(room);
+        convertedLength_ += plat::cp437AsUtf8Into(pending_, converted_.data() + convertedLength_);
+        pending_.clear();
+    }
+    const std::string_view out =
+        utf8Text_ ? std::string_view(converted_.data(), convertedLength_) : pending_;
+    if (out.empty()) return 0;
+    int rc = file_.write(out);
+    if (rc == 0) {
+        pending_.clear();
+        convertedLength_ = 0;
+    }
     return rc;
 }
 
@@ -253,6 +265,7 @@ int FileSink::close() {
 
 void FileSink::discard() {
     pending_.clear();
+    convertedLength_ = 0;
     const bool created = file_.isOpen() && file_.createdOrTruncated() && !file_.isDevice();
     if (appending_ && file_.isOpen() && !file_.isDevice()) {
         if (file_.seek(appendStart_) == 0 && file_.truncate() == 0 && originalCtrlZ_ &&

@@ -10,7 +10,6 @@
 #include "analyzer/report.h"
 #include "analyzer/settings.h"
 #include "platform/dos.h"
-#include "platform/textcode.h"
 
 namespace analyzer {
 
@@ -35,34 +34,23 @@ public:
     // millions of small pieces). False, with nothing done, when write() must take it.
     bool appendBuffered(std::string_view bytes) {
         if (buffer_ == nullptr || buffer_->size() + bytes.size() > bufferLimit_) return false;
-        appendText(*buffer_, bytes);
+        buffer_->append(bytes);
         return true;
     }
     // The same for a line's text and its CR LF together (as write() of the text, then
     // newLine()).
     bool appendLineBuffered(std::string_view text) {
         if (buffer_ == nullptr || buffer_->size() + text.size() + 2 > bufferLimit_) return false;
-        appendText(*buffer_, text);
+        buffer_->append(text);
         buffer_->append("\r\n", 2);
         return true;
     }
-    // The report is made in CP437, one byte a column; a sink that writes UTF-8 converts each
-    // piece as it enters its buffer, so the whole report is converted once.
-    void setUtf8Text(bool on) { utf8Text_ = on; }
 
 protected:
     // Set by a sink whose write() appends to *buffer_ and writes only when the buffer then
     // holds more than bufferLimit_ bytes, and whose newLine() is write("\r\n").
     std::string* buffer_ = nullptr;
     size_t bufferLimit_ = 0;
-    bool utf8Text_ = false;
-    // CP437 text appended to `to`, as UTF-8 when the sink writes UTF-8.
-    void appendText(std::string& to, std::string_view bytes) const {
-        if (utf8Text_)
-            plat::appendCp437AsUtf8(to, bytes);
-        else
-            to.append(bytes);
-    }
 };
 
 // A report file (through a buffer of kFileBuffer bytes) or a printer device (unbuffered).
@@ -85,11 +73,20 @@ public:
         if (drain() != 0) retry();
     }
     bool isOpen() const { return file_.isOpen(); }
+    // The report is made in CP437, one byte a column. A report file may be written in UTF-8:
+    // each buffer full is converted as it goes to the file (a printer or a device keeps
+    // CP437). Set before open().
+    void setUtf8Text(bool on) { utf8Text_ = on; }
 
 private:
     plat::DosFile file_;
     std::string path_;
     std::string pending_;
+    bool utf8Text_ = false;
+    // UTF-8 of output taken from pending_, not yet written: its first convertedLength_ bytes.
+    // The buffer only grows, so its bytes are not cleared at every drain.
+    std::string converted_;
+    size_t convertedLength_ = 0;
     // Large enough that a report of tens of megabytes takes hundreds of writes, not tens of
     // thousands; what reaches the file is the same at any size.
     static constexpr size_t kFileBuffer = 65536;

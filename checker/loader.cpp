@@ -93,8 +93,13 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
             if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
             bytesRead += static_cast<int64_t>(line.size());
             sinceLook += static_cast<int64_t>(line.size()) + 1;
-            plat::sourceToUtf8(line, encoding, decoded);
-            if (!loader.AddLine(decoded)) return LoadFailure::NoMemory;
+            // Plain ASCII is the same in every encoding; only other lines are decoded.
+            std::string_view text = line;
+            if (plat::hasHighBytes(line)) {
+                plat::sourceToUtf8(line, encoding, decoded);
+                text = decoded;
+            }
+            if (!loader.AddLine(text)) return LoadFailure::NoMemory;
             const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
             if (percent != shown && hooks.progress) hooks.progress(percent);
             shown = percent;

@@ -59,7 +59,7 @@ const std::array<uint8_t, 256>& windows1252ToCp437Table() {
 
 // The UTF-8 form of every CP437 byte as the report shows it (control bytes unchanged).
 struct Utf8Form {
-    std::array<char, 3> bytes;
+    std::array<char, 4> bytes;   // the form, padded
     uint8_t length;
 };
 const std::array<Utf8Form, 256>& cp437ReportTable() {
@@ -169,12 +169,8 @@ char32_t windows1252ToUnicode(uint8_t c) {
     return c;
 }
 
-char32_t nextUtf8(std::string_view text, size_t& pos) {
+char32_t nextUtf8Sequence(std::string_view text, size_t& pos) {
     const auto b = static_cast<uint8_t>(text[pos]);
-    if (b < 0x80) {
-        ++pos;
-        return b;
-    }
     int need = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
     const size_t end = pos + 1 + static_cast<size_t>(need);
     if (end > text.size() || !isValidUtf8(text.substr(pos, end - pos))) {
@@ -260,17 +256,41 @@ void sourceToUtf8(std::string_view line, TextEncoding encoding, std::string& out
 }
 
 void appendCp437AsUtf8(std::string& out, std::string_view cp437) {
+    const size_t base = out.size();
+    out.resize(base + cp437.size() * 3 + 1);
+    out.resize(base + cp437AsUtf8Into(cp437, out.data() + base));
+}
+
+size_t cp437AsUtf8Into(std::string_view cp437, char* out) {
     const auto& table = cp437ReportTable();
-    size_t plain = 0;   // start of the run of bytes below 128 not yet appended
-    for (size_t i = 0; i < cp437.size(); ++i) {
-        const auto c = static_cast<uint8_t>(cp437[i]);
-        if (c < 0x80) continue;
-        out.append(cp437.data() + plain, i - plain);
-        const Utf8Form& f = table[c];
-        out.append(f.bytes.data(), f.length);
-        plain = i + 1;
+    // Reports run to tens of megabytes. Plain bytes go eight at a time; a group of eight that
+    // holds another byte is looked up byte by byte without a branch (every form is written
+    // with four bytes, of which its length count).
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    char* to = out;
+    const char* from = cp437.data();
+    const size_t n = cp437.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x;
+        std::memcpy(&x, from + i, 8);
+        if ((x & kHigh) == 0) {
+            std::memcpy(to, from + i, 8);
+            to += 8;
+            continue;
+        }
+        for (size_t k = 0; k < 8; ++k) {
+            const Utf8Form& f = table[static_cast<uint8_t>(from[i + k])];
+            std::memcpy(to, f.bytes.data(), f.bytes.size());
+            to += f.length;
+        }
     }
-    out.append(cp437.data() + plain, cp437.size() - plain);
+    for (; i < n; ++i) {
+        const Utf8Form& f = table[static_cast<uint8_t>(from[i])];
+        std::memcpy(to, f.bytes.data(), f.bytes.size());
+        to += f.length;
+    }
+    return static_cast<size_t>(to - out);
 }
 
 }  // namespace plat

@@ -54,8 +54,16 @@ TextEncoding chooseEncoding(DosFile& file, SourceText setting, int& error);
 // 0x9D) give U+FFFD.
 char32_t windows1252ToUnicode(uint8_t c);
 // Next character of UTF-8 text at pos (advanced past it); a malformed byte gives U+FFFD and
-// moves on by one byte.
-char32_t nextUtf8(std::string_view text, size_t& pos);
+// moves on by one byte. ASCII, the common case, is decoded here without a call.
+char32_t nextUtf8Sequence(std::string_view text, size_t& pos);
+inline char32_t nextUtf8(std::string_view text, size_t& pos) {
+    const auto b = static_cast<unsigned char>(text[pos]);
+    if (b < 0x80) {
+        ++pos;
+        return b;
+    }
+    return nextUtf8Sequence(text, pos);
+}
 void appendUtf8(std::string& out, char32_t u);
 // Columns of UTF-8 text: one per character (the byte order mark takes none).
 size_t utf8Columns(std::string_view text);
@@ -70,6 +78,9 @@ void sourceToUtf8(std::string_view line, TextEncoding encoding, std::string& out
 // CP437 text (the report stream) appended as UTF-8, box characters as Unicode line drawing;
 // control characters (CR, LF, form feed, tab...) stay as they are.
 void appendCp437AsUtf8(std::string& out, std::string_view cp437);
+// The same into room for three bytes a character and one more at out; returns the bytes
+// written.
+size_t cp437AsUtf8Into(std::string_view cp437, char* out);
 // Whether the text needs conversion at all (any byte above 127).
 bool hasHighBytes(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.h"
 #include "platform/textcode.h"
 #include "tests/support/harness.h"
 
@@ -111,6 +112,36 @@ TEST(TextEncodingConvert, ReportStreamToUtf8) {
     appendCp437AsUtf8(out, "\xC3\xC4\xB3\xC0 \x82\r\n\x0C");
     EXPECT_EQ(out, "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x82\xE2\x94\x94 \xC3\xA9\r\n\x0C");
     EXPECT_TRUE(isValidUtf8(out));
+}
+
+// Every byte, in runs of plain text long and short, against the one-character conversion: the
+// eight-at-a-time path and the tail give the same bytes.
+TEST(TextEncodingConvert, ReportStreamEveryByteAnyAlignment) {
+    std::string text, expected;
+    for (int c = 0; c < 256; ++c) {
+        const std::string plain(static_cast<size_t>(c % 11), 'x');
+        text += plain;
+        text.push_back(static_cast<char>(c));
+        expected += plain;
+        if (c < 0x20 || c == 0x7F)
+            expected.push_back(static_cast<char>(c));
+        else
+            expected += cp437ToUtf8(static_cast<uint8_t>(c));
+    }
+    for (size_t cut = 0; cut < 9; ++cut) {
+        std::string out = "head";
+        appendCp437AsUtf8(out, std::string_view(text).substr(cut));
+        std::string want = "head";
+        std::string rest = text.substr(cut);
+        for (char c : rest) {
+            const auto b = static_cast<uint8_t>(c);
+            want += b < 0x20 || b == 0x7F ? std::string(1, c) : cp437ToUtf8(b);
+        }
+        EXPECT_EQ(out, want) << cut;
+    }
+    std::string whole;
+    appendCp437AsUtf8(whole, text);
+    EXPECT_EQ(whole, expected);
 }
 
 TEST(TextColumns, OneColumnPerCharacter) {
