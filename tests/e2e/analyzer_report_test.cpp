@@ -80,6 +80,22 @@ TEST(AnalyzerPager, StopsAtEveryFullScreen) {
     EXPECT_EQ(done.result.exitCode, 0);
 }
 
+// The screen report shows sources as what they are: a UTF-8 and a Windows-1252 file give the
+// same listing rows, and the box lines of the hierarchies are the PC's.
+TEST(AnalyzerPager, AccentsOnTheScreen) {
+    for (const char* source : {"; d\xC3\xA9" "faut \xC3\xA0 5\r\n(defun c:a () (b))\r\n(defun b ())\r\n",
+                               "; d\xE9" "faut \xE0 5\r\n(defun c:a () (b))\r\n(defun b ())\r\n"}) {
+        Sandbox box;
+        box.write("P.LSP", source);
+        Options o = screenListing();
+        o.set(2, '1').set(14, '1');   // box lines, file hierarchy
+        auto r = box.run("C:\\P.LSP", o, "CON", "");
+        EXPECT_EQ(r.result.exitCode, 99);
+        EXPECT_GT(rowOf(r, "   1  ; d\xC3\xA9" "faut \xC3\xA0 5"), 0) << r.dump;
+        EXPECT_GT(rowOf(r, "  \xE2\x94\x94\xE2\x94\x80\xE2\x94\x80" "b (3-3)"), 0) << r.dump;
+    }
+}
+
 TEST(AnalyzerPager, LineModeWhenAsked) {
     Sandbox box;
     box.write("P.LSP", program());
