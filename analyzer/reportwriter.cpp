@@ -68,6 +68,11 @@ void PageWriter::writeLine(std::string_view text) {
     lineEnd(true, 0);
 }
 
+void PageWriter::writeLineUnicode(std::string_view cp437, std::string_view utf8) {
+    check(sink_.writeUnicode(cp437, utf8));
+    lineEnd(true, 0);
+}
+
 void PageWriter::lineEnd(bool pageTest, int reserve) {
     if (!sink_.appendBuffered("\r\n")) check(sink_.newLine());
     lineCounted(pageTest, reserve);
@@ -221,15 +226,29 @@ int FileSink::write(std::string_view bytes) {
     return pending_.size() > bufferSize_ ? drain() : 0;
 }
 
+int FileSink::writeUnicode(std::string_view cp437, std::string_view utf8) {
+    if (!utf8Text_) return write(cp437);
+    // What came before goes first, converted; then these bytes as they are.
+    convertPending();
+    const size_t room = convertedLength_ + utf8.size();
+    if (converted_.size() < room) converted_.resize(room);
+    std::copy(utf8.begin(), utf8.end(), converted_.begin() + static_cast<std::ptrdiff_t>(convertedLength_));
+    convertedLength_ = room;
+    return convertedLength_ > bufferSize_ ? drain() : 0;
+}
+
 int FileSink::newLine() { return write("\r\n"); }
 
+void FileSink::convertPending() {
+    if (pending_.empty()) return;
+    const size_t room = convertedLength_ + pending_.size() * 3 + 1;   // the longest UTF-8
+    if (converted_.size() < room) converted_.resize(room);
+    convertedLength_ += plat::cp437AsUtf8Into(pending_, converted_.data() + convertedLength_);
+    pending_.clear();
+}
+
 int FileSink::drain() {
-    if (utf8Text_ && !pending_.empty()) {
-        const size_t room = convertedLength_ + pending_.size() * 3 + 1;   // the longest UTF-8
-        if (converted_.size() < room) converted_.resize(room);
-        convertedLength_ += plat::cp437AsUtf8Into(pending_, converted_.data() + convertedLength_);
-        pending_.clear();
-    }
+    if (utf8Text_) convertPending();
     const std::string_view out =
         utf8Text_ ? std::string_view(converted_.data(), convertedLength_) : pending_;
     if (out.empty()) return 0;

@@ -222,20 +222,29 @@ bool hasHighBytes(std::string_view text) {
     return false;
 }
 
-void sourceToCp437(std::string& line, TextEncoding encoding) {
-    if (encoding == TextEncoding::Cp437 || !hasHighBytes(line)) return;
+bool sourceToCp437(std::string& line, TextEncoding encoding) {
+    if (encoding == TextEncoding::Cp437 || !hasHighBytes(line)) return true;
+    bool kept = true;
     if (encoding == TextEncoding::Windows1252) {
         const auto& table = windows1252ToCp437Table();
-        for (char& c : line) c = static_cast<char>(table[static_cast<uint8_t>(c)]);
-        return;
+        for (char& c : line) {
+            const uint8_t b = table[static_cast<uint8_t>(c)];
+            kept = kept && (b != '?' || c == '?');
+            c = static_cast<char>(b);
+        }
+        return kept;
     }
     // UTF-8 never takes fewer bytes than CP437, so the line shrinks in place.
     size_t out = 0;
     for (size_t pos = 0; pos < line.size();) {
         const char32_t u = nextUtf8(line, pos);
-        if (u != kByteOrderMark) line[out++] = static_cast<char>(sourceCharToCp437(u));
+        if (u == kByteOrderMark) continue;
+        const uint8_t b = sourceCharToCp437(u);
+        kept = kept && (b != '?' || u == '?');
+        line[out++] = static_cast<char>(b);
     }
     line.resize(out);
+    return kept;
 }
 
 void sourceToUtf8(std::string_view line, TextEncoding encoding, std::string& out) {

@@ -70,8 +70,9 @@ size_t utf8Columns(std::string_view text);
 
 // A line of source bytes into the programs' text forms. The byte order mark (U+FEFF) is
 // dropped; control characters (below 32 and 127) stay the bytes they are.
-// CP437, in place: a character CP437 has becomes its byte, any other becomes '?'.
-void sourceToCp437(std::string& line, TextEncoding encoding);
+// CP437, in place: a character CP437 has becomes its byte, any other becomes '?'. Returns
+// false when some character became '?' that way.
+bool sourceToCp437(std::string& line, TextEncoding encoding);
 // UTF-8: every character kept.
 void sourceToUtf8(std::string_view line, TextEncoding encoding, std::string& out);
 

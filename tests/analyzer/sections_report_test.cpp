@@ -94,8 +94,8 @@ const ReportCase cases[] = {
     {"FRAMES.RPT", {"FRAMES.LSP"}, 80, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
     // French comments, strings and names (UTF-8 source) under box-drawing hierarchies; a
     // listing line with accents cut into pieces at the page width, a tab, characters CP437
-    // lacks (shown as "?"). One report per file encoding, and a Windows-1252 source giving
-    // the same report as the UTF-8 one.
+    // lacks (œ € –: themselves in the UTF-8 listing, "?" in CP437). One report per report
+    // encoding, and a Windows-1252 source giving the same report as the UTF-8 one.
     {"ACCENTS.RPT", {"ACCENTS.LSP"}, 70, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
     {"ACCENTS437.RPT", {"ACCENTS.LSP"}, 70, 66, 0, 0, "11100" "00N284" "00" "1111" "000",
      "CP437"},
@@ -128,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Golden, SectionReports, testing::ValuesIn(cases),
 namespace {
 
 // The two reports of the accents program are one report in two encodings: the UTF-8 golden
-// turned back into CP437 is the CP437 golden byte for byte, and no UTF-8 line is wider in
-// characters than the page (70), so multi-byte characters shifted nothing.
+// turned back into CP437 (where CP437 lacks a character, "?") is the CP437 golden byte for
+// byte, and no UTF-8 line is wider in characters than the page (70), so multi-byte
+// characters shifted nothing.
 TEST(SectionReportEncodings, TheTwoGoldensAreOneReport) {
     const std::string dir = mirntest::testsDir() + "/analyzer/golden/sections/";
     const std::string utf8 = mirntest::readFile(dir + "ACCENTS.RPT");
