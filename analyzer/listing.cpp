@@ -240,9 +240,10 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
             if (st == plat::LineReader::Status::End) break;
             if (st == plat::LineReader::Status::TooLong) return FailKind::LineTooLong;
             if (st == plat::LineReader::Status::Error) return FailKind::ReadError;
+            // Plain ASCII is the same in every encoding.
             const bool high = plat::hasHighBytes(line);
             if (high) raw = line;
-            const bool kept = plat::sourceToCp437(line, encoding);
+            const bool kept = !high || plat::sourceToCp437(line, encoding);
             // Trailing blanks go, as in the analysis, so both see the same lines.
             while (!line.empty() && line.back() == ' ') line.pop_back();
             if (kept) {
