@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/paths.h"
+#include "platform/textcode.h"
 #include "platform/textlines.h"
 
 namespace analyzer {
@@ -118,6 +119,35 @@ void appendPiece(const std::string& line, size_t& position, int width, int tabSi
     buffer.resize(base + static_cast<size_t>(k), ' ');
 }
 
+// The UTF-8 form of a listing line made of a head (line number or indentation) and a piece
+// cut from the source characters [from, to): its CP437 form with the characters CP437 lacks,
+// which it shows as '?', put back from the decoded line. The columns are those of the cut.
+std::string pieceAsUtf8(std::string_view piece, size_t head, const std::u32string& chars,
+                        size_t from, size_t to, int tabSize) {
+    std::string out;
+    size_t done = 0;   // piece bytes already in out
+    size_t column = head;   // where the next character of the piece stands
+    for (size_t p = from; p < to && column < piece.size(); ++p) {
+        const char32_t u = chars[p];
+        if (u == '\t') {
+            column += static_cast<size_t>(tabSize);
+            continue;
+        }
+        if (u < 32) {   // ^ and a letter
+            column += 2;
+            continue;
+        }
+        if (u != U'?' && piece[column] == '?') {
+            plat::appendCp437AsUtf8(out, piece.substr(done, column - done));
+            plat::appendUtf8(out, u);
+            done = column + 1;
+        }
+        ++column;
+    }
+    plat::appendCp437AsUtf8(out, piece.substr(done));
+    return out;
+}
+
 }  // namespace
 
 void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
@@ -133,7 +163,7 @@ std::string cutPiece(const std::string& line, size_t& position, int width, int t
 }
 
 void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t number,
-                      const std::string& line) {
+                      const std::string& line, const std::u32string* chars) {
     // One piece buffer for the whole run: a listing line is cut into pieces millions of times.
     thread_local std::string piece;
     // Margin, then " NNNN  ": the number right-aligned in four columns, wider when it needs
@@ -159,8 +189,12 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
     // line end.
     if (position >= line.size()) out.writeLine(piece);
     while (position < line.size()) {
+        const size_t from = position, head = piece.size();
         appendPiece(line, position, out.pageWidth() - column, s.tabSize, piece);
-        out.writeLine(piece);
+        if (chars != nullptr)
+            out.writeLineUnicode(piece, pieceAsUtf8(piece, head, *chars, from, position, s.tabSize));
+        else
+            out.writeLine(piece);
         piece.assign(static_cast<size_t>(continuation), ' ');
         column = continuation;
     }
@@ -168,11 +202,21 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
 }
 
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
-                      const std::vector<std::string>& fullNames) {
+                      const std::vector<std::string>& fullNames,
+                      const std::vector<plat::TextEncoding>& encodings) {
     const auto chars = out.lineChars();
-    for (const std::string& name : fullNames) {
+    for (size_t i = 0; i < fullNames.size(); ++i) {
+        const std::string& name = fullNames[i];
         plat::DosFile file;
         if (file.open(name, plat::DosFile::Mode::Read) != 0) return FailKind::ReadError;
+        plat::TextEncoding encoding;
+        if (i < encodings.size()) {
+            encoding = encodings[i];
+        } else {
+            int error = 0;
+            encoding = plat::chooseEncoding(file, s.sourceText, error);
+            if (error != 0) return FailKind::ReadError;
+        }
         if (out.isScreen() || s.pageBreakMode == 'N')
             out.endLine(3);
         else
@@ -188,16 +232,30 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
         out.setProgressEvery(32);
 
         plat::LineReader reader(file, kSourceReadBuffer);
-        std::string line;
+        std::string line, raw, utf8;
+        std::u32string chars;   // a line's characters, when CP437 lacks some of them
         for (;;) {
             plat::LineReader::Status st =
                 reader.next(line, static_cast<size_t>(s.lineBufferSize));
             if (st == plat::LineReader::Status::End) break;
             if (st == plat::LineReader::Status::TooLong) return FailKind::LineTooLong;
             if (st == plat::LineReader::Status::Error) return FailKind::ReadError;
+            // Plain ASCII is the same in every encoding.
+            const bool high = plat::hasHighBytes(line);
+            if (high) raw = line;
+            const bool kept = !high || plat::sourceToCp437(line, encoding);
             // Trailing blanks go, as in the analysis, so both see the same lines.
             while (!line.empty() && line.back() == ' ') line.pop_back();
-            writeListingLine(out, s, reader.lineNumber(), line);
+            if (kept) {
+                writeListingLine(out, s, reader.lineNumber(), line);
+                continue;
+            }
+            // One character a column in both forms, so the CP437 cut serves the UTF-8 line.
+            plat::sourceToUtf8(raw, encoding, utf8);
+            chars.clear();
+            for (size_t pos = 0; pos < utf8.size() && chars.size() < line.size();)
+                chars.push_back(plat::nextUtf8(utf8, pos));
+            writeListingLine(out, s, reader.lineNumber(), line, &chars);
         }
         out.setListingActive(false);
         out.setProgressEvery(64);

@@ -18,13 +18,17 @@ std::string cutPiece(const std::string& line, size_t& position, int width, int t
 void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
                   std::string& buffer);
 
-// Writes the listing of one line: number, indentation and its pieces.
+// Writes the listing of one line (CP437): number, indentation and its pieces. chars, when
+// given, are the line's characters (one a column) where CP437 lacks some of them; the pieces
+// then also go out in UTF-8 with them.
 void writeListingLine(ReportWriter& out, const AnalyzerSettings& settings, int64_t number,
-                      const std::string& line);
+                      const std::string& line, const std::u32string* chars = nullptr);
 
-// Lists every file in order. Returns the failure that ends the run (ReadError, LineTooLong,
-// CloseError) or None.
+// Lists every file in order, each decoded as the analysis decoded it (encodings[i]; a file
+// without an entry is decided now by the same rule). Returns the failure that ends the run
+// (ReadError, LineTooLong, CloseError) or None.
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& settings,
-                      const std::vector<std::string>& fullNames);
+                      const std::vector<std::string>& fullNames,
+                      const std::vector<plat::TextEncoding>& encodings = {});
 
 }  // namespace analyzer

@@ -114,6 +114,8 @@ void writeReport(AnalyzerSettings& s, const AnalysisTables& tables, ProgressScre
         if (plat::sameFile(s.reportFile, f.fullName)) fail(FailKind::WriteError);
     const bool printer = s.destination == "PRINTER";
     FileSink sink;
+    // Report files are UTF-8 unless the setting asks for CP437; the printer always gets CP437.
+    sink.setUtf8Text(s.reportText == plat::ReportText::Utf8);
     int rc = sink.open(s.reportFile, s.appendReport, printer);
     // A printer that is not ready when it is opened gets the same retry prompt as one that
     // fails while printing.
@@ -139,6 +141,8 @@ int run(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return 1;
     }
+    s.sourceText = plat::sourceTextFromEnvironment();
+    s.reportText = plat::reportTextFromEnvironment();
     plat::Terminal& term = plat::Terminal::get();
     plat::Screen& screen = term.screen();
     RunState& st = runState();

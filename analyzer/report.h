@@ -23,6 +23,12 @@ public:
         writeText(text);
         endLine();
     }
+    // A whole line that holds characters CP437 lacks: its CP437 form (with '?' for them, one
+    // byte a column as every line) and its UTF-8 form. Where the report is CP437 the first
+    // is written.
+    virtual void writeLineUnicode(std::string_view cp437, std::string_view /*utf8*/) {
+        writeLine(cp437);
+    }
     virtual void newPage() = 0;
     // Before a report section: a new page or, where pages do not break, an empty line.
     virtual void sectionBreak() = 0;

@@ -38,8 +38,12 @@ FailKind writeReportBody(ReportWriter& out, const AnalyzerSettings& s,
     }
     if (!s.programListing) return FailKind::None;
     std::vector<std::string> names;
-    for (const SourceFileEntry& f : tables.fileList) names.push_back(f.fullName);
-    return writeListing(out, s, names);
+    std::vector<plat::TextEncoding> encodings;
+    for (const SourceFileEntry& f : tables.fileList) {
+        names.push_back(f.fullName);
+        encodings.push_back(f.encoding);
+    }
+    return writeListing(out, s, names, encodings);
 }
 
 }  // namespace analyzer

@@ -2,6 +2,7 @@
 
 #include "analyzer/messages.h"
 #include "platform/paths.h"
+#include "platform/textcode.h"
 
 #include <algorithm>
 
@@ -64,6 +65,11 @@ void PageWriter::writeLine(std::string_view text) {
         return;
     }
     writeText(text);
+    lineEnd(true, 0);
+}
+
+void PageWriter::writeLineUnicode(std::string_view cp437, std::string_view utf8) {
+    check(sink_.writeUnicode(cp437, utf8));
     lineEnd(true, 0);
 }
 
@@ -179,6 +185,8 @@ namespace analyzer {
 int FileSink::open(const std::string& path, bool append, bool printer) {
     path_ = path;
     printer_ = printer;
+    // A printer, and a device such as CON or NUL, takes the report's own CP437.
+    if (printer) utf8Text_ = false;
     bufferSize_ = printer ? 0 : kFileBuffer;
     // A printer gets every piece at once; a file's pieces gather in the buffer.
     buffer_ = printer ? nullptr : &pending_;
@@ -200,13 +208,17 @@ int FileSink::open(const std::string& path, bool append, bool printer) {
             if (rc != 0) return rc;
             appending_ = true;
             appendStart_ = file_.size();
+            if (file_.isDevice()) utf8Text_ = false;
             return 0;
         }
         // Appending to a report that does not exist yet starts it.
     }
     // A report file is written beside any old one and replaces it only when complete, so a
     // run that fails keeps the previous report; printers and CON are opened as they are.
-    return file_.open(path, printer ? plat::DosFile::Mode::Write : plat::DosFile::Mode::Replace);
+    const int rc =
+        file_.open(path, printer ? plat::DosFile::Mode::Write : plat::DosFile::Mode::Replace);
+    if (rc == 0 && file_.isDevice()) utf8Text_ = false;
+    return rc;
 }
 
 int FileSink::write(std::string_view bytes) {
@@ -214,12 +226,37 @@ int FileSink::write(std::string_view bytes) {
     return pending_.size() > bufferSize_ ? drain() : 0;
 }
 
+int FileSink::writeUnicode(std::string_view cp437, std::string_view utf8) {
+    if (!utf8Text_) return write(cp437);
+    // What came before goes first, converted; then these bytes as they are.
+    convertPending();
+    const size_t room = convertedLength_ + utf8.size();
+    if (converted_.size() < room) converted_.resize(room);
+    std::copy(utf8.begin(), utf8.end(), converted_.begin() + static_cast<std::ptrdiff_t>(convertedLength_));
+    convertedLength_ = room;
+    return convertedLength_ > bufferSize_ ? drain() : 0;
+}
+
 int FileSink::newLine() { return write("\r\n"); }
 
+void FileSink::convertPending() {
+    if (pending_.empty()) return;
+    const size_t room = convertedLength_ + pending_.size() * 3 + 1;   // the longest UTF-8
+    if (converted_.size() < room) converted_.resize(room);
+    convertedLength_ += plat::cp437AsUtf8Into(pending_, converted_.data() + convertedLength_);
+    pending_.clear();
+}
+
 int FileSink::drain() {
-    if (pending_.empty()) return 0;
-    int rc = file_.write(pending_);
-    if (rc == 0) pending_.clear();
+    if (utf8Text_) convertPending();
+    const std::string_view out =
+        utf8Text_ ? std::string_view(converted_.data(), convertedLength_) : pending_;
+    if (out.empty()) return 0;
+    int rc = file_.write(out);
+    if (rc == 0) {
+        pending_.clear();
+        convertedLength_ = 0;
+    }
     return rc;
 }
 
@@ -247,6 +284,7 @@ int FileSink::close() {
 
 void FileSink::discard() {
     pending_.clear();
+    convertedLength_ = 0;
     const bool created = file_.isOpen() && file_.createdOrTruncated() && !file_.isDevice();
     if (appending_ && file_.isOpen() && !file_.isDevice()) {
         if (file_.seek(appendStart_) == 0 && file_.truncate() == 0 && originalCtrlZ_ &&

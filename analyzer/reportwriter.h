@@ -28,6 +28,10 @@ public:
     // unwritten output and removes what this run wrote.
     virtual void writeDirect(std::string_view) {}
     virtual void discard() {}
+    // Text that has a UTF-8 form besides its CP437 one: a sink that writes UTF-8 takes that.
+    virtual int writeUnicode(std::string_view cp437, std::string_view /*utf8*/) {
+        return write(cp437);
+    }
 
     // Text that still fits into the sink's buffer is only appended there, and nothing is
     // written: the same as write() for it, without the virtual call (the report is made of
@@ -60,6 +64,7 @@ public:
     // for appending. Returns the DOS code.
     int open(const std::string& path, bool append, bool printer);
     int write(std::string_view bytes) override;
+    int writeUnicode(std::string_view cp437, std::string_view utf8) override;
     int newLine() override;
     int retry() override;
     int flush() override;
@@ -73,11 +78,21 @@ public:
         if (drain() != 0) retry();
     }
     bool isOpen() const { return file_.isOpen(); }
+    // The report is made in CP437, one byte a column. A report file may be written in UTF-8:
+    // each buffer full is converted as it goes to the file (a printer or a device keeps
+    // CP437). Set before open().
+    void setUtf8Text(bool on) { utf8Text_ = on; }
 
 private:
     plat::DosFile file_;
     std::string path_;
     std::string pending_;
+    bool utf8Text_ = false;
+    // UTF-8 of output taken from pending_, not yet written: its first convertedLength_ bytes.
+    // The buffer only grows, so its bytes are not cleared at every drain.
+    std::string converted_;
+    size_t convertedLength_ = 0;
+    void convertPending();
     // Large enough that a report of tens of megabytes takes hundreds of writes, not tens of
     // thousands; what reaches the file is the same at any size.
     static constexpr size_t kFileBuffer = 65536;
@@ -134,6 +149,7 @@ public:
     void writeText(std::string_view text) override;
     void endLine(int reserve = 0) override;
     void writeLine(std::string_view text) override;
+    void writeLineUnicode(std::string_view cp437, std::string_view utf8) override;
     void newPage() override;
     void sectionBreak() override;
     void checkEsc() override;

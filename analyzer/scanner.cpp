@@ -203,6 +203,9 @@ FailKind SourceAnalysis::analyzeFiles() {
                        ? FailKind::FileNotFound
                        : FailKind::ReadError;
         host_.showFileStarted(file.shortName);
+        int encodingError = 0;
+        file.encoding = plat::chooseEncoding(in, settings_.sourceText, encodingError);
+        if (encodingError != 0) return FailKind::ReadError;
         plat::LineReader reader(in, kSourceReadBuffer);
         int64_t nextRefresh = 0;   // bytes of this file read when the counters move next
         FailKind readFailure = FailKind::None;
@@ -212,6 +215,7 @@ FailKind SourceAnalysis::analyzeFiles() {
         for (bool more = true; more;) {
             switch (reader.next(line_, limit)) {
             case plat::LineReader::Status::Line:
+                plat::sourceToCp437(line_, file.encoding);
                 if (reader.charsRead() > nextRefresh) {
                     host_.refreshCounters();
                     nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/textcode.h"
+
 namespace analyzer {
 
 // Bytes read from a source file at a time, by the analysis and by the listing. Large blocks
@@ -30,6 +32,9 @@ struct AnalyzerSettings {
     int32_t lineBufferSize = 1024;  // 1024..65520
     std::vector<std::string> searchPathList;
     std::string printerSetup, printerReset;
+    // Not in the argument list: the workbench hands them over in the environment.
+    plat::SourceText sourceText = plat::SourceText::Auto;
+    plat::ReportText reportText = plat::ReportText::Utf8;
 
     // Decoded option positions.
     bool xrefReserved = false;       // 1

@@ -65,6 +65,8 @@ struct SourceFileEntry {
     FunctionRecord* globalRecord = nullptr;   // the file's top-level code
     std::array<WarningList, WarningKindCount> warnings;   // index: kind - 1
     int32_t index = 0;                    // position in FileList, from 0
+    // Decided once from the whole file when it is analyzed; the listing reads it the same way.
+    plat::TextEncoding encoding = plat::TextEncoding::Utf8;
 
     const WarningList& warningList(WarningKind kind) const {
         return warnings[static_cast<int>(kind) - 1];

@@ -7,6 +7,7 @@
 #include "checker/loader.h"
 #include "checker/loadscreen.h"
 #include "platform/paths.h"
+#include "platform/textcode.h"
 
 namespace mirnck {
 
@@ -85,17 +86,20 @@ void BrowseView::DrawRow(size_t index, int r) {
     }
     if (row.indent > 0) screen_.fill(r, sep + 1, r, sep + row.indent, 0xB0, attrs_.fill);
     int col = sep + 1 + row.indent;
-    for (char ch : table_.text(index)) {
-        const auto c = static_cast<uint8_t>(ch);
+    const std::string_view text = table_.text(index);
+    for (size_t pos = 0; pos < text.size();) {
+        // The scan sees a character's first byte: only ASCII characters mean anything to it.
+        const auto first = static_cast<uint8_t>(text[pos]);
+        const char32_t u = plat::nextUtf8(text, pos);
         uint8_t attr = attrs_.text;
-        switch (ScanChar(work_, c)) {
+        switch (ScanChar(work_, first)) {
         case CharKind::Comment: attr = attrs_.comment; break;
         case CharKind::String: attr = attrs_.string; break;
         case CharKind::Open: attr = DepthAttr(work_, work_.depth()); break;
         case CharKind::Close: attr = DepthAttr(work_, work_.depth() + 1); break;
         case CharKind::Text: break;
         }
-        if (screen_.inside(r, col)) screen_.at(r, col) = plat::Cell{c, attr};
+        if (screen_.inside(r, col)) screen_.at(r, col) = plat::textCell(u, attr);
         ++col;
     }
     if (col <= cols) screen_.fill(r, col, r, cols, 0xB0, attrs_.fill);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/dos.h"
+#include "platform/textcode.h"
 #include "platform/textlines.h"
 
 namespace mirnck {
@@ -63,6 +64,12 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
     plat::DosFile file;
     if (file.open(options.sourcePath, plat::DosFile::Mode::Read) != 0) return LoadFailure::OpenError;
     if (hooks.opened) hooks.opened();
+    // The whole file decides its encoding, once; the rows hold UTF-8.
+    int encodingError = 0;
+    const plat::TextEncoding encoding =
+        plat::chooseEncoding(file, options.sourceText, encodingError);
+    if (encodingError != 0) return LoadFailure::ReadError;
+    std::string decoded;
 
     // Rows wrap at the screen width. Only a file found to hold 100,000 lines or more, whose
     // line numbers need a wider column, is read once more with a narrower wrap.
@@ -86,7 +93,13 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
             if (status == plat::LineReader::Status::Error) return LoadFailure::ReadError;
             bytesRead += static_cast<int64_t>(line.size());
             sinceLook += static_cast<int64_t>(line.size()) + 1;
-            if (!loader.AddLine(line)) return LoadFailure::NoMemory;
+            // Plain ASCII is the same in every encoding; only other lines are decoded.
+            std::string_view text = line;
+            if (plat::hasHighBytes(line)) {
+                plat::sourceToUtf8(line, encoding, decoded);
+                text = decoded;
+            }
+            if (!loader.AddLine(text)) return LoadFailure::NoMemory;
             const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
             if (percent != shown && hooks.progress) hooks.progress(percent);
             shown = percent;

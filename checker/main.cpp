@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 1;
     }
+    options.sourceText = plat::sourceTextFromEnvironment();
 
     plat::Terminal& terminal = plat::Terminal::get();
     plat::Screen& screen = terminal.screen();

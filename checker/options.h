@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/textcode.h"
+
 namespace mirnck {
 
 struct CheckerOptions {
@@ -17,6 +19,8 @@ struct CheckerOptions {
     bool mouse = false;            // position 12
     bool lineMode = false;         // position 19: 43/50 rows
     bool resistor = false;         // position 20: resistor colours for the nesting levels
+    // Not in the argument list: the workbench hands it over in the environment.
+    plat::SourceText sourceText = plat::SourceText::Auto;
 };
 
 // args are the arguments after the program path. False when the argument list is not one the

@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/textcode.h"
+
 namespace mirnck {
 
 CharKind ScanChar(ScanState& s, uint8_t c) {
@@ -74,32 +76,39 @@ size_t RowTable::firstRowOfLine(uint32_t line) const {
     return static_cast<size_t>(it - rows.begin()) + 1;
 }
 
-std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize) {
-    width = std::max(width, 2);   // a segment always takes at least one character
-    // Column c of the work string is work[c - 1]; it starts out all blanks.
-    std::string work(static_cast<size_t>(width + tabSize + 2), ' ');
+namespace {
+
+// The segment cut with a work string of Char: char when the bytes it can reach are plain ASCII
+// (one byte a character, the common case), char32_t for UTF-8 text.
+template <typename Char>
+std::string CutSegment(std::string_view line, size_t& pos, int width, int tabSize) {
+    // Column c of the work string is work[c - 1]; it starts out all blanks. A character of
+    // several UTF-8 bytes takes one column. One buffer serves every segment of a load.
+    thread_local std::basic_string<Char> work;
+    work.assign(static_cast<size_t>(width + tabSize + 2), Char{' '});
     const size_t start = pos;
     size_t breakPos = start, lastPos = start;
     int col = 1, breakCol = 1, lastCol = 1;
     while (pos < line.size() && col < width) {
         const auto b = static_cast<uint8_t>(line[pos]);
+        const char32_t u = sizeof(Char) == 1 ? line[pos++] : plat::nextUtf8(line, pos);
+        // pos is now after the character.
         if (InBreakSet(b)) {
-            breakPos = pos + 1;
+            breakPos = pos;
             breakCol = col;
         }
-        lastPos = pos + 1;
+        lastPos = pos;
         lastCol = col;
-        if (b == '\t') {
+        if (u == '\t') {
             col += tabSize;
-        } else if (b < 32) {
-            work[static_cast<size_t>(col - 1)] = '^';
-            work[static_cast<size_t>(col)] = static_cast<char>(b + 64);
+        } else if (u < 32) {
+            work[static_cast<size_t>(col - 1)] = Char{'^'};
+            work[static_cast<size_t>(col)] = static_cast<Char>(u + 64);
             col += 2;
         } else {
-            work[static_cast<size_t>(col - 1)] = static_cast<char>(b);
+            work[static_cast<size_t>(col - 1)] = static_cast<Char>(u);
             ++col;
         }
-        ++pos;
     }
     if (col > width) {
         pos = breakPos;
@@ -114,9 +123,24 @@ std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSi
         col = lastCol;
     }
     size_t n = static_cast<size_t>(col);
-    while (n > 0 && static_cast<uint8_t>(work[n - 1]) <= 32) --n;
-    work.resize(n);
-    return work;
+    while (n > 0 && static_cast<char32_t>(work[n - 1]) <= 32) --n;
+    if constexpr (sizeof(Char) == 1) {
+        return std::string(work.data(), n);
+    } else {
+        std::string text;
+        for (size_t i = 0; i < n; ++i) plat::appendUtf8(text, work[i]);
+        return text;
+    }
+}
+
+}  // namespace
+
+std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize) {
+    width = std::max(width, 2);   // a segment always takes at least one character
+    // A segment reads at most width characters and the byte after them.
+    const bool plain = !plat::hasHighBytes(line.substr(pos, static_cast<size_t>(width) + 1));
+    return plain ? CutSegment<char>(line, pos, width, tabSize)
+                 : CutSegment<char32_t>(line, pos, width, tabSize);
 }
 
 RowLoader::RowLoader(RowTable& table, int tabSize, int widthBase)

@@ -51,7 +51,8 @@ struct DisplayRow {
 };
 
 // Rows in file order, indexed from 1. The texts of all rows live in one pool, so a row costs
-// no heap block of its own and 200,000 lines load quickly.
+// no heap block of its own and 200,000 lines load quickly. Texts are UTF-8: the scan looks
+// only at ASCII characters, which UTF-8 keeps as single bytes found nowhere else.
 struct RowTable {
     std::vector<DisplayRow> rows;
     std::string texts;
@@ -72,9 +73,10 @@ struct RowTable {
     ScanState stateBefore(size_t index) const;
 };
 
-// Cuts the next segment of a line, starting at pos, for a text area whose column limit is
-// width; returns its display text (tabs expanded, control bytes as ^X) with trailing
-// characters up to 32 removed, and advances pos past what the segment used.
+// Cuts the next segment of a UTF-8 line, starting at pos, for a text area whose column limit
+// is width (a column a character); returns its display text in UTF-8 (tabs expanded, control
+// characters as ^X) with trailing characters up to 32 removed, and advances pos past what the
+// segment used.
 std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize);
 
 // Turns source lines into rows. widthBase is the screen width that wrapping is measured
@@ -82,7 +84,7 @@ std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSi
 class RowLoader {
 public:
     RowLoader(RowTable& table, int tabSize, int widthBase);
-    // Adds one source line (without its line end). False when memory ran out.
+    // Adds one source line in UTF-8 (without its line end). False when memory ran out.
     bool AddLine(std::string_view line);
     const ScanState& state() const { return state_; }
 

@@ -120,6 +120,13 @@ void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbench
         break;
     case 'C': cfg.monoColors = true; break;
     case 'D': cfg.doubleSpace = true; break;
+    case 'E':
+        if (len < 4) break;
+        if (k2 == 'S')
+            cfg.sourceText = line[3] == 'C' ? plat::SourceText::Cp437 : plat::SourceText::Auto;
+        else if (k2 == 'R')
+            cfg.reportText = line[3] == 'C' ? plat::ReportText::Cp437 : plat::ReportText::Utf8;
+        break;
     case 'H':
         if (len >= 3) cfg.printerPort = textFrom(line, 3, kPortLength);
         break;
@@ -212,6 +219,8 @@ void SetDefaults(Configuration& cfg) {
     cfg.resistorColors = d.resistorColors;
     cfg.monoColors = d.monoColors;
     cfg.swapTo = d.swapTo;
+    cfg.sourceText = d.sourceText;
+    cfg.reportText = d.reportText;
     cfg.printerPort = d.printerPort;
     cfg.printerSetup = d.printerSetup;
     cfg.printerReset = d.printerReset;
@@ -326,6 +335,9 @@ std::vector<std::string> ConfigurationLines(const Configuration& cfg, const Save
     if (cfg.resistorColors) out.push_back("/2C");
     out.push_back(std::string("/2S") + sortLetter(cfg.sortMethod));
     out.push_back(std::string("/NN") + cfg.pageBreaks);
+    // Only a choice away from the default is written, so a default file stays as it was.
+    if (cfg.sourceText == plat::SourceText::Cp437) out.push_back("/ESC");
+    if (cfg.reportText == plat::ReportText::Cp437) out.push_back("/ERC");
     if (!ctx.sourceDirectoryInvalid) out.push_back("/P" + cfg.sourceDirectory);
     if (!ctx.reportDirectoryInvalid) out.push_back("/X" + cfg.reportDirectory);
     out.push_back("/H" + cfg.printerPort);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/textcode.h"
 
 namespace common {
 
@@ -66,6 +67,11 @@ struct Configuration {
     bool resistorColors = false;
     bool monoColors = false;
     char swapTo = 'D';              // 'E', 'X', 'D'
+    // Text encodings: "/ESC" makes every source file CP437 (else UTF-8 when valid, otherwise
+    // Windows-1252); "/ERC" writes report files in CP437 (else UTF-8). The workbench hands
+    // both to the analyzer and the checker in their environment.
+    plat::SourceText sourceText = plat::SourceText::Auto;
+    plat::ReportText reportText = plat::ReportText::Utf8;
 
     // Printer.
     std::string printerPort = "LPT1";

@@ -39,8 +39,14 @@ const ChoiceKind* choiceOf(FieldKind kind) {
                                  4};
     static const ChoiceKind swap{
         "[E]MS  [X]MS  [D]isk", 57, {{{"EMS", 57, 61}, {"XMS", 64, 68}, {"DISK", 71, 76}}}, 3};
+    static const ChoiceKind sourceText{
+        "[A]uto  [C]P437", 62, {{{"AUTO", 62, 67}, {"CP437", 70, 76}}}, 2};
+    static const ChoiceKind reportText{
+        "[U]TF-8  [C]P437", 61, {{{"UTF-8", 61, 67}, {"CP437", 70, 76}}}, 2};
     switch (kind) {
     case FieldKind::YesNoField: return &yesNo;
+    case FieldKind::SourceTextField: return &sourceText;
+    case FieldKind::ReportTextField: return &reportText;
     case FieldKind::YesNoListField: return &yesNoList;
     case FieldKind::SortField: return &sort;
     case FieldKind::PortField: return &port;
@@ -128,6 +134,16 @@ void applyChoiceKey(FieldKind kind, std::string& v, uint8_t ch) {
         else if (ch == 'E') v = "EMS";
         else if (ch == 'X') v = "XMS";
         else if (ch == 'D') v = "DISK";
+        break;
+    case FieldKind::SourceTextField:
+        if (ch == ' ') v = v == "AUTO" ? "CP437" : "AUTO";
+        else if (ch == 'A') v = "AUTO";
+        else if (ch == 'C') v = "CP437";
+        break;
+    case FieldKind::ReportTextField:
+        if (ch == ' ') v = v == "UTF-8" ? "CP437" : "UTF-8";
+        else if (ch == 'U') v = "UTF-8";
+        else if (ch == 'C') v = "CP437";
         break;
     default: break;
     }

@@ -15,6 +15,8 @@ enum class FieldKind {
     SortField,        // NAME SIZE TIME
     PortField,        // LPT1 LPT2 COM1 COM2
     SwapField,        // EMS XMS DISK
+    SourceTextField,  // AUTO CP437
+    ReportTextField,  // UTF-8 CP437
     NumberField,      // digits
     TextField,        // any printable characters
 };

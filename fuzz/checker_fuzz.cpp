@@ -5,9 +5,9 @@
 // longer than the line buffer, or "not found" for an empty file; the row table has as many
 // lines as the text-line rule gives, every line has rows, the rows are in line order and
 // their texts lie in the text pool; and wrapping loses or invents nothing: the rows of a line
-// show every visible character of its display form (tabs as blanks, a control character as
-// ^ and a letter) in order, but for the second column of a control character that ends a
-// row.
+// show every visible character of its display form (decoded as UTF-8 or Windows-1252 by the
+// whole file; tabs as blanks, a control character as ^ and a letter) in order, but for the
+// second column of a control character that ends a row.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "checker/loader.h"
 #include "fuzz/harness.h"
 #include "fuzz/textref.h"
+#include "platform/textcode.h"
 
 namespace mirnfuzz {
 
@@ -24,15 +25,19 @@ std::string g_file;
 
 void prepare() { g_file = freshFolder("CK") + "/SRC.LSP"; }
 
-// The visible characters of a line's display form, blanks left out: one unit a character, a
-// control character one unit of two ("^" and the letter).
-std::vector<std::string> visibleUnits(std::string_view line) {
+// The visible characters of a line's display form (the line decoded as the whole file decides,
+// in UTF-8), blanks left out: one unit a character, a control character one unit of two ("^"
+// and the letter).
+std::vector<std::string> visibleUnits(std::string_view raw, plat::TextEncoding encoding) {
+    std::string line;
+    plat::sourceToUtf8(raw, encoding, line);
     std::vector<std::string> units;
-    for (char ch : line) {
-        const auto c = static_cast<uint8_t>(ch);
+    for (size_t pos = 0; pos < line.size();) {
+        const size_t from = pos;
+        const char32_t c = plat::nextUtf8(line, pos);
         if (c == ' ' || c == '\t') continue;
         if (c < 32) units.push_back({'^', static_cast<char>(c + 64)});
-        else units.emplace_back(1, ch);
+        else units.emplace_back(line.substr(from, pos - from));
     }
     return units;
 }
@@ -55,14 +60,15 @@ bool rowMatches(std::string_view shown, const std::vector<std::string>& units, s
     return true;
 }
 
-void checkRows(const mirnck::RowTable& table, const TextLines& text) {
+void checkRows(const mirnck::RowTable& table, const TextLines& text,
+               plat::TextEncoding encoding) {
     require(table.lineCount == text.lines.size(), "the checker counts another number of lines");
     size_t row = 1;
     for (uint32_t line = 1; line <= table.lineCount; ++line) {
         require(row <= table.lastRow() && table.row(row).lineNumber == line,
                 "a line has no row of its own", std::to_string(line));
         require(table.firstRowOfLine(line) == row, "firstRowOfLine misses a line's first row");
-        const std::vector<std::string> units = visibleUnits(text.lines[line - 1]);
+        const std::vector<std::string> units = visibleUnits(text.lines[line - 1], encoding);
         size_t at = 0;
         for (; row <= table.lastRow() && table.row(row).lineNumber == line; ++row) {
             const mirnck::DisplayRow& r = table.row(row);
@@ -102,7 +108,7 @@ void check(const uint8_t* data, size_t size) {
     }
     require(failure == mirnck::LoadFailure::None, "loading failed",
             mirnck::FailureMessage(failure, 1));
-    checkRows(table, text);
+    checkRows(table, text, plat::chooseEncoding(bytes, plat::SourceText::Auto));
 }
 
 }  // namespace

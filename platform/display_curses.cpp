@@ -621,7 +621,9 @@ private:
         }
         if (a & 0x80) attrs |= A_BLINK;
         if (utf8_) {
-            wchar_t wc[2] = {static_cast<wchar_t>(cp437ToUnicode(ch)), 0};
+            // A blanked (invisible) cell shows its blank, not the character it holds.
+            const char32_t shown = ch == cell.ch ? cellUnicode(cell) : cp437ToUnicode(ch);
+            wchar_t wc[2] = {static_cast<wchar_t>(shown), 0};
             cchar_t cc;
             setcchar(&cc, wc, attrs, pair, nullptr);
             mvadd_wch(y, x, &cc);

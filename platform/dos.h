@@ -190,6 +190,8 @@ int findNext(SearchRec& rec, FindState& st);
 
 // ---- Environment --------------------------------------------------------------------------
 std::string getEnv(std::string_view name);   // "" when unset
+// Sets a variable of this program's environment, which the children it starts inherit.
+void setEnv(std::string_view name, std::string_view value);
 std::string comspec();                       // COMSPEC, else $SHELL, else /bin/sh
 // The program directory in DOS form, with a trailing backslash (from /proc/self/exe).
 std::string programDirectory();

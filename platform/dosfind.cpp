@@ -113,6 +113,10 @@ std::string getEnv(std::string_view name) {
     return v ? v : "";
 }
 
+void setEnv(std::string_view name, std::string_view value) {
+    ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+}
+
 std::string comspec() {
     std::string v = getEnv("COMSPEC");
     if (v.empty()) v = getEnv("SHELL");

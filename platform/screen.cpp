@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "platform/cp437.h"
+#include "platform/textcode.h"
 
 namespace plat {
 
@@ -57,7 +58,8 @@ int Screen::writeKeepAttr(int row, int col, std::string_view text) {
     const auto [from, to] = clipRun(row, col, text.size());
     Cell* cells = rowCells(row);
     for (long c = from; c < to; ++c)
-        cells[c - 1].ch = static_cast<uint8_t>(text[static_cast<size_t>(c - col)]);
+        cells[c - 1] = Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - col)]),
+                            cells[c - 1].attr};
     touch();
     return static_cast<int>(col + static_cast<long>(text.size()));
 }
@@ -311,10 +313,21 @@ std::string Screen::rowAttrHex(int row) const {
     return out;
 }
 
+Cell textCell(char32_t u, uint8_t attr) {
+    if (u < 0x80) return Cell{static_cast<uint8_t>(u), attr};
+    const uint8_t c = unicodeToCp437(u);
+    if (c >= 0x80) return Cell{c, attr};
+    return Cell{'?', attr, u};
+}
+
+char32_t cellUnicode(const Cell& cell) {
+    return cell.wide != 0 ? cell.wide : cp437ToUnicode(cell.ch);
+}
+
 std::string dumpScreen(const Screen& screen) {
     std::string out;
     for (int r = 1; r <= screen.rows(); ++r) {
-        out += cp437ToUtf8(screen.rowText(r));
+        for (int c = 1; c <= screen.cols(); ++c) appendUtf8(out, cellUnicode(screen.at(r, c)));
         out += '\n';
     }
     out += '\n';

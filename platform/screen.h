@@ -12,11 +12,20 @@
 
 namespace plat {
 
+// A cell holds a CP437 character, so every program compares and draws CP437 as on the PC. A
+// character of source text that CP437 lacks is carried in `wide` (its Unicode code point) with
+// '?' in `ch` as what CP437 can say of it; the terminal and the dumps show `wide`.
 struct Cell {
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
+    char32_t wide = 0;   // 0: ch is the character
     bool operator==(const Cell&) const = default;
 };
+// The cell of a Unicode character: its CP437 byte when CP437 has it (and it is no control
+// character), otherwise '?' with the code point.
+Cell textCell(char32_t u, uint8_t attr);
+// The character a cell shows.
+char32_t cellUnicode(const Cell& cell);
 
 // Cursor shape by scan lines, as the BIOS sets it (a colour card has 8 lines, 0..7).
 struct CursorShape {

@@ -27,8 +27,8 @@ struct PageGeometry {
 };
 constexpr std::array<PageGeometry, 5> kPages{{
     {"Define Page", 28, 24, 9, 14, 47, 5, 5, 16},
-    {"Report Options", 28, 24, 7, 16, 47, 5, 5, 16},
-    {"Execution Options", 28, 24, 7, 17, 47, 5, 5, 16},
+    {"Report Options", 28, 24, 7, 17, 47, 5, 5, 16},
+    {"Execution Options", 28, 24, 7, 18, 47, 5, 5, 16},
     {"Printer Setup", 3, 75, 10, 12, 19, 59, 254, 13},
     {"Install User Programs", 3, 75, 7, 16, 16, 62, 254, 10},
 }};
@@ -51,7 +51,7 @@ constexpr std::array<Item, 6> kDefineItems{{
     {"Bottom margin", "Enter bottom margin length for report. (0..10, default = 2 lines)",
      kNumber},
 }};
-constexpr std::array<Item, 10> kReportItems{{
+constexpr std::array<Item, 11> kReportItems{{
     {"File hierarchy", "Print a file hierarchy of user defined functions?", kSwitch},
     {"Call hierarchy", "Print a call hierarchy of user defined functions?", kSwitch},
     {"X-Ref functions", "Print a cross-reference of user defined functions?", kSwitch},
@@ -63,8 +63,10 @@ constexpr std::array<Item, 10> kReportItems{{
     {"Hard form feeds", "Use hard form feeds (ASCII 12) in report pages?", kSwitch},
     {"Page breaks", "New page at each report section, or at listings only?",
      FieldKind::YesNoListField},
+    {"Report text", "Write report files in UTF-8 or in code page 437?",
+     FieldKind::ReportTextField},
 }};
-constexpr std::array<Item, 11> kExecutionItems{{
+constexpr std::array<Item, 12> kExecutionItems{{
     {"Tab expansion",
      "Enter number of spaces for Tabs to expand. (2..8, default = 8 spaces)", kNumber},
     {"Read buffer size",
@@ -79,6 +81,8 @@ constexpr std::array<Item, 11> kExecutionItems{{
     {"Mono colors", "Force MIRN to use monochrome colors?", kSwitch},
     {"Swap MIRN to", "Where should MIRN swap when executing subprocesses?",
      FieldKind::SwapField},
+    {"Source text", "Read LISP files as UTF-8/Windows-1252 (Auto) or CP437?",
+     FieldKind::SourceTextField},
 }};
 constexpr std::array<Item, 3> kPrinterItems{{
     {"Printer port", "Choose default printer port.", FieldKind::PortField},
@@ -225,6 +229,9 @@ std::string PageValueText(const Configuration& cfg, int page, int row) {
                                                               : "NAME";
     if (page == ExecutionOptions && row == 17)
         return cfg.swapTo == 'E' ? "EMS" : cfg.swapTo == 'X' ? "XMS" : "DISK";
+    if (page == ReportOptions && row == 17) return std::string(plat::reportTextWord(cfg.reportText));
+    if (page == ExecutionOptions && row == 18)
+        return cfg.sourceText == plat::SourceText::Cp437 ? "CP437" : "AUTO";
     return textOf(cfg, page, row);
 }
 
@@ -248,6 +255,10 @@ void StorePageValue(Configuration& cfg, int page, int row, const std::string& te
                                           : common::SortMethod::ByName;
     } else if (page == ExecutionOptions && row == 17) {
         cfg.swapTo = text == "EMS" ? 'E' : text == "XMS" ? 'X' : 'D';
+    } else if (page == ReportOptions && row == 17) {
+        cfg.reportText = text == "CP437" ? plat::ReportText::Cp437 : plat::ReportText::Utf8;
+    } else if (page == ExecutionOptions && row == 18) {
+        cfg.sourceText = text == "CP437" ? plat::SourceText::Cp437 : plat::SourceText::Auto;
     } else if (page == PrinterSetup) {
         if (row == 10) cfg.printerPort = plat::cut(text, common::kPortLength);
         else if (row == 11) cfg.printerSetup = withoutBlanks(text);

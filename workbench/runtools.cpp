@@ -2,6 +2,7 @@
 
 #include "common/furniture.h"
 #include "platform/dos.h"
+#include "platform/textcode.h"
 #include "platform/terminal.h"
 #include "workbench/argline.h"
 #include "workbench/launch.h"
@@ -32,6 +33,10 @@ void RunCheckOrAnalyze(Session& s) {
     // A run that writes over the browser's report makes it its own: kept, whatever comes.
     if (analyze && SameName(s.st.browserReport, s.st.reportFile)) s.st.browserReport.clear();
     if (analyze && s.cfg.destination == "PRINTER") WritePrinterCodes(s.cfg, dir);
+    // The children's argument lists are full: the text encodings reach them in their
+    // environment, from the same Configuration as their option string.
+    plat::setEnv(plat::kSourceTextVar, plat::sourceTextWord(s.cfg.sourceText));
+    plat::setEnv(plat::kReportTextVar, plat::reportTextWord(s.cfg.reportText));
     RunChild(s, ChildCommand::toolkit(dir + (analyze ? "MIRNAN.EXE" : "MIRNCK.EXE"), args), true,
              true);
     const uint16_t status = s.st.childStatus;

@@ -1,13 +1,16 @@
 // Whole reports: MIRNAN run on small programs with the FILE destination, the report file
-// compared byte for byte with a golden report (CP437, CR LF, form feeds; time and date
-// masked). The golden files are the contract of the report layout.
+// compared byte for byte with a golden report (UTF-8 by default, CP437 when the report setting
+// asks for it; CR LF, form feeds; time and date masked). The golden files are the contract of
+// the report layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/textcode.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -17,7 +20,23 @@ struct ReportCase {
     std::vector<const char*> sources;   // fixtures copied into C:\LISP; the first is analyzed
     int width, length, leftRight, topBottom;
     const char* options;                // the 20-character option string
+    const char* reportText = "UTF-8";   // MIRN_REPORT_TEXT
+    bool windows1252 = false;           // the UTF-8 fixtures saved as Windows-1252
 };
+
+// A UTF-8 fixture as a Windows editor would save it (every character exists in 1252).
+std::string toWindows1252(const std::string& utf8) {
+    std::string out;
+    for (size_t pos = 0; pos < utf8.size();) {
+        const char32_t u = plat::nextUtf8(utf8, pos);
+        int byte = u < 0x100 ? static_cast<int>(u) : -1;
+        for (int b = 0x80; b < 0xA0 && byte < 0; ++b)
+            if (plat::windows1252ToUnicode(static_cast<uint8_t>(b)) == u) byte = b;
+        EXPECT_GE(byte, 0) << "no Windows-1252 byte for U+" << std::hex << int(u);
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
+}
 
 // Test names and messages show the golden file, not the bytes of the record.
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.golden; }
@@ -27,8 +46,9 @@ std::string runReport(const ReportCase& c, int& exitCode) {
     const std::string fixtures = mirntest::testsDir() + "/analyzer/fixtures/sections/";
     mirntest::runProgram("/bin/mkdir", {sandbox.file("LISP")});
     for (const char* name : c.sources) {
+        const std::string text = mirntest::readFile(fixtures + name);
         mirntest::writeFile(sandbox.file(std::string("LISP/") + name),
-                            mirntest::readFile(fixtures + name));
+                            c.windows1252 ? toWindows1252(text) : text);
     }
     const std::vector<std::string> args = {std::string("C:\\LISP\\") + c.sources.front(),
                                            std::to_string(c.width),
@@ -39,7 +59,9 @@ std::string runReport(const ReportCase& c, int& exitCode) {
                                            "C:\\REPORT.RPT"};
     const mirntest::HeadlessRun run =
         mirntest::runHeadless(mirntest::binDir() + "/MIRNAN", args, "", sandbox.path(),
-                              {{"MIRN_DRIVE_C", sandbox.path()}, {"ACAD", "\x01"}},
+                              {{"MIRN_DRIVE_C", sandbox.path()},
+                               {"ACAD", "\x01"},
+                               {plat::kReportTextVar, c.reportText}},
                               sandbox.path());
     exitCode = run.result.exitCode;
     const std::string report = mirntest::readFile(sandbox.file("REPORT.RPT"));
@@ -78,6 +100,15 @@ const ReportCase cases[] = {
     // command with its own *ERROR* handler, LAMBDAs using their function's locals, a table
     // that replaces itself; beside them a real fault of each kind.
     {"MODERN.RPT", {"MODERN.LSP"}, 80, 66, 0, 0, "01000" "00N284" "00" "1111" "000"},
+    // French comments, strings and names (UTF-8 source) under box-drawing hierarchies; a
+    // listing line with accents cut into pieces at the page width, a tab, characters CP437
+    // lacks (œ € –: themselves in the UTF-8 listing, "?" in CP437). One report per report
+    // encoding, and a Windows-1252 source giving the same report as the UTF-8 one.
+    {"ACCENTS.RPT", {"ACCENTS.LSP"}, 70, 66, 0, 0, "11100" "00N284" "00" "1111" "000"},
+    {"ACCENTS437.RPT", {"ACCENTS.LSP"}, 70, 66, 0, 0, "11100" "00N284" "00" "1111" "000",
+     "CP437"},
+    {"ACCENTS.RPT", {"ACCENTS.LSP"}, 70, 66, 0, 0, "11100" "00N284" "00" "1111" "000", "UTF-8",
+     true},
 };
 
 class SectionReports : public testing::TestWithParam<ReportCase> {};
@@ -96,7 +127,31 @@ TEST_P(SectionReports, MatchGoldenReport) {
 INSTANTIATE_TEST_SUITE_P(Golden, SectionReports, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<ReportCase>& info) {
                              std::string name = info.param.golden;
-                             return name.substr(0, name.find('.'));
+                             name = name.substr(0, name.find('.'));
+                             return info.param.windows1252 ? name + "_from1252" : name;
                          });
+
+}  // namespace
+
+namespace {
+
+// The two reports of the accents program are one report in two encodings: the UTF-8 golden
+// turned back into CP437 (where CP437 lacks a character, "?") is the CP437 golden byte for
+// byte, and no UTF-8 line is wider in characters than the page (70), so multi-byte
+// characters shifted nothing.
+TEST(SectionReportEncodings, TheTwoGoldensAreOneReport) {
+    const std::string dir = mirntest::testsDir() + "/analyzer/golden/sections/";
+    const std::string utf8 = mirntest::readFile(dir + "ACCENTS.RPT");
+    const std::string cp437 = mirntest::readFile(dir + "ACCENTS437.RPT");
+    ASSERT_TRUE(plat::isValidUtf8(utf8));
+    ASSERT_FALSE(plat::isValidUtf8(cp437));
+    std::string back = utf8;
+    plat::sourceToCp437(back, plat::TextEncoding::Utf8);
+    EXPECT_EQ(back, cp437);
+    size_t start = 0, widest = 0;
+    for (size_t end; (end = utf8.find("\r\n", start)) != std::string::npos; start = end + 2)
+        widest = std::max(widest, plat::utf8Columns(utf8.substr(start, end - start)));
+    EXPECT_EQ(widest, 70u);
+}
 
 }  // namespace

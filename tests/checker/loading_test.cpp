@@ -236,6 +236,12 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
 
 // ---- Wrapping ------------------------------------------------------------------------------
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 struct WrapCase {
     const char* name;
     std::string line;
@@ -275,7 +281,14 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"StopBeforeTabGoesBackToTheBlank", std::string(72, 'a') + " b\tc", 80,
                  {std::string(72, 'a'), "b    c"}},
         WrapCase{"TabPastTheLimitEndsTheSegment", std::string(71, 'a') + " b\tc", 80,
-                 {std::string(71, 'a') + " b", "c"}}),
+                 {std::string(71, 'a') + " b", "c"}},
+        // A character of two or three UTF-8 bytes takes one column: 100 of them cut at 74
+        // as plain letters do, and never inside a character.
+        WrapCase{"TwoByteCharactersCountOneColumn", Repeat("\xC3\xA9", 100), 80,
+                 {Repeat("\xC3\xA9", 74), Repeat("\xC3\xA9", 26)}},
+        WrapCase{"ThreeByteCharactersBeforeABlank",
+                 Repeat("\xE2\x82\xAC", 70) + " " + std::string(10, 'b'), 80,
+                 {Repeat("\xE2\x82\xAC", 70), std::string(10, 'b')}}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {

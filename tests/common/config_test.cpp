@@ -157,6 +157,17 @@ TEST(ConfigFile, ReadingRules) {
              EXPECT_EQ(c.pageBreaks, 'Q');
              EXPECT_EQ(c.swapTo, 'X');
          }},
+        {"text encodings: C is CP437, any other letter the default, no letter skipped",
+         "/ESC\r\n/ERC\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.sourceText, plat::SourceText::Cp437);
+             EXPECT_EQ(c.reportText, plat::ReportText::Cp437);
+         }},
+        {"text encodings back to their defaults", "/ESC\r\n/ERC\r\n/ESA\r\n/ERU\r\n/ER\r\n",
+         [](const Configuration& c) {
+             EXPECT_EQ(c.sourceText, plat::SourceText::Auto);
+             EXPECT_EQ(c.reportText, plat::ReportText::Utf8);
+         }},
         {"a later line overrides; T and unknown lines are skipped",
          "/AE4\r\n/T9\r\n/ZZ\r\nAE3\r\n/AE5\r\n",
          [](const Configuration& c) { EXPECT_EQ(c.tabExpansion, 5); }},
@@ -267,6 +278,8 @@ TEST(ConfigFile, EverySettingSurvivesASaveAndALoad) {
     cfg.browseTwoFiles = cfg.editTwoFiles = cfg.pauseAnalyzer = cfg.useMouse = true;
     cfg.lineMode4350 = cfg.resistorColors = cfg.monoColors = true;
     cfg.swapTo = 'X';
+    cfg.sourceText = plat::SourceText::Cp437;
+    cfg.reportText = plat::ReportText::Cp437;
     cfg.printerPort = "COM2";
     cfg.printerSetup = std::string(255, '1');   // a full-length string survives (cut per field)
     cfg.printerReset = "27,64";

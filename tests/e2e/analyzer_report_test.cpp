@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analyzer_sandbox.h"
+#include "platform/textcode.h"
 
 using namespace antest;
 
@@ -78,6 +79,55 @@ TEST(AnalyzerPager, StopsAtEveryFullScreen) {
     EXPECT_EQ(mirntest::compareGolden("e2e/golden/analyzer_pager_finished.txt", finished.dump), "");
     auto done = box.run("C:\\P.LSP", screenListing(), "CON", "N x Esc");
     EXPECT_EQ(done.result.exitCode, 0);
+}
+
+// The screen report shows sources as what they are: a UTF-8 and a Windows-1252 file give the
+// same listing rows, and the box lines of the hierarchies are the PC's.
+TEST(AnalyzerPager, AccentsOnTheScreen) {
+    for (const char* source : {"; d\xC3\xA9" "faut \xC3\xA0 5\r\n(defun c:a () (b))\r\n(defun b ())\r\n",
+                               "; d\xE9" "faut \xE0 5\r\n(defun c:a () (b))\r\n(defun b ())\r\n"}) {
+        Sandbox box;
+        box.write("P.LSP", source);
+        Options o = screenListing();
+        o.set(2, '1').set(14, '1');   // box lines, file hierarchy
+        auto r = box.run("C:\\P.LSP", o, "CON", "");
+        EXPECT_EQ(r.result.exitCode, 99);
+        EXPECT_GT(rowOf(r, "   1  ; d\xC3\xA9" "faut \xC3\xA0 5"), 0) << r.dump;
+        EXPECT_GT(rowOf(r, "  \xE2\x94\x94\xE2\x94\x80\xE2\x94\x80" "b (3-3)"), 0) << r.dump;
+    }
+}
+
+// A long listing in which every other line holds characters CP437 lacks goes through many
+// buffers of the report file: every line arrives once, in order, in valid UTF-8, and in a
+// CP437 report the same lines show "?".
+TEST(AnalyzerReportFile, Utf8LinesAcrossBuffers) {
+    std::string source;
+    for (int i = 1; i <= 4000; ++i)
+        source += i % 2 ? "; prix \xE2\x82\xAC " + std::to_string(i) + " \xE2\x80\x9Cok\xE2\x80\x9D\r\n"
+                        : "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
+    for (const char* text : {"UTF-8", "CP437"}) {
+        Sandbox box;
+        box.write("P.LSP", source);
+        Options o;
+        o.set(3, '1');   // program listing
+        auto r = box.run("C:\\P.LSP", o, "C:\\P.RPT", "", {{"MIRN_REPORT_TEXT", text}});
+        ASSERT_EQ(r.result.exitCode, 0) << r.result.err;
+        const std::string report = mirntest::readFile(box.host("P.RPT"));
+        const bool utf8 = std::string(text) == "UTF-8";
+        if (utf8) {
+            EXPECT_TRUE(plat::isValidUtf8(report));
+        }
+        size_t at = 0;
+        for (int i = 1; i <= 4000; ++i) {
+            const std::string line =
+                i % 2 ? (utf8 ? "; prix \xE2\x82\xAC " + std::to_string(i) + " \xE2\x80\x9Cok\xE2\x80\x9D \r\n"
+                              : "; prix ? " + std::to_string(i) + " ?ok? \r\n")
+                      : "(setq v" + std::to_string(i) + " " + std::to_string(i) + ") \r\n";
+            const size_t found = report.find(line, at);
+            ASSERT_NE(found, std::string::npos) << text << " line " << i;
+            at = found + line.size();
+        }
+    }
 }
 
 TEST(AnalyzerPager, LineModeWhenAsked) {

@@ -77,6 +77,50 @@ TEST(CheckerScreens, SecondHintAfterCancelledGoto) {
     }
 }
 
+// A French program, once saved as UTF-8 and once as Windows-1252, shows the same screen:
+// every accent as itself, characters CP437 lacks (“ ” – €) too, one column a character, so
+// the parentheses after the accents keep their columns and colours, and the long comment
+// wraps where a plain one of that length would.
+const char* const kAccentsUtf8 =
+    "; Valeur par d\xC3\xA9" "faut : \xC2\xAB 1 \xC2\xBB \xE2\x80\x93 voil\xC3\xA0\r\n"
+    "(defun c:param\xC3\xA8tre (/ d\xC3\xA9" "faut)\r\n"
+    "\t(setq d\xC3\xA9" "faut \"R\xC3\xA9glage \xE2\x80\x9Cstandard\xE2\x80\x9D \xC3\xA0 5 "
+    "\xE2\x82\xAC\")\r\n"
+    "  (princ d\xC3\xA9" "faut) ; les \xC3\xA9l\xC3\xA8ves \xC3\xA9" "chou\xC3\xA8rent \xC3\xA0 "
+    "l'\xC3\xA9preuve \xC3\xA9" "crite, d\xC3\xA9\xC3\xA7us, mais re\xC3\xA7urent une "
+    "deuxi\xC3\xA8me chance\r\n"
+    "  (princ))\r\n";
+const char* const kAccents1252 =
+    "; Valeur par d\xE9" "faut : \xAB 1 \xBB \x96 voil\xE0\r\n"
+    "(defun c:param\xE8tre (/ d\xE9" "faut)\r\n"
+    "\t(setq d\xE9" "faut \"R\xE9glage \x93standard\x94 \xE0 5 \x80\")\r\n"
+    "  (princ d\xE9" "faut) ; les \xE9l\xE8ves \xE9" "chou\xE8rent \xE0 l'\xE9preuve \xE9" "crite, "
+    "d\xE9\xE7us, mais re\xE7urent une deuxi\xE8me chance\r\n"
+    "  (princ))\r\n";
+
+TEST(CheckerScreens, AccentsFromUtf8AndWindows1252) {
+    for (const char* source : {kAccentsUtf8, kAccents1252}) {
+        Sandbox box;
+        box.Source(source);
+        ExpectGolden(box.Run(""), "accents");
+    }
+}
+
+TEST(CheckerScreens, Cp437SettingReadsTheBytesAsCp437) {
+    Sandbox box;
+    box.Source(kAccentsUtf8);
+    const auto utf8AsCp437 = box.Run("", Options(), {{"MIRN_SOURCE_TEXT", "CP437"}});
+    ASSERT_EQ(utf8AsCp437.result.exitCode, 99);
+    // é as UTF-8 is the two CP437 characters ├⌐.
+    EXPECT_TRUE(utf8AsCp437.text[0].starts_with(
+        "   1\xE2\x94\x82; Valeur par d\xE2\x94\x9C\xE2\x8C\x90" "faut "))
+        << utf8AsCp437.text[0];
+    box.Source("; d\x82" "faut\r\n");
+    const auto cp437 = box.Run("", Options(), {{"MIRN_SOURCE_TEXT", "CP437"}});
+    EXPECT_TRUE(cp437.text[0].starts_with("   1\xE2\x94\x82; d\xC3\xA9" "faut\xE2\x96\x91"))
+        << cp437.text[0];
+}
+
 TEST(CheckerScreens, LoadingScreenWithFailureMessage) {
     Sandbox box;
     box.Source("(a)\r\n" + std::string(1025, 'x') + "\r\n");

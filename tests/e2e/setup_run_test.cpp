@@ -46,12 +46,19 @@ TEST(SetupRun, InstallUserProgramsPage) {
     expectScreen("install_programs.txt", "I Down Down \"C:\\UTILS\\\\LONGFILENAME.EXE /X\" Enter");
 }
 
+// The text encodings: Report text on the last row of Report Options, Source text on the last
+// row of Execution Options, each with its choice hint; values read from MIRN.CFG.
+TEST(SetupRun, TextEncodingRows) {
+    expectScreen("report_options_text.txt", "R PgDn", {}, "/ERC\r\n");
+    expectScreen("execution_options_text.txt", "E PgDn Space");
+}
+
 TEST(SetupRun, PrinterPageDoesNotShowTheOptionsWindowThrough) {
     expectScreen("printer_setup.txt", "P Down", {}, "/SP27,69\r\n/HCOM2\r\n");
 }
 
 TEST(SetupRun, MonoColorsRedrawsTheWholeScreen) {
-    expectScreen("mono_colors.txt", "E PgDn Up Space Enter Esc");
+    expectScreen("mono_colors.txt", "E PgDn Up Up Space Enter Esc");
 }
 
 TEST(SetupRun, EscAtTheSaveQuestionReturnsToTheMenu) {
@@ -80,9 +87,11 @@ TEST(SetupRun, EditsReachMirnCfg) {
         {"E Down \"0\" Enter Esc Esc y", "/AK1\r\n"},
         {"E Down \"65\" Enter Esc Esc y", "/AK64\r\n"},
         {"E Down Down t Enter Esc Esc y", "/2ST\r\n"},
-        {"E PgDn x Enter Esc Esc y", "/NEX\r\n"},
-        {"R PgDn l Enter Esc Esc y", "/NNL\r\n"},
-        {"R PgDn y Enter Esc Esc y", "/NNY\r\n"},
+        {"E PgDn Up x Enter Esc Esc y", "/NEX\r\n"},
+        {"E PgDn c Enter Esc Esc y", "/ESC\r\n"},
+        {"R PgDn Up l Enter Esc Esc y", "/NNL\r\n"},
+        {"R PgDn Up y Enter Esc Esc y", "/NNY\r\n"},
+        {"R PgDn c Enter Esc Esc y", "/ERC\r\n"},
         {"R Space Enter Esc Esc y", "/NH\r\n"},
         {"R Down Space Enter Esc Esc Esc Esc y", "/NC\r\n"},   // kept over an Esc at the question
         {"P Down \"27, 69\" Enter Esc Esc y", "/SP27,69\r\n"},

@@ -562,6 +562,41 @@ TEST(WorkbenchRun, PrinterCodesReachThePrinter) {
     }
 }
 
+// The text settings of MIRN.CFG reach the analyzer and the checker in their environment: a
+// report file is UTF-8 by default and CP437 with "/ERC"; "/ESC" reads the UTF-8 source as
+// CP437 (its two bytes for é are the two characters ├⌐); the printer always gets CP437.
+TEST(WorkbenchRun, TextSettingsReachTheChildren) {
+    const std::string source = "; Valeur par d\xC3\xA9" "faut\r\n(defun c:a () (b))\r\n"
+                               "(defun b () (princ))\r\n";
+    const struct {
+        std::string config;
+        std::string rule, accent;   // in the report: its first rule's start, the comment's é
+    } cases[] = {
+        {"", "\xE2\x94\x80\xE2\x94\x80", "d\xC3\xA9" "faut"},
+        {"/ERC\r\n", "\xC4\xC4", "d\x82" "faut"},
+        {"/ESC\r\n", "\xE2\x94\x80\xE2\x94\x80", "d\xE2\x94\x9C\xE2\x8C\x90" "faut"},
+        {"/ESC\r\n/ERC\r\n", "\xC4\xC4", "d\xC3\xA9" "faut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.config);
+        Toolkit tk;
+        tk.config(c.config);
+        mirntest::writeFile(tk.host("DOOR.LSP"), source);
+        tk.go(kToFile + "F5");
+        const std::string report = mirntest::readFile(tk.host("DOOR.RPT"));
+        EXPECT_TRUE(contains(report, "\r\n" + c.rule)) << report.substr(0, 20);
+        EXPECT_TRUE(contains(report, "; Valeur par " + c.accent)) << report;
+    }
+    Toolkit tk;
+    mirntest::writeFile(tk.host("DOOR.LSP"), source);
+    const std::string printer = tk.dir.path() + "/lpt1.out";
+    tk.extraEnv["MIRN_LPT1"] = printer;
+    tk.go("wait:2600 \"door\" Enter P Enter F5");
+    const std::string out = mirntest::readFile(printer);
+    EXPECT_TRUE(contains(out, "\r\n\xC4\xC4")) << out.substr(0, 40);
+    EXPECT_TRUE(contains(out, "; Valeur par d\x82" "faut")) << out;
+}
+
 }  // namespace
 
 // Host paths typed into the LISP file field reach exactly the file named: the checker is started

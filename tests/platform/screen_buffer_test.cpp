@@ -162,4 +162,25 @@ TEST(Cp437, ToUtf8) {
     EXPECT_EQ(plat::unicodeToCp437(U'\u4E2D'), 0);
 }
 
+// Characters CP437 lacks ride in the cell beside the '?' that CP437 code sees; every write of
+// a CP437 character replaces them, and the dump shows what the cell holds.
+TEST(ScreenCells, CharactersOutsideCp437) {
+    EXPECT_EQ(plat::textCell(U'\u00E9', 0x07), (plat::Cell{0x82, 0x07}));
+    EXPECT_EQ(plat::textCell(U'\u2500', 0x07), (plat::Cell{0xC4, 0x07}));
+    EXPECT_EQ(plat::textCell(U'\u20AC', 0x1E), (plat::Cell{'?', 0x1E, U'\u20AC'}));
+    EXPECT_EQ(plat::textCell(U'\u263A', 0x07), (plat::Cell{'?', 0x07, U'\u263A'}));   // no ^A
+    EXPECT_EQ(plat::cellUnicode(plat::textCell(U'\u20AC', 0x07)), U'\u20AC');
+
+    Screen s(2, 4);
+    s.at(1, 1) = plat::textCell(U'\u20AC', 0x07);
+    s.at(1, 2) = plat::textCell(U'\u201C', 0x07);
+    s.at(1, 3) = plat::textCell(U'\u00E9', 0x07);
+    EXPECT_EQ(s.rowText(1), std::string("??\x82 "));
+    EXPECT_EQ(plat::dumpScreen(s).substr(0, 10), "\xE2\x82\xAC\xE2\x80\x9C\xC3\xA9 \n");
+    s.writeKeepAttr(1, 1, "a");
+    s.writeText(1, 2, "b", 0x07);
+    s.fill(1, 3, 1, 3, 'c', 0x07);
+    EXPECT_EQ(plat::dumpScreen(s).substr(0, 5), "abc \n");
+}
+
 }  // namespace
