@@ -221,10 +221,9 @@ public:
             if (s.scope != nullptr) __builtin_prefetch(s.scope->name.data());
         }
     }
-    // The next group, in the order of the gathering (the order in which the entries list
-    // them): read from the gathered array rather than from the entry's own list, which lies
-    // elsewhere. The groups after it are asked for on the way.
-    const ReferenceGroup* group() {
+    // Before each group an entry writes, in the order the entries list them: asks for the
+    // groups after it. Only the speed depends on this count; the entry reads its own groups.
+    void beforeGroup() {
         const size_t k = next_++;
         if (k + kGroupAhead < groups_.size()) fetch(groups_[k + kGroupAhead]);
         if (k + kLinesAhead < groups_.size()) fetch(groups_[k + kLinesAhead]->lines);
@@ -235,7 +234,6 @@ public:
             __builtin_prefetch(g.lines->callLines.data());
             places_.prefetch(g.functionId);
         }
-        return groups_[k];
     }
 
 private:
@@ -258,7 +256,7 @@ public:
 
     void writeAll(const std::vector<const SymbolRecord*>& listed) {
         Prefetcher prefetch(listed, places_);
-        for (size_t i = 0; i < listed.size(); ++i) {
+        for (size_t i = 0; i < listed.size() && !out_.failed(); ++i) {
             prefetch.entry(i);
             writeEntry(*listed[i], prefetch);
             out_.checkEsc();
@@ -318,8 +316,8 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
     endLine();
 
     if (section_ == Xref::Reserved) {
-        for (size_t n = s.references.size(); n > 0; --n) {
-            const ReferenceGroup* group = prefetch.group();
+        for (const ReferenceGroup* group : s.references) {
+            prefetch.beforeGroup();
             const std::string_view place = places_.of(*group);
             writeUses("   ref in ", place, group->refLines());
             writeUses("   cal in ", place, group->callLines());
@@ -362,8 +360,8 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
         }
     }
 
-    for (size_t n = s.references.size(); n > 0; --n) {
-        const ReferenceGroup* group = prefetch.group();
+    for (const ReferenceGroup* group : s.references) {
+        prefetch.beforeGroup();
         const std::string_view place = places_.of(*group);
         const bool dynamic = group->dynamic && section_ == Xref::Symbols;
         writeUses(dynamic ? "  *set in " : "   set in ", place, group->setLines());
