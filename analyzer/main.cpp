@@ -137,8 +137,10 @@ FailKind writeFileReport(const AnalyzerSettings& s, const AnalysisTables& tables
 
 // Analysis, MIRN.SCR, the pause and the report; the first failure ends the sequence.
 FailKind analyzeAndReport(AnalyzerSettings& s, ProgressScreen& progress, RunScreen& run) {
-    AnalysisTables tables;
-    progress.setCounters([&tables] {
+    // Kept until the process ends, which gives the memory back at once: freeing the records
+    // of a large program one by one would only make the end of the run slower.
+    static AnalysisTables tables;
+    progress.setCounters([] {
         ProgressCounters c;
         c.totalLines = tables.totalLines;
         c.symbolCount = tables.symbolCount;

@@ -136,7 +136,7 @@ struct PageFacts {
     std::string reportTime;       // hh:mm:ss
 };
 
-class PageWriter : public ReportWriter {
+class PageWriter final : public ReportWriter {
 public:
     // pager is used for a screen report only (settings.isScreen).
     PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
