@@ -73,14 +73,6 @@ bool readExternalFile(std::string_view path, std::vector<ExternalEntry>& entries
     return true;
 }
 
-void loadExternalSymbols(const AnalyzerSettings& settings, AnalysisTables& tables) {
-    std::vector<ExternalEntry> entries;
-    readExternalFile(settings.programDirectory + "EXTERNAL.SYM", entries);
-    if (!settings.sourceFile.empty())
-        readExternalFile(plat::forceExtension(settings.sourceFile, "SYM"), entries);
-    for (const auto& entry : entries) tables.externals.add(entry);
-}
-
 bool isExternal(const AnalysisTables& tables, std::string_view upperName, ExternalUse use) {
     return tables.externals.names(upperName, use);
 }

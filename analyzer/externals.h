@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "analyzer/settings.h"
 
 namespace analyzer {
 
@@ -68,10 +67,6 @@ private:
 // reserved multiplication. Names and prefixes are cut to 20 characters; reserved names and
 // empty prefixes are skipped. A file that cannot be read adds nothing and returns false.
 bool readExternalFile(std::string_view path, std::vector<ExternalEntry>& entries);
-
-// Reads programDirectory + "EXTERNAL.SYM", then the source file's name with the extension
-// ".SYM", into tables.externals (adding to what is there).
-void loadExternalSymbols(const AnalyzerSettings& settings, AnalysisTables& tables);
 
 // The upper-cased name is named by the external lists for this use. A reserved name is never
 // matched by a pattern, as a reserved name on a plain line is skipped.

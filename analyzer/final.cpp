@@ -1247,15 +1247,6 @@ FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTabl
     return FailKind::None;
 }
 
-FailKind analyzeProgram(const AnalyzerSettings& settings, AnalysisHost& host,
-                        AnalysisTables& tables) {
-    loadExternalSymbols(settings, tables);
-    SourceAnalysis analysis(settings, host, tables);
-    analysis.addFile(settings.sourceFile);
-    if (FailKind k = analysis.analyzeFiles(); k != FailKind::None) return k;
-    return finalAnalysis(settings, host, tables);
-}
-
 // ---- Call hierarchy lines -------------------------------------------------------------------
 
 struct CallHierarchyLines::State {

@@ -7,6 +7,8 @@
 
 namespace analyzer {
 
+struct AnalysisTables;
+
 // The error kinds of the analyzer's common error path; each has its message (see messages).
 enum class FailKind {
     None,
@@ -36,8 +38,11 @@ public:
         escCountdown_ = escStride_;
         return escPressed();
     }
-    // The panel's counters (lines read, symbols, warnings, free memory).
+    // The panel's counters (lines read, symbols, warnings, free memory), read from the
+    // tables of the run.
     virtual void refreshCounters() = 0;
+    const AnalysisTables* tables() const { return tables_; }
+    void watch(const AnalysisTables& tables) { tables_ = &tables; }
     // "Analyzing file: " + shortName on the panel, and the bottom row redrawn.
     virtual void showFileStarted(const std::string& shortName) = 0;
     // Final analysis display: start (functionsDefined decides between the text and the bar),
@@ -51,6 +56,7 @@ protected:
 
 private:
     uint32_t escCountdown_ = 1;
+    const AnalysisTables* tables_ = nullptr;
 };
 
 // A host for runs without a screen or keyboard (tests, fuzzing): shows nothing and never

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/analysis.h"
 #include "analyzer/cmdline.h"
 #include "analyzer/errorpath.h"
 #include "analyzer/messages.h"
@@ -13,9 +14,8 @@
 #include "analyzer/pager.h"
 #include "analyzer/progress.h"
 #include "analyzer/reportwriter.h"
-#include "analyzer/settings.h"
-#include "analyzer/tables.h"
 #include "analyzer/reportbody.h"
+#include "analyzer/settings.h"
 #include "common/product.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
@@ -68,10 +68,9 @@ void readPrinterFile(AnalyzerSettings& s) {
     plat::eraseFile(path);
 }
 
-std::vector<std::string> analyzedFiles(const AnalysisTables& tables) {
+std::vector<std::string> analyzedFiles(const AnalysisResult& result) {
     std::vector<std::string> names;
-    names.reserve(tables.fileList.size());
-    for (const SourceFileEntry& f : tables.fileList) names.push_back(f.fullName);
+    for (const SourceFileEntry& f : result.files()) names.push_back(f.fullName);
     return names;
 }
 
@@ -81,9 +80,9 @@ std::string twoDigits(int v) {
     return buf;
 }
 
-PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisTables& tables) {
+PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisResult& result) {
     PageFacts facts;
-    facts.fileCount = static_cast<int>(tables.fileList.size());
+    facts.fileCount = static_cast<int>(result.files().size());
     facts.sourceNamePart = plat::justFileName(s.sourceFile);
     plat::DateTime now = plat::Terminal::get().now();
     facts.reportDate = twoDigits(now.month) + "/" + twoDigits(now.day) + "/" + twoDigits(now.year);
@@ -91,15 +90,15 @@ PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisTables& tables) {
     return facts;
 }
 
-FailKind writeScreenReport(AnalyzerSettings& s, const AnalysisTables& tables,
+FailKind writeScreenReport(AnalyzerSettings& s, const AnalysisResult& result,
                            RunScreen& run) {
     outOfMemoryEnd.panelUp = false;   // the report takes the whole screen
     ScreenReport screenReport(*run.progress, plat::Terminal::get());
     const int length = screenReport.begin(s.wideScreenMode, run.wideMode);
     applyScreenGeometry(s, length + 1);
-    PageWriter out(s, screenReport, *run.progress, &screenReport, pageFacts(s, tables));
+    PageWriter out(s, screenReport, *run.progress, &screenReport, pageFacts(s, result));
     out.open();
-    const FailKind kind = writeReportBody(out, s, tables);
+    const FailKind kind = writeReportBody(out, s, result);
     if (kind != FailKind::None) return kind;
     return out.finish();
 }
@@ -118,18 +117,18 @@ FailKind openReportSink(const AnalyzerSettings& s, FileSink& sink, ProgressScree
     return rc == 0 ? FailKind::None : FailKind::WriteError;
 }
 
-FailKind writeFileReport(const AnalyzerSettings& s, const AnalysisTables& tables,
+FailKind writeFileReport(const AnalyzerSettings& s, const AnalysisResult& result,
                          ProgressScreen& progress) {
     // A report must never overwrite one of the files it describes.
-    for (const SourceFileEntry& f : tables.fileList)
+    for (const SourceFileEntry& f : result.files())
         if (plat::sameFile(s.reportFile, f.fullName)) return FailKind::WriteError;
     FileSink sink;
     if (const FailKind kind = openReportSink(s, sink, progress); kind != FailKind::None)
         return kind;
-    PageWriter out(s, sink, progress, nullptr, pageFacts(s, tables));
+    PageWriter out(s, sink, progress, nullptr, pageFacts(s, result));
     UndoUnlessDone undoReport([&] { abandonReport(sink, out, s); });
     out.open(parsePrinterCodes(s.printerSetup));
-    FailKind kind = writeReportBody(out, s, tables);
+    FailKind kind = writeReportBody(out, s, result);
     if (kind == FailKind::None) kind = out.finish(parsePrinterCodes(s.printerReset));
     if (kind == FailKind::None) undoReport.dismiss();
     return kind;
@@ -137,32 +136,29 @@ FailKind writeFileReport(const AnalyzerSettings& s, const AnalysisTables& tables
 
 // Analysis, MIRN.SCR, the pause and the report; the first failure ends the sequence.
 FailKind analyzeAndReport(AnalyzerSettings& s, ProgressScreen& progress, RunScreen& run) {
+    progress.setCounters([&progress] {
+        const AnalysisTables* t = progress.tables();
+        if (t == nullptr) return ProgressCounters{};
+        return ProgressCounters{t->totalLines, t->symbolCount, t->warningCount, t->charsRead,
+                                t->functionCount};
+    });
     // Kept until the process ends, which gives the memory back at once: freeing the records
     // of a large program one by one would only make the end of the run slower.
-    static AnalysisTables tables;
-    progress.setCounters([] {
-        ProgressCounters c;
-        c.totalLines = tables.totalLines;
-        c.symbolCount = tables.symbolCount;
-        c.warningCount = tables.warningCount;
-        c.charsRead = tables.charsRead;
-        c.functionsDefined = tables.functionCount;
-        return c;
-    });
-    if (const FailKind kind = analyzeProgram(s, progress, tables); kind != FailKind::None)
-        return kind;
+    static AnalysisResult result;
+    result = analyze(analysisSettings(s), std::span(&s.sourceFile, 1), progress);
+    if (result.failure() != FailKind::None) return result.failure();
     progress.refreshCounters();
     progress.showSpeed();
 
     const std::string scrPath = runTimeFolder(s) + "MIRN.SCR";
     UndoUnlessDone undoScr([&scrPath] { plat::eraseFile(scrPath); });
-    if (writeMirnScr(scrPath, analyzedFiles(tables)) != 0) return FailKind::WriteError;
+    if (writeMirnScr(scrPath, analyzedFiles(result)) != 0) return FailKind::WriteError;
     undoScr.dismiss();
 
     if (s.pauseBeforeReport &&
         progress.showMessage("Analysis complete.  Press any key to report.", true) == 27)
         return FailKind::UserAbort;
-    return s.isScreen ? writeScreenReport(s, tables, run) : writeFileReport(s, tables, progress);
+    return s.isScreen ? writeScreenReport(s, result, run) : writeFileReport(s, result, progress);
 }
 
 int run(const std::vector<std::string>& args) {

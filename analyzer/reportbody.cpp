@@ -9,37 +9,29 @@
 namespace analyzer {
 
 FailKind writeReportBody(ReportWriter& out, const AnalyzerSettings& s,
-                         const AnalysisTables& tables) {
-    writeWarnings(out, s, tables);
-    bool fileWritten = false, anyWritten = false;
-    if (s.fileHierarchy) {
-        out.sectionBreak();
-        fileWritten = writeFileHierarchy(out, s, tables).written;
-        anyWritten = fileWritten;
-    }
-    if (s.callHierarchy) {
-        if (fileWritten) out.sectionBreak();
-        anyWritten = writeCallHierarchy(out, s, tables).written || anyWritten;
-    }
+                         const AnalysisResult& result) {
+    writeWarnings(out, result);
+    if (s.fileHierarchy) out.sectionBreak();
+    // Later sections are parted by a break only from an optional section before them.
+    bool optionalBefore = false;
+    auto section = [&](bool wanted, auto write) {
+        if (!wanted) return;
+        if (optionalBefore) out.sectionBreak();
+        write();
+        optionalBefore = true;
+    };
+    section(s.fileHierarchy, [&] { writeFileHierarchy(out, result); });
+    section(s.callHierarchy, [&] { writeCallHierarchy(out, result); });
     // One walk of the symbol table serves every cross-reference.
     XrefLists lists;
-    if (s.xrefFunctions || s.xrefSymbols || s.xrefReserved) lists = gatherXrefLists(tables);
-    if (s.xrefFunctions) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeFunctionXref(out, s, tables, &lists).written || anyWritten;
-    }
-    if (s.xrefSymbols) {
-        if (anyWritten) out.sectionBreak();
-        anyWritten = writeSymbolXref(out, s, tables, &lists).written || anyWritten;
-    }
-    if (s.xrefReserved) {
-        if (anyWritten) out.sectionBreak();
-        writeReservedXref(out, s, tables, &lists);
-    }
+    if (s.xrefFunctions || s.xrefSymbols || s.xrefReserved) lists = gatherXrefLists(result);
+    section(s.xrefFunctions, [&] { writeFunctionXref(out, result, &lists); });
+    section(s.xrefSymbols, [&] { writeSymbolXref(out, result, &lists); });
+    section(s.xrefReserved, [&] { writeReservedXref(out, result, &lists); });
     if (!s.programListing) return FailKind::None;
     std::vector<std::string> names;
     std::vector<plat::TextEncoding> encodings;
-    for (const SourceFileEntry& f : tables.fileList) {
+    for (const SourceFileEntry& f : result.files()) {
         names.push_back(f.fullName);
         encodings.push_back(f.encoding);
     }

@@ -1,7 +1,6 @@
 // Column bookkeeping, place names and connecting lines shared by the report sections.
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
@@ -26,47 +25,27 @@ size_t formatDecimal(char* out, int32_t value) {
 
 void writeLineNumbers(ReportWriter& out, std::span<const int32_t> lines, int& column,
                       int continuationColumn) {
-    thread_local std::string text;
-    text.clear();
+    std::string text;
     appendLineNumbers(out, text, lines, column, continuationColumn);
     out.writeText(text);
 }
 
 void appendLineNumbers(ReportWriter& out, std::string& text, std::span<const int32_t> lines,
                        int& column, int continuationColumn) {
-    // Numbers are formatted in place, a batch of them added to the text at once: this runs
-    // for every group of every symbol.
     const int pageWidth = out.pageWidth();
-    char batch[256];
-    size_t used = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (used > sizeof batch - 16) {   // room for a number and its comma
-            text.append(batch, used);
-            used = 0;
-        }
-        char* number = batch + used;
+        char number[12];
         const size_t length = formatDecimal(number, lines[i]);
         const int width = static_cast<int>(length) + 1;   // the comma counts always
         if (pageWidth < column + width) {
-            text.append(batch, used);
             out.writeLine(text);
             text.assign(static_cast<size_t>(std::max(continuationColumn, 0)), ' ');
             column = continuationColumn;
-            std::memmove(batch, number, length);
-            used = 0;
         }
-        used += length;
-        if (i + 1 < lines.size()) batch[used++] = ',';
+        text.append(number, length);
+        if (i + 1 < lines.size()) text.push_back(',');
         column += width;
     }
-    text.append(batch, used);
-}
-
-void writeListName(ReportWriter& out, const std::string& name, int& column,
-                   int continuationColumn, bool& firstOnLine) {
-    std::string text;
-    appendListName(out, text, name, column, continuationColumn, firstOnLine);
-    out.writeText(text);
 }
 
 void appendListName(ReportWriter& out, std::string& text, std::string_view name, int& column,
@@ -84,12 +63,6 @@ void appendListName(ReportWriter& out, std::string& text, std::string_view name,
     text.append(name);
     column += static_cast<int>(name.size());
     firstOnLine = false;
-}
-
-std::string placeName(const FunctionRecord* record, bool withFile, bool severalFiles) {
-    std::string text;
-    appendPlaceName(text, record, withFile, severalFiles);
-    return text;
 }
 
 void appendPlaceName(std::string& text, const FunctionRecord* record, bool withFile,

@@ -1,11 +1,11 @@
 // FILE HIERARCHY and FUNCTION CALL HIERARCHY: trees drawn with the report's line characters.
+#include "analyzer/analysis.h"
 #include "analyzer/sections.h"
-#include "analyzer/tables.h"
 
 namespace analyzer {
 
-SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
-                                 const AnalysisTables& tables) {
+int32_t writeFileHierarchy(ReportWriter& out, const AnalysisResult& result) {
+    const AnalysisTables& tables = result.tables();
     const ReportWriter::LineChars chars = out.lineChars();
     writeTitleBlock(out, " FILE HIERARCHY - USER DEFINED FUNCTIONS ");
 
@@ -30,11 +30,11 @@ SectionResult writeFileHierarchy(ReportWriter& out, const AnalyzerSettings&,
         out.writeLine(line);
     }
     out.endLine();
-    return {true, static_cast<int32_t>(lines.size())};
+    return static_cast<int32_t>(lines.size());
 }
 
-SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
-                                 const AnalysisTables& tables) {
+int32_t writeCallHierarchy(ReportWriter& out, const AnalysisResult& result) {
+    const AnalysisTables& tables = result.tables();
     const ReportWriter::LineChars chars = out.lineChars();
     writeTitleBlock(out, " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE ");
     out.writeText(out.leftMarginText() + " global");
@@ -56,7 +56,7 @@ SectionResult writeCallHierarchy(ReportWriter& out, const AnalyzerSettings&,
         }
     }
     out.endLine();
-    return {true, count};
+    return count;
 }
 
 }  // namespace analyzer

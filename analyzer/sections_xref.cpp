@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analyzer/analysis.h"
 #include "analyzer/sections.h"
-#include "analyzer/tables.h"
 #include "platform/paths.h"
 
 namespace analyzer {
@@ -25,7 +25,8 @@ const std::vector<const SymbolRecord*>& listOf(const XrefLists& lists, Xref sect
 
 }  // namespace
 
-XrefLists gatherXrefLists(const AnalysisTables& tables) {
+XrefLists gatherXrefLists(const AnalysisResult& result) {
+    const AnalysisTables& tables = result.tables();
     XrefLists lists;
     const std::vector<SymbolRecord*>& symbols = tables.symbols.inKeyOrder();
     for (size_t i = 0; i < symbols.size(); ++i) {
@@ -393,35 +394,35 @@ void XrefWriter::writeDecsAndUses(const SymbolRecord& s) {
                   [&](size_t k) { return uses_.name(uses[k]); });
 }
 
-SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section,
-                        const XrefLists* given) {
+int32_t writeXref(ReportWriter& out, const AnalysisResult& result, Xref section,
+                  const XrefLists* given) {
     XrefLists own;
-    if (!given) own = gatherXrefLists(tables);
+    if (!given) own = gatherXrefLists(result);
     const XrefLists& lists = given ? *given : own;
     const std::vector<const SymbolRecord*>& listed = listOf(lists, section);
     const int32_t count = writeHead(out, section, listed);
-    XrefWriter(out, tables, section, lists).writeAll(listed);
-    return {true, count};
+    XrefWriter(out, result.tables(), section, lists).writeAll(listed);
+    return count;
 }
 
 }  // namespace
 
-SectionResult writeFunctionXref(ReportWriter& out, const AnalyzerSettings&,
-                                const AnalysisTables& tables, const XrefLists* lists) {
+int32_t writeFunctionXref(ReportWriter& out, const AnalysisResult& result,
+                          const XrefLists* lists) {
     out.setProgressEvery(8);
-    const SectionResult result = writeXref(out, tables, Xref::Functions, lists);
+    const int32_t count = writeXref(out, result, Xref::Functions, lists);
     out.setProgressEvery(64);
-    return result;
+    return count;
 }
 
-SectionResult writeSymbolXref(ReportWriter& out, const AnalyzerSettings&,
-                              const AnalysisTables& tables, const XrefLists* lists) {
-    return writeXref(out, tables, Xref::Symbols, lists);
+int32_t writeSymbolXref(ReportWriter& out, const AnalysisResult& result,
+                        const XrefLists* lists) {
+    return writeXref(out, result, Xref::Symbols, lists);
 }
 
-SectionResult writeReservedXref(ReportWriter& out, const AnalyzerSettings&,
-                                const AnalysisTables& tables, const XrefLists* lists) {
-    return writeXref(out, tables, Xref::Reserved, lists);
+int32_t writeReservedXref(ReportWriter& out, const AnalysisResult& result,
+                          const XrefLists* lists) {
+    return writeXref(out, result, Xref::Reserved, lists);
 }
 
 }  // namespace analyzer

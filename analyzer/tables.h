@@ -461,20 +461,6 @@ public:
     void noteDeclared(int32_t upperId) { at(declaredNames_, upperId) = 1; }
 };
 
-// ---- The run ----------------------------------------------------------------------------------
-
-// Runs the analysis of one program: reads the external-symbol lists (EXTERNAL.SYM in the
-// program directory, then the source's .SYM file), adds the main file (settings.sourceFile),
-// analyzes every file of FileList (includes append files while this runs), then the final
-// analysis (call tree completion, passes A, B and C). Talks to the screen only through host:
-// escPressed at every token and every step of the final walks, refreshCounters after each
-// buffer fill and after each file, showFileStarted per file, finalAnalysis* around the final
-// analysis. Returns FailKind::None, or the failure that ends the run (the caller's error path
-// shows its message): FileNotFound (a file that does not exist), ReadError, LineTooLong,
-// CloseError, UserAbort, Internal.
-FailKind analyzeProgram(const AnalyzerSettings& settings, AnalysisHost& host,
-                        AnalysisTables& tables);
-
 // ---- The call hierarchy -----------------------------------------------------------------------
 
 // The FUNCTION CALL HIERARCHY lines, produced one at a time from the completed call tree while

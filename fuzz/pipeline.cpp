@@ -7,10 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "analyzer/analysis.h"
 #include "analyzer/cmdline.h"
 #include "analyzer/reportbody.h"
 #include "analyzer/reportwriter.h"
-#include "analyzer/tables.h"
 #include "fuzz/harness.h"
 #include "platform/paths.h"
 
@@ -99,19 +99,19 @@ std::string analyzeMain(const std::string& dosFile, const uint8_t* data, size_t 
     s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
 
     analyzer::SilentHost host;
-    AnalysisTables tables;
-    if (analyzeProgram(s, host, tables) != FailKind::None) return std::string();
+    const AnalysisResult result = analyze(analysisSettings(s), std::span(&s.sourceFile, 1), host);
+    if (result.failure() != FailKind::None) return std::string();
 
     MemorySink sink;
     QuietReportHost reportHost;
     PageFacts facts;
-    facts.fileCount = static_cast<int>(tables.fileList.size());
+    facts.fileCount = static_cast<int>(result.files().size());
     facts.sourceNamePart = plat::justFileName(dosFile);
     facts.reportDate = "01/01/24";
     facts.reportTime = "12:00:00";
     PageWriter out(s, sink, reportHost, nullptr, facts);
     out.open();
-    if (writeReportBody(out, s, tables) != FailKind::None) return std::string();
+    if (writeReportBody(out, s, result) != FailKind::None) return std::string();
     out.finish();
     return sink.bytes;
 }

@@ -69,8 +69,9 @@ TEST(CoreLarge, LineNumbersBeyondSixteenBits) {
     settings.programDirectory = dir.path() + "/";
     settings.searchPathList = {""};
     FakeHost host;
-    AnalysisTables t;
-    ASSERT_EQ(analyzeProgram(settings, host, t), FailKind::None);
+    const AnalysisResult result = analyzeFile(settings, host);
+    ASSERT_EQ(result.failure(), FailKind::None);
+    const AnalysisTables& t = result.tables();
     EXPECT_EQ(t.totalLines, n);
     EXPECT_EQ(groups(t.lookupSymbol("LAST                (GLOBAL)")), "set in (global) 200000");
     EXPECT_GT(host.refreshes, 100) << "the counters follow the buffer fills";

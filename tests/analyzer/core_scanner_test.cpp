@@ -147,8 +147,9 @@ TEST(CoreScanner, IncludedFilesAreAnalyzedOnceInOrder) {
     settings.searchPathList = {"C:\\LISP\\", ""};
     settings.programDirectory = "C:\\";
     FakeHost host;
-    AnalysisTables t;
-    ASSERT_EQ(analyzeProgram(settings, host, t), FailKind::None);
+    const AnalysisResult result = analyzeFile(settings, host);
+    ASSERT_EQ(result.failure(), FailKind::None);
+    const AnalysisTables& t = result.tables();
     ASSERT_EQ(t.fileList.size(), 3u);
     EXPECT_EQ(t.fileList[0].fullName, "C:\\LISP\\MAIN.LSP");
     EXPECT_EQ(t.fileList[1].fullName, "C:\\LISP\\UTIL.LSP");
@@ -182,8 +183,7 @@ TEST(CoreScanner, FailuresOfTheRun) {
         settings.searchPathList = {""};
         FakeHost host;
         host.escAfter = c.escAfter;
-        AnalysisTables t;
-        EXPECT_EQ(analyzeProgram(settings, host, t), c.want) << c.file;
+        EXPECT_EQ(analyzeFile(settings, host).failure(), c.want) << c.file;
     }
 }
 
@@ -197,8 +197,9 @@ TEST(CoreScanner, UnixAndDosLinesCountTheSame) {
         settings.sourceFile = f;
         settings.programDirectory = "C:\\";
         FakeHost host;
-        AnalysisTables t;
-        ASSERT_EQ(analyzeProgram(settings, host, t), FailKind::None) << f;
+        const AnalysisResult result = analyzeFile(settings, host);
+        ASSERT_EQ(result.failure(), FailKind::None) << f;
+        const AnalysisTables& t = result.tables();
         EXPECT_EQ(t.totalLines, 3) << f;
         EXPECT_EQ(t.charsRead, 13 + 1 + 8) << f << ": each line counts one for its end";
         EXPECT_EQ(groups(t.lookupSymbol("A                   (GLOBAL)")),

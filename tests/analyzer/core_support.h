@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/analysis.h"
 #include "analyzer/host.h"
 #include "analyzer/scanner.h"
 #include "analyzer/settings.h"
@@ -41,6 +42,11 @@ inline std::vector<std::string> splitLines(const std::string& text) {
     }
     if (!cur.empty()) lines.push_back(cur);
     return lines;
+}
+
+// The analysis of a MIRNAN run of settings.sourceFile, through the entry point.
+inline AnalysisResult analyzeFile(const AnalyzerSettings& settings, AnalysisHost& host) {
+    return analyze(analysisSettings(settings), std::span(&settings.sourceFile, 1), host);
 }
 
 // One analysis of source text held in memory (no files): scanning, then optionally the final

@@ -421,8 +421,9 @@ TEST(CoreExternals, BothFilesCount) {
     AnalyzerSettings settings;
     settings.programDirectory = dir.path() + "/";
     settings.sourceFile = dir.file("DOOR.LSP");
-    AnalysisTables t;
-    loadExternalSymbols(settings, t);
+    SilentHost host;
+    const AnalysisResult result = analyzeFile(settings, host);
+    const AnalysisTables& t = result.tables();
     EXPECT_TRUE(isExternal(t, "MYFUNC", ExternalUse::Call));
     EXPECT_TRUE(isExternal(t, "VLA-GET-LAYER", ExternalUse::Call));
     EXPECT_TRUE(isExternal(t, "DOORHELPER", ExternalUse::Call));

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "analyzer/analysis.h"
 #include "analyzer/sections.h"
 #include "analyzer/tables.h"
 #include "platform/cp437.h"
@@ -54,8 +55,7 @@ public:
 struct Analysis {
     mirntest::TempDir dir;
     AnalyzerSettings settings;
-    AnalysisTables tables;
-    FailKind fail = FailKind::None;
+    AnalysisResult result;
 };
 
 // Lines joined with CR LF, as DOS source files are.
@@ -80,7 +80,7 @@ std::unique_ptr<Analysis> analyze(
     a->settings.xrefReserved = xrefReserved;
     a->settings.boxDrawingLines = true;
     SilentHost host;
-    a->fail = analyzeProgram(a->settings, host, a->tables);
+    a->result = analyze(analysisSettings(a->settings), std::span(&a->settings.sourceFile, 1), host);
     return a;
 }
 
@@ -163,9 +163,11 @@ TEST(SectionPieces, ListNamesTakeABlankBetweenAndWrapWithTwoColumnsToSpare) {
     out.width = 20;
     int column = 8;
     bool first = true;
+    std::string text;
     for (const char* name : {"alpha", "beta", "gamma", "delta"}) {
-        writeListName(out, name, column, 5, first);
+        appendListName(out, text, name, column, 5, first);
     }
+    out.writeText(text);
     // alpha: 5+8+2 <= 20; beta: 4+13+2 <= 20 (" beta" to 18); gamma: 5+18+2 > 20: wraps.
     EXPECT_EQ(out.text, "alpha beta\n     gamma delta");
     EXPECT_EQ(column, 16);
@@ -258,12 +260,11 @@ std::vector<std::string> warningsExample() {
 
 TEST(WarningsSection, PrintsKindsWithNamesAndLineNumbers) {
     auto a = analyze({{"DOOR.LSP", warningsExample()}});
-    ASSERT_EQ(a->fail, FailKind::None);
+    ASSERT_EQ(a->result.failure(), FailKind::None);
     StringWriter out;
     out.box = true;
-    const SectionResult r = writeWarnings(out, a->settings, a->tables);
-    EXPECT_TRUE(r.written);
-    EXPECT_EQ(r.entries, 3);
+    const int32_t r = writeWarnings(out, a->result);
+    EXPECT_EQ(r, 3);
     EXPECT_EQ(shown(out.text, *a),
               "─────────────────────\n"
               " 3 WARNINGS REPORTED \n"
@@ -279,7 +280,7 @@ TEST(WarningsSection, NoProblemsEndsTheBlockWithoutAnEmptyLine) {
     auto a = analyze({{"OK.LSP", {"(defun c:ok () (princ))"}}});
     StringWriter out;
     out.setMargin(2);
-    EXPECT_EQ(writeWarnings(out, a->settings, a->tables).entries, 0);
+    EXPECT_EQ(writeWarnings(out, a->result), 0);
     EXPECT_EQ(out.text,
               "  ---------------------\n"
               "   0 WARNINGS REPORTED \n"
@@ -296,10 +297,10 @@ TEST(WarningsSection, SeveralFilesNameEachFileWithWarningsAndWrapLongLineLists) 
     auto a = analyze({{"DOOR.LSP", door},
                       {"UTIL.LSP", {"(defun util ()", "  (setq t 1))"}},
                       {"CLEAN.LSP", {"(princ)"}}});
-    ASSERT_EQ(a->tables.fileList.size(), 3u);
+    ASSERT_EQ(a->result.tables().fileList.size(), 3u);
     StringWriter out;
-    const SectionResult r = writeWarnings(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 2);
+    const int32_t r = writeWarnings(out, a->result);
+    EXPECT_EQ(r, 2);
     EXPECT_EQ(shown(out.text, *a),
               "---------------------\n"
               " 2 WARNINGS REPORTED \n"
@@ -328,8 +329,8 @@ TEST(FileHierarchySection, FilesAndNestedDefinitionsWithConnectingLines) {
     StringWriter out;
     out.box = true;
     out.setMargin(1);
-    const SectionResult r = writeFileHierarchy(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 8);
+    const int32_t r = writeFileHierarchy(out, a->result);
+    EXPECT_EQ(r, 8);
     EXPECT_EQ(shown(out.text, *a),
               " ─────────────────────────────────────────\n"
               "  FILE HIERARCHY - USER DEFINED FUNCTIONS \n"
@@ -350,8 +351,8 @@ TEST(CallHierarchySection, FollowsCallsAndMarksFunctionsAlreadyOnThePath) {
                                    "(defun zap () (princ))", "(defun globalfn () (princ))"}}});
     StringWriter out;
     out.box = true;
-    const SectionResult r = writeCallHierarchy(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 5);
+    const int32_t r = writeCallHierarchy(out, a->result);
+    EXPECT_EQ(r, 5);
     EXPECT_EQ(shown(out.text, *a),
               "─────────────────────────────────────────\n"
               " FUNCTION CALL HIERARCHY - DYNAMIC SCOPE \n"
@@ -366,12 +367,12 @@ TEST(CallHierarchySection, FollowsCallsAndMarksFunctionsAlreadyOnThePath) {
 
     // The same tree in ASCII characters, and a program without functions.
     StringWriter ascii;
-    writeCallHierarchy(ascii, a->settings, a->tables);
+    writeCallHierarchy(ascii, a->result);
     EXPECT_NE(ascii.text.find("  |  |  +--c:foo...\n  |  +--zap\n  +--globalfn\n"),
               std::string::npos) << ascii.text;
     auto empty = analyze({{"NONE.LSP", {"(princ)"}}});
     StringWriter bare;
-    EXPECT_EQ(writeCallHierarchy(bare, empty->settings, empty->tables).entries, 0);
+    EXPECT_EQ(writeCallHierarchy(bare, empty->result), 0);
     EXPECT_EQ(bare.text.substr(bare.text.find(" global")), " global\n\n");
 }
 
@@ -393,7 +394,7 @@ TEST(CallHierarchySection, StreamedConnectingLinesEqualTheBackwardPass) {
             p.push_back(line + ")");
         }
         auto a = analyze({{"CALLS.LSP", p}});
-        CallHierarchyLines lines(a->tables, {box.corner, box.horizontal, box.tee, box.vertical});
+        CallHierarchyLines lines(a->result.tables(), {box.corner, box.horizontal, box.tee, box.vertical});
         std::vector<std::string> streamed = {" \xC0\xC4\xC4(global)"};
         std::string text;
         while (lines.next(text) && streamed.size() < 100000) streamed.push_back(text);
@@ -430,8 +431,8 @@ std::vector<std::string> cntExample() {
 TEST(SymbolXref, LocalWithDynamicUseInACalledFunction) {
     auto a = analyze({{"BOX.LSP", cntExample()}});
     StringWriter out;
-    const SectionResult r = writeSymbolXref(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 1);
+    const int32_t r = writeSymbolXref(out, a->result);
+    EXPECT_EQ(r, 1);
     EXPECT_EQ(out.text,
               "-------------------------------------------\n"
               " CROSS-REFERENCE OF 1 USER DEFINED SYMBOLS \n"
@@ -450,8 +451,8 @@ TEST(SymbolXref, LocalWithDynamicUseInACalledFunction) {
 TEST(FunctionXref, DefinitionsCallsDeclaresAndUses) {
     auto a = analyze({{"BOX.LSP", cntExample()}});
     StringWriter out;
-    const SectionResult r = writeFunctionXref(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 2);
+    const int32_t r = writeFunctionXref(out, a->result);
+    EXPECT_EQ(r, 2);
     EXPECT_EQ(out.progress, (std::vector<int>{8, 64}));
     EXPECT_EQ(out.text,
               "---------------------------------------------\n"
@@ -480,7 +481,7 @@ TEST(SymbolXref, SeveralFilesPlaceUsesByFileAndFunction) {
                                     "(defun c:door () (foo) (princ scale))"}},
                       {"UTIL.LSP", {"(defun foo ()", "  (princ scale))"}}});
     StringWriter symbols;
-    writeSymbolXref(symbols, a->settings, a->tables);
+    writeSymbolXref(symbols, a->result);
     EXPECT_NE(symbols.text.find(" scale\n"
                                 "   undeclared (global)\n"
                                 "   set in (global) 2\n"
@@ -489,7 +490,7 @@ TEST(SymbolXref, SeveralFilesPlaceUsesByFileAndFunction) {
               std::string::npos)
         << symbols.text;
     StringWriter functions;
-    writeFunctionXref(functions, a->settings, a->tables);
+    writeFunctionXref(functions, a->result);
     EXPECT_NE(functions.text.find(" foo\n"
                                   "   undeclared (global)\n"
                                   "   def in UTIL (global) 1\n"
@@ -504,8 +505,8 @@ TEST(FunctionXref, ExternalAndUndefinedFunctions) {
     auto a = analyze({{"GO.LSP", {"(defun c:go ()", "  (extfn)", "  (nowhere))"}}}, false,
                      {{"EXTERNAL.SYM", "; shared library\r\n  extfn  \r\n"}});
     StringWriter out;
-    const SectionResult r = writeFunctionXref(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 3);
+    const int32_t r = writeFunctionXref(out, a->result);
+    EXPECT_EQ(r, 3);
     const std::string& t = out.text;
     EXPECT_NE(t.find(" extfn\n   def in (external)\n   cal in c:go 2\n   decs (none)\n"
                      "   uses (none)\n\n"),
@@ -521,7 +522,7 @@ TEST(FunctionXref, LambdaPseudoFunctionsShowNoScopeHoweverLambdaIsWritten) {
     auto a = analyze({{"L.LSP", {"(defun f (lst)", "  (mapcar '(lambda (x) x) lst)",
                                  "  (mapcar '(LAMBDA (y) y) lst))"}}});
     StringWriter out;
-    writeFunctionXref(out, a->settings, a->tables);
+    writeFunctionXref(out, a->result);
     EXPECT_NE(out.text.find("\n lambda#01\n   def in f 2\n   decs x\n"), std::string::npos)
         << out.text;
     EXPECT_NE(out.text.find("\n LAMBDA#02\n   def in f 3\n   decs y\n"), std::string::npos)
@@ -534,7 +535,7 @@ TEST(FunctionXref, DeclaredNamesWrapAtThePageWidthBehindTheMargin) {
     StringWriter out;
     out.setMargin(2);
     out.width = 28;
-    writeFunctionXref(out, a->settings, a->tables);
+    writeFunctionXref(out, a->result);
     const size_t entry = out.text.find("\n   wide\n");
     ASSERT_NE(entry, std::string::npos) << out.text;
     EXPECT_EQ(out.text.substr(entry),
@@ -552,8 +553,8 @@ TEST(ReservedXref, ListsOnlyReservedSymbolsTheProgramNeverSets) {
     auto a = analyze({{"R.LSP", {"(setq lst (list 1 2))", "(princ (car lst))", "(setq car 5)"}}},
                      true);
     StringWriter out;
-    const SectionResult r = writeReservedXref(out, a->settings, a->tables);
-    EXPECT_EQ(r.entries, 3);
+    const int32_t r = writeReservedXref(out, a->result);
+    EXPECT_EQ(r, 3);
     EXPECT_EQ(out.text,
               "------------------------------------------------------\n"
               " CROSS-REFERENCE OF 3 RESERVED LISP SUBRS AND SYMBOLS \n"
@@ -571,7 +572,7 @@ TEST(ReservedXref, ListsOnlyReservedSymbolsTheProgramNeverSets) {
               "\n");
     // CAR was set, so it is a user symbol now.
     StringWriter symbols;
-    writeSymbolXref(symbols, a->settings, a->tables);
+    writeSymbolXref(symbols, a->result);
     EXPECT_NE(symbols.text.find(" car\n   undeclared (global)\n   set in (global) 3\n"
                                 "   cal in (global) 2\n"),
               std::string::npos)
@@ -599,16 +600,16 @@ TEST(FunctionXref, UsesLinesEqualTheWalkOfTheWholeTable) {
     auto a = analyze({{"MANY.LSP", p}});
     StringWriter out;
     out.width = 2000;   // one output line per list
-    writeFunctionXref(out, a->settings, a->tables);
+    writeFunctionXref(out, a->result);
 
     int checked = 0;
-    for (const auto& [key, symbol] : a->tables.symbols) {
+    for (const auto& [key, symbol] : a->result.tables().symbols) {
         if (symbol->reservedOnly || symbol->definedLine == 0 || symbol->rawName.empty()) continue;
-        const auto& records = a->tables.callerListByName(symbol->upperName());
+        const auto& records = a->result.tables().callerListByName(symbol->upperName());
         if (records.empty()) continue;
         std::string expected = "   uses ";
         bool any = false;
-        for (const auto& [key2, s] : a->tables.symbols) {
+        for (const auto& [key2, s] : a->result.tables().symbols) {
             if (s->reservedOnly || s->rawName.empty()) continue;
             if (s->scope->isRoot && s->definedLine == 0 && s->references.empty()) continue;
             for (const ReferenceGroup* g : s->references) {
