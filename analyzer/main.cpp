@@ -74,20 +74,15 @@ std::vector<std::string> analyzedFiles(const AnalysisResult& result) {
     return names;
 }
 
-std::string twoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v % 100);
-    return buf;
-}
-
 PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisResult& result) {
-    PageFacts facts;
-    facts.fileCount = static_cast<int>(result.files().size());
-    facts.sourceNamePart = plat::justFileName(s.sourceFile);
-    plat::DateTime now = plat::Terminal::get().now();
-    facts.reportDate = twoDigits(now.month) + "/" + twoDigits(now.day) + "/" + twoDigits(now.year);
-    facts.reportTime = twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" + twoDigits(now.second);
-    return facts;
+    const plat::DateTime now = plat::Terminal::get().now();
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", now.month % 100, now.day % 100,
+                  now.year % 100);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", now.hour % 100, now.minute % 100,
+                  now.second % 100);
+    return {static_cast<int>(result.files().size()), plat::justFileName(s.sourceFile), date,
+            time};
 }
 
 FailKind writeScreenReport(AnalyzerSettings& s, const AnalysisResult& result,
@@ -161,6 +156,21 @@ FailKind analyzeAndReport(AnalyzerSettings& s, ProgressScreen& progress, RunScre
     return s.isScreen ? writeScreenReport(s, result, run) : writeFileReport(s, result, progress);
 }
 
+// The screen as the run found it, after a report shown on it.
+void restoreScreen(RunScreen& run, plat::CursorShape cursor) {
+    plat::Terminal& term = plat::Terminal::get();
+    plat::Screen& screen = term.screen();
+    screen.setCursor(1, 1);
+    if (run.settings.isScreen) {
+        screen.setTextAttr(run.startTextAttr);
+        screen.resetWindow();
+        screen.conClear();
+        if (run.wideMode) term.setLineMode(false);
+        run.wideMode = false;
+    }
+    screen.setCursorShape(cursor);
+}
+
 int run(const std::vector<std::string>& args) {
     static AnalyzerSettings s;
     if (!parseCommandLine(args, plat::programDirectory(), plat::getEnv("ACAD"), s)) {
@@ -196,15 +206,7 @@ int run(const std::vector<std::string>& args) {
     const FailKind kind = analyzeAndReport(s, progress, runScreen);
     if (kind != FailKind::None) return endFailedRun(kind, runScreen);
 
-    screen.setCursor(1, 1);
-    if (s.isScreen) {
-        screen.setTextAttr(runScreen.startTextAttr);
-        screen.resetWindow();
-        screen.conClear();
-        if (runScreen.wideMode) term.setLineMode(false);
-        runScreen.wideMode = false;
-    }
-    screen.setCursorShape(startCursor);
+    restoreScreen(runScreen, startCursor);
     return 0;
 }
 

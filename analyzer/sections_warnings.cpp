@@ -1,7 +1,5 @@
 // The first section of every report: the problems found, file by file and kind by kind.
 #include <cstring>
-#include <span>
-#include <vector>
 
 #include "analyzer/analysis.h"
 #include "analyzer/sections.h"
@@ -16,49 +14,41 @@ bool isLineLevel(WarningKind kind) {
            kind == WarningKind::TooManyClosing;
 }
 
-// The length of the entry that starts at records[i]: one name of one kind in one file.
-size_t entryLength(std::span<const WarningRecord> records, size_t i) {
-    const WarningRecord& first = records[i];
-    size_t end = i + 1;
-    while (end < records.size() && records[end].file == first.file &&
-           records[end].kind == first.kind && records[end].name.data() == first.name.data())
-        ++end;
-    return end - i;
-}
-
-// A kind's heading; the line numbers of a line-level kind follow it on its line, the names
-// of the others come on lines of their own.
-void writeHeading(ReportWriter& out, WarningKind kind) {
-    out.writeText(out.leftMarginText());
-    out.writeText(warningHeading(kind));
-    if (!isLineLevel(kind)) out.endLine();
-}
-
-void writeEntry(ReportWriter& out, std::span<const WarningRecord> entry,
-                std::vector<int32_t>& lines) {
+void writeKind(ReportWriter& out, WarningKind kind, const WarningList& list) {
     const int margin = out.leftMargin();
-    const WarningKind kind = entry.front().kind;
-    int column = margin + static_cast<int>(std::strlen(warningHeading(kind)));
-    if (!isLineLevel(kind)) {
+    const char* heading = warningHeading(kind);
+    const int continuationColumn = margin + 6;
+    out.writeText(out.leftMarginText());
+    out.writeText(heading);
+    if (isLineLevel(kind)) {
+        // The entry "." only carries line numbers; they follow the heading.
+        int column = margin + static_cast<int>(std::strlen(heading));
+        for (const auto& [key, entry] : list) {
+            writeLineNumbers(out, entry.lines, column, continuationColumn);
+            out.endLine();
+        }
+        return;
+    }
+    out.endLine();
+    for (const auto& [key, entry] : list) {
         out.writeText(out.leftMarginText());
         out.writeText("    ");
-        out.writeText(entry.front().name);
+        out.writeText(entry.name);
         out.writeText(" ");
-        column = margin + static_cast<int>(entry.front().name.size()) + 5;
+        int column = margin + static_cast<int>(entry.name.size()) + 5;
+        writeLineNumbers(out, entry.lines, column, continuationColumn);
+        out.endLine();
     }
-    lines.clear();
-    for (const WarningRecord& w : entry) lines.push_back(w.line);
-    writeLineNumbers(out, lines, column, margin + 6);
-    out.endLine();
 }
 
 }  // namespace
 
 int32_t writeWarnings(ReportWriter& out, const AnalysisResult& result) {
-    const std::vector<WarningRecord> records = result.warnings();
+    const std::deque<SourceFileEntry>& files = result.files();
     // The head counts the entries that follow, so it always agrees with the list.
     int32_t count = 0;
-    for (size_t i = 0; i < records.size(); i += entryLength(records, i)) ++count;
+    for (const SourceFileEntry& file : files)
+        for (const WarningList& list : file.warnings) count += static_cast<int32_t>(list.size());
     writeTitleBlock(out, " " + plat::longToString(count) + " WARNINGS REPORTED ");
     const std::string& marginText = out.leftMarginText();
     if (count == 0) {
@@ -66,22 +56,19 @@ int32_t writeWarnings(ReportWriter& out, const AnalysisResult& result) {
         out.endLine();
         return 0;
     }
-    const bool severalFiles = result.files().size() > 1;
-    std::vector<int32_t> lines;
-    const WarningRecord* previous = nullptr;
-    for (size_t i = 0; i < records.size();) {
-        const WarningRecord& first = records[i];
-        const bool newFile = previous == nullptr || previous->file != first.file;
-        if (newFile && severalFiles) {
+    const bool severalFiles = files.size() > 1;
+    for (const SourceFileEntry& file : files) {
+        if (!file.hasWarnings()) continue;
+        if (severalFiles) {
             out.endLine();
-            out.writeText(marginText + first.file->fullName);
+            out.writeText(marginText + file.fullName);
             out.endLine();
         }
-        if (newFile || previous->kind != first.kind) writeHeading(out, first.kind);
-        const size_t length = entryLength(records, i);
-        writeEntry(out, std::span(records).subspan(i, length), lines);
-        previous = &first;
-        i += length;
+        for (int kind = 1; kind <= WarningKindCount; ++kind) {
+            const WarningKind k = static_cast<WarningKind>(kind);
+            const WarningList& list = file.warningList(k);
+            if (!list.empty()) writeKind(out, k, list);
+        }
     }
     out.endLine();
     return count;

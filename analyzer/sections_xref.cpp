@@ -133,21 +133,8 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
     const size_t functions = static_cast<size_t>(tables.functionRecordCount());
     UsesIndex index;
     // Counted first, then filled: flat arrays instead of a vector per function. The
-    // (function, symbol) pairs are kept from the count, so each group is visited once. The
-    // groups lie in creation order: a second cursor runs 16 groups ahead and asks for them.
+    // (function, symbol) pairs are kept from the count, so each group is visited once.
     const std::vector<const SymbolRecord*>& used = lists.used;
-    size_t aheadSymbol = 0, aheadGroup = 0;
-    auto advanceAhead = [&] {
-        while (aheadSymbol < used.size() &&
-               aheadGroup >= used[aheadSymbol]->references.size()) {
-            ++aheadSymbol;
-            aheadGroup = 0;
-        }
-        if (aheadSymbol == used.size()) return;
-        __builtin_prefetch(&used[aheadSymbol]->references[aheadGroup]->functionId);
-        ++aheadGroup;
-    };
-    for (int k = 0; k < 16; ++k) advanceAhead();
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> count(functions + 1, 0);
     index.textStart.reserve(used.size() + 1);
@@ -156,7 +143,6 @@ UsesIndex buildUsesIndex(const AnalysisTables& tables, const XrefLists& lists) {
         index.textStart.push_back(static_cast<uint32_t>(index.text.size()));
         index.text.append(symbol->rawName);
         for (const ReferenceGroup* group : symbol->references) {
-            advanceAhead();
             pairs.emplace_back(group->functionId, static_cast<int32_t>(place));
             ++count[static_cast<size_t>(group->functionId) + 1];
         }
