@@ -1,6 +1,6 @@
 // The three cross-references: user defined functions, user defined symbols, reserved LISP
 // subrs and symbols, each walked in ascending key order of the symbol table.
-#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -63,28 +63,30 @@ XrefLists gatherXrefLists(const AnalysisResult& result) {
 
 namespace {
 
+// Each section's title and legend, by Xref.
+struct SectionText {
+    const char* title;
+    std::array<const char*, 2> legend;   // nullptr: no second line
+};
+constexpr SectionText kSectionText[] = {
+    {" USER DEFINED FUNCTIONS ",
+     {" dec=declared(local scope)  cal=called  def=defined",
+      " ref=referenced  set=set  decs=declares  uses=uses"}},
+    {" USER DEFINED SYMBOLS ",
+     {" dec=declared(local scope)  ref=referenced  set=set",
+      " fcv=foreach control variable  *=dynamic free variable"}},
+    {" RESERVED LISP SUBRS AND SYMBOLS ", {" cal=called   ref=referenced   set=set", nullptr}},
+};
+
 // Head, legend and the empty line after it. The head counts the entries listed below it.
 int32_t writeHead(ReportWriter& out, Xref section,
                   const std::vector<const SymbolRecord*>& listed) {
     const auto count = static_cast<int32_t>(listed.size());
-    const char* title = section == Xref::Functions  ? " USER DEFINED FUNCTIONS "
-                        : section == Xref::Symbols ? " USER DEFINED SYMBOLS "
-                                                   : " RESERVED LISP SUBRS AND SYMBOLS ";
-    writeTitleBlock(out, " CROSS-REFERENCE OF " + plat::longToString(count) + title);
-    const std::string& marginText = out.leftMarginText();
-    static const char* const functionLegend[] = {
-        " dec=declared(local scope)  cal=called  def=defined",
-        " ref=referenced  set=set  decs=declares  uses=uses", nullptr};
-    static const char* const symbolLegend[] = {
-        " dec=declared(local scope)  ref=referenced  set=set",
-        " fcv=foreach control variable  *=dynamic free variable", nullptr};
-    static const char* const reservedLegend[] = {" cal=called   ref=referenced   set=set",
-                                                 nullptr};
-    const char* const* legend = section == Xref::Functions  ? functionLegend
-                                : section == Xref::Symbols ? symbolLegend
-                                                           : reservedLegend;
-    for (; *legend != nullptr; ++legend) {
-        out.writeText(marginText + *legend);
+    const SectionText& text = kSectionText[static_cast<int>(section)];
+    writeTitleBlock(out, " CROSS-REFERENCE OF " + plat::longToString(count) + text.title);
+    for (const char* line : text.legend) {
+        if (line == nullptr) continue;
+        out.writeText(out.leftMarginText() + line);
         out.endLine();
     }
     out.endLine();
