@@ -39,7 +39,8 @@ public:
         return escPressed();
     }
     // The panel's counters (lines read, symbols, warnings, free memory), read from the
-    // tables of the run.
+    // tables of the run: analyze gives them to the host as it starts (they live as long as
+    // its result).
     virtual void refreshCounters() = 0;
     const AnalysisTables* tables() const { return tables_; }
     void watch(const AnalysisTables& tables) { tables_ = &tables; }
