@@ -89,6 +89,14 @@ TEST(AnalysisEntry, AnIncludedFileIsPartOfTheProgram) {
                                                            "main MAIN.LSP:2 <- (global) -> "
                                                            "helper missing",
                                                            "missing -:0 <- main ->"}));
+    // Symbols: where each is declared, and its lines by function.
+    std::vector<std::string> symbols;
+    for (const SymbolRecord* sym : r.symbols())
+        if (sym->rawName == "x" || sym->rawName == "unsetvar")
+            symbols.push_back(sym->rawName + " dec " + std::to_string(sym->declaredLine) + ": " +
+                              groups(sym));
+    EXPECT_EQ(symbols, (std::vector<std::string>{"unsetvar dec 0: ref in main 4",
+                                                 "x dec 1: ref in helper 2"}));
     EXPECT_EQ(shownTree(r.callTree()),
               (std::vector<std::string>{"+(global)", "  +main", "    helper", "    missing"}));
 }
