@@ -10,7 +10,7 @@ namespace analyzer {
 
 namespace {
 
-// The stages read their part of the settings from the record the program fills.
+// The stages still read MIRNAN's settings record: the fields they use, filled from these.
 AnalyzerSettings stageSettings(const AnalysisSettings& s) {
     AnalyzerSettings stage;
     stage.searchPathList = s.includePath;
