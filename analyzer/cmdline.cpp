@@ -16,32 +16,36 @@ std::string reportDirectoryPart(const std::string& arg) {
     size_t cut = arg.find_last_of("\\/:");
     return cut == std::string::npos ? std::string() : arg.substr(0, cut);
 }
-}  // namespace
 
-bool parseCommandLine(const std::vector<std::string>& args, const std::string& programDirectory,
-                      const std::string& acadEnvironment, AnalyzerSettings& s) {
-    s.programDirectory = plat::cut(programDirectory, 80);
-    s.acadPath = plat::cut(plat::upCase(acadEnvironment));
-    if (args.size() != 7) return false;
-    s.sourceFile = plat::cut(args[0], kPathLimit);
-
-    int16_t value = 0;
-    if (!plat::parseInt16(args[1], value)) return false;
-    s.pageWidth = value;
-    if (!plat::parseInt16(args[2], value)) return false;
-    s.pageLength = value;
-    if (!plat::parseInt16(args[3], value)) return false;
-    s.leftMargin = static_cast<uint16_t>(value) >> 8;
-    s.rightMargin = static_cast<uint16_t>(value) & 0xFF;
-    s.pageWidth = static_cast<int16_t>(s.pageWidth - s.rightMargin);
-    if (!plat::parseInt16(args[4], value)) return false;
-    s.topMargin = static_cast<uint16_t>(value) >> 8;
-    s.bottomMargin = static_cast<uint16_t>(value) & 0xFF;
+// Arguments 2 to 5: page width and length, then the margins, each pair packed in one number.
+bool parsePageNumbers(const std::vector<std::string>& args, AnalyzerSettings& s) {
+    int16_t width = 0, length = 0, leftRight = 0, topBottom = 0;
+    if (!plat::parseInt16(args[1], width) || !plat::parseInt16(args[2], length) ||
+        !plat::parseInt16(args[3], leftRight) || !plat::parseInt16(args[4], topBottom))
+        return false;
+    s.pageLength = length;
+    s.leftMargin = static_cast<uint16_t>(leftRight) >> 8;
+    s.rightMargin = static_cast<uint16_t>(leftRight) & 0xFF;
+    s.pageWidth = static_cast<int16_t>(width - s.rightMargin);
+    s.topMargin = static_cast<uint16_t>(topBottom) >> 8;
+    s.bottomMargin = static_cast<uint16_t>(topBottom) & 0xFF;
     s.leftMarginText = std::string(std::min(s.leftMargin, 10), ' ');
+    return true;
+}
 
-    const std::string& o = args[5];
-    if (o.size() != 20) return false;
-    if (o[9] < '0' || o[9] > '9') return false;
+Destination destinationOf(char option) {
+    switch (option) {
+        case '2': return Destination::File;
+        case '3': return Destination::Printer;
+        case '4': return Destination::Browser;
+        case '5': return Destination::Editor;
+        default: return Destination::Screen;
+    }
+}
+
+// Argument 6: the 20-character option string; position 10 (the tab size) must be a digit.
+bool parseOptions(const std::string& o, AnalyzerSettings& s) {
+    if (o.size() != 20 || o[9] < '0' || o[9] > '9') return false;
     s.options = o;
     auto flag = [&](int pos) { return o[pos - 1] == '1'; };
     s.xrefReserved = flag(1);
@@ -50,27 +54,14 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::string& p
     s.doubleSpace = flag(4);
     s.monoColors = flag(5);
     s.hardFormFeeds = flag(6);
-    s.appendReport = flag(7);
     s.pageBreakMode = (o[7] == 'Y' || o[7] == 'N') ? o[7] : 'L';
-    switch (o[8]) {
-        case '2': s.destination = "FILE"; break;
-        case '3': s.destination = "PRINTER"; break;
-        case '4': s.destination = "BROWSER"; break;
-        case '5': s.destination = "EDITOR"; break;
-        default: s.destination = "SCREEN"; break;
-    }
-    s.isScreen = s.destination == "SCREEN";
+    s.destination = destinationOf(o[8]);
+    s.isScreen = s.destination == Destination::Screen;
     // Appending makes sense only for a report file.
-    if (s.isScreen || s.destination == "PRINTER") s.appendReport = false;
+    s.appendReport = flag(7) && !s.isScreen && s.destination != Destination::Printer;
     s.tabSize = std::clamp(o[9] - '0', 2, 8);
-    int k = static_cast<unsigned char>(o[10]) - '0';
-    if (k < 1) {
-        s.lineBufferSize = 1024;
-    } else if (k > 63) {
-        s.lineBufferSize = 65520;
-    } else {
-        s.lineBufferSize = k * 1024;
-    }
+    const int k = static_cast<unsigned char>(o[10]) - '0';
+    s.lineBufferSize = k < 1 ? 1024 : k > 63 ? 65520 : k * 1024;
     // The K of the messages matches the buffer actually reserved.
     s.lineBufferK = std::clamp(k, 1, 64);
     s.useMouse = flag(12);
@@ -80,15 +71,36 @@ bool parseCommandLine(const std::vector<std::string>& args, const std::string& p
     s.xrefSymbols = flag(17);
     s.pauseBeforeReport = flag(18);
     s.wideScreenMode = flag(19);
+    return true;
+}
 
-    const std::string& report = args[6];
-    if (reportDirectoryPart(report) == "+") {
-        std::string sourceDir = plat::justPathName(s.sourceFile);
-        s.reportFile = plat::addBackSlash(sourceDir) + plat::justFileName(report);
-    } else {
-        s.reportFile = report;
+// Argument 7: a report directory of "+" stands for the source file's directory.
+std::string reportFileArgument(const std::string& report, const std::string& sourceFile) {
+    if (reportDirectoryPart(report) != "+") return plat::cut(report, kPathLimit);
+    const std::string sourceDir = plat::justPathName(sourceFile);
+    return plat::cut(plat::addBackSlash(sourceDir) + plat::justFileName(report), kPathLimit);
+}
+}  // namespace
+
+const char* destinationName(Destination d) {
+    switch (d) {
+        case Destination::File: return "FILE";
+        case Destination::Printer: return "PRINTER";
+        case Destination::Browser: return "BROWSER";
+        case Destination::Editor: return "EDITOR";
+        case Destination::Screen: break;
     }
-    s.reportFile = plat::cut(s.reportFile, kPathLimit);
+    return "SCREEN";
+}
+
+bool parseCommandLine(const std::vector<std::string>& args, const std::string& programDirectory,
+                      const std::string& acadEnvironment, AnalyzerSettings& s) {
+    s.programDirectory = plat::cut(programDirectory, 80);
+    s.acadPath = plat::cut(plat::upCase(acadEnvironment));
+    if (args.size() != 7) return false;
+    s.sourceFile = plat::cut(args[0], kPathLimit);
+    if (!parsePageNumbers(args, s) || !parseOptions(args[5], s)) return false;
+    s.reportFile = reportFileArgument(args[6], s.sourceFile);
     return true;
 }
 

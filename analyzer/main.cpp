@@ -101,7 +101,7 @@ FailKind writeScreenReport(AnalyzerSettings& s, const AnalysisResult& result,
 // Opens the report file or the printer; a printer that is not ready when it is opened gets
 // the same retry prompt as one that fails while printing.
 FailKind openReportSink(const AnalyzerSettings& s, FileSink& sink, ProgressScreen& progress) {
-    const bool printer = s.destination == "PRINTER";
+    const bool printer = s.destination == Destination::Printer;
     // Report files are UTF-8 unless the setting asks for CP437; the printer always gets CP437.
     sink.setUtf8Text(s.reportText == plat::ReportText::Utf8);
     int rc = sink.open(s.reportFile, s.appendReport, printer);
@@ -200,7 +200,7 @@ int run(const std::vector<std::string>& args) {
     outOfMemoryEnd.panelUp = true;
 
     s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
-    if (s.destination == "PRINTER") readPrinterFile(s);
+    if (s.destination == Destination::Printer) readPrinterFile(s);
     if (s.isScreen) applyScreenGeometry(s, screen.rows());
 
     const FailKind kind = analyzeAndReport(s, progress, runScreen);

@@ -91,7 +91,7 @@ void ProgressScreen::showProgressScreen() {
     for (int row = 8; row <= 15; ++row) sc.setAttr(row, 56, 1, attrs_.shadow);
     sc.setAttr(16, 25, 32, attrs_.shadow);
     panelText(8, plat::padCut("Analyzing file: " + plat::justFileName(s_.sourceFile), 28));
-    panelText(9, "Destination   : " + s_.destination);
+    panelText(9, "Destination   : " + std::string(destinationName(s_.destination)));
     panelText(10, "Lines read    :      0");
     panelText(11, "Symbol count  :      0");
     panelText(12, "Warnings      :      0");

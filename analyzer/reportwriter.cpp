@@ -11,7 +11,7 @@ namespace analyzer {
 PageWriter::PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
                        ScreenPager* pager, PageFacts facts)
     : s_(settings), sink_(sink), host_(host), pager_(pager), facts_(std::move(facts)) {
-    toPrinter_ = s_.destination == "PRINTER";
+    toPrinter_ = s_.destination == Destination::Printer;
     progressLabel_ = toPrinter_ ? "Printing line : " : "Writing line  : ";
     // The header lines are the same on every page but for the page number.
     const int width = s_.pageWidth - s_.leftMargin;

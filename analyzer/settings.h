@@ -15,6 +15,11 @@ namespace analyzer {
 inline constexpr size_t kSourceReadBuffer = 65536;
 inline constexpr int64_t kProgressBytes = 2048;
 
+// Where the report goes (option position 9).
+enum class Destination { Screen, File, Printer, Browser, Editor };
+// The progress panel's word for it: "SCREEN", "FILE", ...
+const char* destinationName(Destination d);
+
 struct AnalyzerSettings {
     std::string programDirectory;   // DOS form, trailing backslash
     std::string acadPath;           // ACAD, upper-cased; "" when unset
@@ -25,7 +30,7 @@ struct AnalyzerSettings {
     std::string options;            // the 20-character option string
     std::string reportFile;         // argument 7 after the "+" rule
     std::string leftMarginText;     // leftMargin blanks, cut at 10
-    std::string destination = "SCREEN";   // SCREEN FILE PRINTER BROWSER EDITOR
+    Destination destination = Destination::Screen;
     bool isScreen = true;
     int tabSize = 8;                // 2..8
     int lineBufferK = 1;            // the K shown in messages

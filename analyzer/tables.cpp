@@ -134,6 +134,62 @@ bool paddedLess(const std::string& a, const std::string& b) {
     return false;
 }
 
+// The rank of each distinct name among ids in byte order (names padded to 20 where one has a
+// blank or control character), by number; ids is left holding the distinct numbers. tooLong:
+// a key name past the key's name width, which only key texts can order.
+std::vector<int32_t> rankNames(const NameTable& names, std::vector<int32_t>& ids, bool isKeyName,
+                               bool& tooLong) {
+    // The distinct numbers, by marks rather than by sorting them.
+    std::vector<char> seen(static_cast<size_t>(names.size()), 0);
+    size_t distinct = 0;
+    for (int32_t id : ids)
+        if (!seen[static_cast<size_t>(id)]) {
+            seen[static_cast<size_t>(id)] = 1;
+            ids[distinct++] = id;
+        }
+    ids.resize(distinct);
+    struct Named {
+        uint64_t head, head2;   // bytes 0 to 7 and 8 to 15, as numbers
+        const std::string* text;
+        int32_t id;
+    };
+    std::vector<Named> list;
+    list.reserve(ids.size());
+    // Key names without blanks or control characters (every token) compare padded as
+    // they compare plain: the blank of the padding is below all their bytes. Only when
+    // one has such a byte are the names compared padded.
+    bool padded = false;
+    auto headOf = [&](const std::string& text, size_t from) {
+        uint64_t head = 0;
+        for (size_t i = from; i < from + 8; ++i)
+            head = head << 8 | (i < text.size() ? static_cast<uint8_t>(text[i])
+                                : padded        ? ' '
+                                                : 0);
+        return head;
+    };
+    for (int32_t id : ids) {
+        const std::string& text = names.name(id);
+        if (isKeyName && text.size() > kKeyNameWidth) tooLong = true;
+        if (isKeyName && !padded)
+            for (char c : text)
+                if (static_cast<uint8_t>(c) <= ' ') padded = true;
+        list.push_back({headOf(text, 0), headOf(text, 8), &text, id});
+    }
+    if (padded)
+        for (Named& n : list) n.head = headOf(*n.text, 0), n.head2 = headOf(*n.text, 8);
+    // Qualified names share long beginnings ("FOREACH#"): sixteen bytes decide nearly
+    // every comparison without a visit to the texts.
+    std::sort(list.begin(), list.end(), [&](const Named& x, const Named& y) {
+        if (x.head != y.head) return x.head < y.head;
+        if (x.head2 != y.head2) return x.head2 < y.head2;
+        return padded ? paddedLess(*x.text, *y.text) : *x.text < *y.text;
+    });
+    std::vector<int32_t> rank(static_cast<size_t>(names.size()), 0);
+    for (size_t i = 0; i < list.size(); ++i)
+        rank[static_cast<size_t>(list[i].id)] = static_cast<int32_t>(i);
+    return rank;
+}
+
 }  // namespace
 
 void SymbolTree::arrange() const {
@@ -187,65 +243,11 @@ bool SymbolTree::sortByIds() const {
         nameIds.push_back(p.nameId);
         scopeIds.push_back(p.scopeId);
     }
-    const NameTable& names = *names_;
-    // The rank of each distinct name by number. Each distinct name's text is read once (the
-    // texts lie far apart).
-    std::vector<char> seen(static_cast<size_t>(names.size()), 0);
-    bool tooLong = false;   // a name past the key's name width: only key texts order it
-    auto ranks = [&](std::vector<int32_t>& ids, bool isKeyName) {
-        // The distinct numbers, by marks rather than by sorting them.
-        std::fill(seen.begin(), seen.end(), 0);
-        size_t distinct = 0;
-        for (int32_t id : ids)
-            if (!seen[static_cast<size_t>(id)]) {
-                seen[static_cast<size_t>(id)] = 1;
-                ids[distinct++] = id;
-            }
-        ids.resize(distinct);
-        struct Named {
-            uint64_t head, head2;   // bytes 0 to 7 and 8 to 15, as numbers
-            const std::string* text;
-            int32_t id;
-        };
-        std::vector<Named> list;
-        list.reserve(ids.size());
-        // Key names without blanks or control characters (every token) compare padded as
-        // they compare plain: the blank of the padding is below all their bytes. Only when
-        // one has such a byte are the names compared padded.
-        bool padded = false;
-        auto headOf = [&](const std::string& text, size_t from) {
-            uint64_t head = 0;
-            for (size_t i = from; i < from + 8; ++i)
-                head = head << 8 | (i < text.size() ? static_cast<uint8_t>(text[i])
-                                    : padded        ? ' '
-                                                    : 0);
-            return head;
-        };
-        for (int32_t id : ids) {
-            const std::string& text = names.name(id);
-            if (isKeyName && text.size() > kKeyNameWidth) tooLong = true;
-            if (isKeyName && !padded)
-                for (char c : text)
-                    if (static_cast<uint8_t>(c) <= ' ') padded = true;
-            list.push_back({headOf(text, 0), headOf(text, 8), &text, id});
-        }
-        if (padded)
-            for (Named& n : list) n.head = headOf(*n.text, 0), n.head2 = headOf(*n.text, 8);
-        // Qualified names share long beginnings ("FOREACH#"): sixteen bytes decide nearly
-        // every comparison without a visit to the texts.
-        std::sort(list.begin(), list.end(), [&](const Named& x, const Named& y) {
-            if (x.head != y.head) return x.head < y.head;
-            if (x.head2 != y.head2) return x.head2 < y.head2;
-            return padded ? paddedLess(*x.text, *y.text) : *x.text < *y.text;
-        });
-        std::vector<int32_t> rank(static_cast<size_t>(names.size()), 0);
-        for (size_t i = 0; i < list.size(); ++i)
-            rank[static_cast<size_t>(list[i].id)] = static_cast<int32_t>(i);
-        return rank;
-    };
-    const std::vector<int32_t> nameRank = ranks(nameIds, true);
+    // Each distinct name's text is read once (the texts lie far apart).
+    bool tooLong = false;
+    const std::vector<int32_t> nameRank = rankNames(*names_, nameIds, true, tooLong);
     if (tooLong) return false;
-    const std::vector<int32_t> scopeRank = ranks(scopeIds, false);
+    const std::vector<int32_t> scopeRank = rankNames(*names_, scopeIds, false, tooLong);
     // Ordered by (name rank, scope rank) with two counting passes, the scope first, then,
     // keeping that order, the name: ranks are small numbers, so no comparisons are needed.
     auto countingPass = [&](const std::vector<uint32_t>& from, size_t buckets, auto rankOf) {

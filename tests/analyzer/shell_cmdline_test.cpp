@@ -96,7 +96,7 @@ TEST(AnalyzerCommandLine, OptionPositions) {
                 s.fileHierarchy && s.callHierarchy && s.xrefFunctions && s.xrefSymbols &&
                 s.pauseBeforeReport && s.wideScreenMode);
     EXPECT_EQ(s.pageBreakMode, 'L');   // "1" behaves as L
-    EXPECT_EQ(s.destination, "FILE");
+    EXPECT_STREQ(analyzer::destinationName(s.destination), "FILE");
     EXPECT_FALSE(s.isScreen);
     ASSERT_TRUE(analyzer::parseCommandLine(args7("00000000080000000000"), "C:\\BIN\\", "", s));
     EXPECT_FALSE(s.xrefReserved || s.programListing || s.appendReport || s.callHierarchy);
@@ -115,7 +115,7 @@ TEST(AnalyzerCommandLine, DestinationsAndAppend) {
         o[6] = '1';   // append asked for
         AnalyzerSettings s;
         ASSERT_TRUE(analyzer::parseCommandLine(args7(o), "C:\\BIN\\", "", s)) << o;
-        EXPECT_EQ(s.destination, c.destination);
+        EXPECT_STREQ(analyzer::destinationName(s.destination), c.destination);
         EXPECT_EQ(s.isScreen, std::string(c.destination) == "SCREEN");
         EXPECT_EQ(s.appendReport, c.append) << c.destination;
         EXPECT_EQ(s.pageBreakMode, 'N');

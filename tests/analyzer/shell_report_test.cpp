@@ -100,7 +100,7 @@ TEST(AnalyzerPageModel, SectionBreaksByMode) {
 
 TEST(AnalyzerPageModel, ScreenReportHasNoHeaderLines) {
     auto s = fileSettings();
-    s.destination = "SCREEN";
+    s.destination = analyzer::Destination::Screen;
     s.isScreen = true;
     s.pageLength = 24;
     s.pageWidth = 79;
@@ -165,7 +165,7 @@ TEST(AnalyzerPageModel, ProgressCadence) {
     EXPECT_EQ(host.progress[4], "Writing line  : 264");
     EXPECT_EQ(host.escChecks, 264);
 
-    s.destination = "PRINTER";
+    s.destination = analyzer::Destination::Printer;
     RecordingHost printerHost;
     report(s, 3, 1, &printerHost);
     EXPECT_EQ(printerHost.progress.size(), 67u);   // every line, and the final count
@@ -186,7 +186,7 @@ TEST(AnalyzerPageModel, RetryContinuesWhereItStopped) {
 
 TEST(AnalyzerPageModel, PrinterCodes) {
     auto s = fileSettings();
-    s.destination = "PRINTER";
+    s.destination = analyzer::Destination::Printer;
     s.hardFormFeeds = true;
     MemorySink sink;
     RecordingHost host;
@@ -202,7 +202,7 @@ TEST(AnalyzerPageModel, PrinterCodes) {
 // A report given up: the printer gets its reset codes and a form feed, the report is dropped.
 TEST(AnalyzerErrorPath, PrinterResetAndDiscard) {
     auto s = fileSettings();
-    s.destination = "PRINTER";
+    s.destination = analyzer::Destination::Printer;
     s.printerReset = "27,64";
     MemorySink sink;
     RecordingHost host;

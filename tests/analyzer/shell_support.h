@@ -75,7 +75,7 @@ inline analyzer::PageFacts facts(int fileCount = 1) {
 // A FILE report on a page of 80 x 66 with no margins.
 inline analyzer::AnalyzerSettings fileSettings() {
     analyzer::AnalyzerSettings s;
-    s.destination = "FILE";
+    s.destination = analyzer::Destination::File;
     s.isScreen = false;
     s.pageWidth = 80;
     s.pageLength = 66;
