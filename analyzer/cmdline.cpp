@@ -33,6 +33,21 @@ bool parsePageNumbers(const std::vector<std::string>& args, AnalyzerSettings& s)
     return true;
 }
 
+// The option positions that are plain switches ('1' on), and the setting each one sets.
+struct OptionSwitch {
+    int position;
+    bool AnalyzerSettings::*field;
+};
+constexpr OptionSwitch kOptionSwitches[] = {
+    {1, &AnalyzerSettings::xrefReserved},     {2, &AnalyzerSettings::boxDrawingLines},
+    {3, &AnalyzerSettings::programListing},   {4, &AnalyzerSettings::doubleSpace},
+    {5, &AnalyzerSettings::monoColors},       {6, &AnalyzerSettings::hardFormFeeds},
+    {12, &AnalyzerSettings::useMouse},        {14, &AnalyzerSettings::fileHierarchy},
+    {15, &AnalyzerSettings::callHierarchy},   {16, &AnalyzerSettings::xrefFunctions},
+    {17, &AnalyzerSettings::xrefSymbols},     {18, &AnalyzerSettings::pauseBeforeReport},
+    {19, &AnalyzerSettings::wideScreenMode},
+};
+
 Destination destinationOf(char option) {
     switch (option) {
         case '2': return Destination::File;
@@ -48,12 +63,7 @@ bool parseOptions(const std::string& o, AnalyzerSettings& s) {
     if (o.size() != 20 || o[9] < '0' || o[9] > '9') return false;
     s.options = o;
     auto flag = [&](int pos) { return o[pos - 1] == '1'; };
-    s.xrefReserved = flag(1);
-    s.boxDrawingLines = flag(2);
-    s.programListing = flag(3);
-    s.doubleSpace = flag(4);
-    s.monoColors = flag(5);
-    s.hardFormFeeds = flag(6);
+    for (const OptionSwitch& option : kOptionSwitches) s.*option.field = flag(option.position);
     s.pageBreakMode = (o[7] == 'Y' || o[7] == 'N') ? o[7] : 'L';
     s.destination = destinationOf(o[8]);
     s.isScreen = s.destination == Destination::Screen;
@@ -64,13 +74,6 @@ bool parseOptions(const std::string& o, AnalyzerSettings& s) {
     s.lineBufferSize = k < 1 ? 1024 : k > 63 ? 65520 : k * 1024;
     // The K of the messages matches the buffer actually reserved.
     s.lineBufferK = std::clamp(k, 1, 64);
-    s.useMouse = flag(12);
-    s.fileHierarchy = flag(14);
-    s.callHierarchy = flag(15);
-    s.xrefFunctions = flag(16);
-    s.xrefSymbols = flag(17);
-    s.pauseBeforeReport = flag(18);
-    s.wideScreenMode = flag(19);
     return true;
 }
 

@@ -13,50 +13,6 @@
 
 namespace analyzer {
 
-// Where the bytes of the report go. Every operation returns a DOS result code (0: done). A
-// failed write keeps what it could not write, and retry() tries that again, so that output
-// goes on exactly where it stopped.
-class ReportSink {
-public:
-    virtual ~ReportSink() = default;
-    virtual int write(std::string_view bytes) = 0;
-    virtual int newLine() = 0;     // CR LF on files and devices
-    virtual int retry() = 0;
-    virtual int flush() = 0;
-    virtual int close() = 0;
-    // The error path: writes without asking anybody (the printer reset codes), then drops
-    // unwritten output and removes what this run wrote.
-    virtual void writeDirect(std::string_view) {}
-    virtual void discard() {}
-    // Text that has a UTF-8 form besides its CP437 one: a sink that writes UTF-8 takes that.
-    virtual int writeUnicode(std::string_view cp437, std::string_view /*utf8*/) {
-        return write(cp437);
-    }
-
-    // Text that still fits into the sink's buffer is only appended there, and nothing is
-    // written: the same as write() for it, without the virtual call (the report is made of
-    // millions of small pieces). False, with nothing done, when write() must take it.
-    bool appendBuffered(std::string_view bytes) {
-        if (buffer_ == nullptr || buffer_->size() + bytes.size() > bufferLimit_) return false;
-        buffer_->append(bytes);
-        return true;
-    }
-    // The same for a line's text and its CR LF together (as write() of the text, then
-    // newLine()).
-    bool appendLineBuffered(std::string_view text) {
-        if (buffer_ == nullptr || buffer_->size() + text.size() + 2 > bufferLimit_) return false;
-        buffer_->append(text);
-        buffer_->append("\r\n", 2);
-        return true;
-    }
-
-protected:
-    // Set by a sink whose write() appends to *buffer_ and writes only when the buffer then
-    // holds more than bufferLimit_ bytes, and whose newLine() is write("\r\n").
-    std::string* buffer_ = nullptr;
-    size_t bufferLimit_ = 0;
-};
-
 // A report file (through a buffer of kFileBuffer bytes) or a printer device (unbuffered).
 class FileSink : public ReportSink {
 public:

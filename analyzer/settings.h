@@ -41,22 +41,21 @@ struct AnalyzerSettings {
     plat::SourceText sourceText = plat::SourceText::Auto;
     plat::ReportText reportText = plat::ReportText::Utf8;
 
-    // Decoded option positions.
-    bool xrefReserved = false;       // 1
-    bool boxDrawingLines = false;    // 2
-    bool programListing = false;     // 3
-    bool doubleSpace = false;        // 4
-    bool monoColors = false;         // 5
-    bool hardFormFeeds = false;      // 6
-    bool appendReport = false;       // 7
-    char pageBreakMode = 'L';        // 8: Y, L or N (anything else behaves as L)
-    bool useMouse = false;           // 12
-    bool fileHierarchy = false;      // 14
-    bool callHierarchy = false;      // 15
-    bool xrefFunctions = false;      // 16
-    bool xrefSymbols = false;        // 17
-    bool pauseBeforeReport = false;  // 18
-    bool wideScreenMode = false;     // 19
+    // Decoded from the option string (positions in cmdline.cpp). What the report holds:
+    bool fileHierarchy = false, callHierarchy = false;
+    bool xrefFunctions = false, xrefSymbols = false, xrefReserved = false;
+    bool programListing = false;
+    // How its pages look:
+    bool boxDrawingLines = false;
+    bool doubleSpace = false;
+    bool hardFormFeeds = false;
+    char pageBreakMode = 'L';        // Y, L or N (anything else behaves as L)
+    bool appendReport = false;
+    // The screen:
+    bool monoColors = false;
+    bool useMouse = false;
+    bool pauseBeforeReport = false;
+    bool wideScreenMode = false;
 };
 
 }  // namespace analyzer
