@@ -163,7 +163,7 @@ void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbench
             const int slot = k2 - '0';
             UserProgram& p = cfg.userPrograms[slot];
             p.command = textFrom(line, 4, kTextLength);
-            if (slot >= kFirstUserSlot) p.menuName = MenuNameOf(p.command);
+            if (slot >= kFirstUserSlot) p.menuName = menuNameOf(p.command);
         }
         break;
     case 'L':
@@ -188,7 +188,7 @@ void applyArgument(Configuration& cfg, std::string_view arg) {
 
 }  // namespace
 
-void SetDefaults(Configuration& cfg) {
+void setDefaults(Configuration& cfg) {
     // The workbench values are kept: only the fields that have defaults are reset.
     Configuration d;
     cfg.pageWidth = d.pageWidth;
@@ -227,7 +227,7 @@ void SetDefaults(Configuration& cfg) {
     cfg.userPrograms = d.userPrograms;
 }
 
-const std::string& ConfigDirectory() {
+const std::string& configDirectory() {
     if (!g_configDirectorySet) {
         g_configDirectory = plat::programDirectory();
         g_configDirectorySet = true;
@@ -235,15 +235,15 @@ const std::string& ConfigDirectory() {
     return g_configDirectory;
 }
 
-void SetConfigDirectory(std::string_view directory) {
+void setConfigDirectory(std::string_view directory) {
     g_configDirectory = plat::addBackSlash(directory);
     g_configDirectorySet = true;
 }
 
-std::string ConfigFileName() {
-    const plat::StateFolder home = plat::configHome(ConfigDirectory());
+std::string configFileName() {
+    const plat::StateFolder home = plat::configHome(configDirectory());
     // With no usable folder of the user's, the program directory's file is still read.
-    const std::string& dir = home.dir.empty() ? ConfigDirectory() : home.dir;
+    const std::string& dir = home.dir.empty() ? configDirectory() : home.dir;
     return plat::cut(dir + std::string(kConfigName), kConfigNameLength);
 }
 
@@ -251,24 +251,24 @@ namespace {
 
 // The first time a user's own MIRN.CFG is used, it starts as a copy of the program's.
 void seedUserConfiguration(const std::string& target) {
-    const std::string shipped = ConfigDirectory() + std::string(kConfigName);
+    const std::string shipped = configDirectory() + std::string(kConfigName);
     if (plat::sameFile(target, shipped) || plat::nameTaken(target)) return;
     if (plat::fileExists(shipped)) plat::copyFile(shipped, target);
 }
 
 }  // namespace
 
-void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
-    SetDefaults(cfg);
-    seedUserConfiguration(ConfigFileName());
+void loadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
+    setDefaults(cfg);
+    seedUserConfiguration(configFileName());
     plat::DosFile file;
-    if (file.open(ConfigFileName(), plat::DosFile::Mode::Read) != 0) return;
+    if (file.open(configFileName(), plat::DosFile::Mode::Read) != 0) return;
     plat::LineReader reader(file, 2048);
     std::string line;
     for (;;) {
         const plat::LineReader::Status st = reader.next(line);
         if (st == plat::LineReader::Status::Line) {
-            ApplyOptionLine(cfg, line, true, loadWorkbenchValues);
+            applyOptionLine(cfg, line, true, loadWorkbenchValues);
         } else if (st != plat::LineReader::Status::TooLong) {
             break;   // end of file, or a read error (ignored, as a missing file is)
         }
@@ -276,13 +276,13 @@ void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
     file.close();
 }
 
-void ApplyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
+void applyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
                      bool loadWorkbenchValues) {
     if (fromFile) applyFileLine(cfg, text, loadWorkbenchValues);
     else applyArgument(cfg, text);
 }
 
-std::string MenuNameOf(std::string_view command) {
+std::string menuNameOf(std::string_view command) {
     std::string_view word = command.substr(0, command.find(' '));
     // "\" and ":" end a path part; '/' only in a host path (/usr/bin/x, ~/bin/x, ./x), since
     // in a DOS word it may start a switch of the command.
@@ -297,12 +297,12 @@ std::string MenuNameOf(std::string_view command) {
     return name;
 }
 
-void DeriveMenuNames(Configuration& cfg) {
+void deriveMenuNames(Configuration& cfg) {
     for (int slot = kFirstUserSlot; slot < kUserProgramCount; ++slot)
-        cfg.userPrograms[slot].menuName = MenuNameOf(cfg.userPrograms[slot].command);
+        cfg.userPrograms[slot].menuName = menuNameOf(cfg.userPrograms[slot].command);
 }
 
-std::vector<std::string> ConfigurationLines(const Configuration& cfg, const SaveContext& ctx) {
+std::vector<std::string> configurationLines(const Configuration& cfg, const SaveContext& ctx) {
     using plat::longToString;
     std::vector<std::string> out;
     out.push_back("/AE" + longToString(cfg.tabExpansion));
@@ -355,8 +355,8 @@ std::vector<std::string> ConfigurationLines(const Configuration& cfg, const Save
     return out;
 }
 
-bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
-    const std::string target = ConfigFileName();
+bool saveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
+    const std::string target = configFileName();
     // The new file is written beside MIRN.CFG and replaces it only when complete; on any
     // failure (and on the way out of a failed run) it is removed, and MIRN.CFG stays as it was.
     plat::DosFile file;
@@ -374,7 +374,7 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
         buffer.clear();
         return rc;
     };
-    for (const std::string& line : ConfigurationLines(cfg, ctx)) {
+    for (const std::string& line : configurationLines(cfg, ctx)) {
         buffer += line;
         buffer += "\r\n";
         if (buffer.size() >= 2048) {
@@ -387,8 +387,8 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
     return true;
 }
 
-int LastIoError() { return g_lastIoError; }
+int lastIoError() { return g_lastIoError; }
 
-std::string SaveErrorMessage(int code) { return plat::dosErrorText(code); }
+std::string saveErrorMessage(int code) { return plat::dosErrorText(code); }
 
 }  // namespace common

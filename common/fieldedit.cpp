@@ -97,7 +97,7 @@ Command readWithPointer() {
     plat::Terminal& t = plat::Terminal::get();
     const bool mouse = t.mouseActive();
     if (mouse) t.mouseShow();
-    const Command c = ReadCommand();
+    const Command c = readCommand();
     if (mouse) t.mouseHide();
     return c;
 }
@@ -240,26 +240,26 @@ void applyTextKey(TextEdit e, const Command& c, bool typeOverNow) {
 
 }  // namespace
 
-std::string_view FieldHint(FieldKind kind) {
+std::string_view fieldHint(FieldKind kind) {
     const ChoiceKind* k = choiceOf(kind);
     return k ? k->hint : std::string_view{};
 }
 
-int FieldHintColumn(FieldKind kind) {
+int fieldHintColumn(FieldKind kind) {
     const ChoiceKind* k = choiceOf(kind);
     return k ? k->column : 0;
 }
 
-bool InsertMode() { return g_insertMode; }
-void SetInsertMode(bool on) { g_insertMode = on; }
-bool PageOpen() { return g_pageOpen; }
-void SetPageOpen(bool open) { g_pageOpen = open; }
+bool insertMode() { return g_insertMode; }
+void setInsertMode(bool on) { g_insertMode = on; }
+bool pageOpen() { return g_pageOpen; }
+void setPageOpen(bool open) { g_pageOpen = open; }
 
-Command EditField(std::string& value, int column, int row, int displayWidth, int maxLength,
+Command editField(std::string& value, int column, int row, int displayWidth, int maxLength,
                   const FieldOptions& o) {
     plat::Terminal& term = plat::Terminal::get();
     plat::Screen& s = term.screen();
-    const ColourSet& colours = Colours();
+    const ColourSet& colours = common::colours();
     const ChoiceKind* choice = choiceOf(o.kind);
     const bool questionMode = !g_pageOpen;
     maxLength = std::clamp(maxLength, 1, static_cast<int>(kTextLength));
@@ -294,8 +294,8 @@ Command EditField(std::string& value, int column, int row, int displayWidth, int
         c = readWithPointer();
         if (c.code == cmd::LeftClick && !o.ignoreBarClicks) {
             int translated = 0;
-            if (c.row == 1) translated = MenuBarCommandAt(c.column);
-            else if (c.row == 2 && o.programBar) translated = ProgramBarCommandAt(*o.programBar, c.column);
+            if (c.row == 1) translated = menuBarCommandAt(c.column);
+            else if (c.row == 2 && o.programBar) translated = programBarCommandAt(*o.programBar, c.column);
             if (translated != 0) c.code = translated;
         }
         if (choice && c.code == cmd::RightClick) {

@@ -47,24 +47,24 @@ int rowOfLetter(uint8_t ch) {
 
 void DrawMainScreen(const SetupState& st) {
     plat::Screen& s = screen();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     common::Configuration bar = st.cfg;   // the menu bar alone does not touch the record
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
-    common::DrawMenuBar(false, bar);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
+    common::drawMenuBar(false, bar);
     if (st.startedByWorkbench) s.setAttr(1, 1, 70, c.dimAttr);
-    else common::DrawBanner();
+    else common::drawBanner();
     for (int row : {2, 22, 23, 24, 25}) s.writeText(row, 1, std::string(80, ' '), c.normalAttr);
     s.fill(3, 1, 21, 80, 177, c.backgroundAttr);
 
-    common::DrawWindow(27, 8, 52, 15, "Options", true);
+    common::drawWindow(27, 8, 52, 15, "Options", true);
     for (int i = 0; i < static_cast<int>(kItems.size()); ++i) {
         const int row = kFirstRow + i;
         s.writeText(row, kLeftColumn, " " + plat::padCut(kItems[static_cast<size_t>(i)], 23),
                     c.windowAttr);
         s.setAttr(row, kLeftColumn + 1, 1, c.hotLetterAttr);
     }
-    common::DrawShadow(27, 8, 52, 15);
-    common::ShowHelpLine(kMenuHelp);
+    common::drawShadow(27, 8, 52, 15);
+    common::showHelpLine(kMenuHelp);
 }
 
 void RunOptionsMenu(SetupState& st) {
@@ -73,13 +73,13 @@ void RunOptionsMenu(SetupState& st) {
     plat::Terminal& t = plat::Terminal::get();
     Command c;
     do {
-        const common::ColourSet& colours = common::Colours();
+        const common::ColourSet& colours = common::colours();
         if (previous != current) paintRow(previous, colours.windowAttr, colours.hotLetterAttr);
         paintRow(current, colours.selectedAttr, colours.selectedHotAttr);
 
         for (;;) {
             if (t.mouseActive()) t.mouseShow();
-            c = common::ReadCommand();
+            c = common::readCommand();
             if (t.mouseActive()) t.mouseHide();
             if (const int row = rowOfLetter(c.ch); row != 0) {
                 current = row;
@@ -119,11 +119,11 @@ void RunOptionsMenu(SetupState& st) {
         case 12: RunPage(st, ExecutionOptions); break;
         case 13:
             // The printer page is wider than the options window: it must not show through.
-            screen().fill(8, 27, 16, 53, 177, common::Colours().backgroundAttr);
+            screen().fill(8, 27, 16, 53, 177, common::colours().backgroundAttr);
             RunPage(st, PrinterSetup);
             break;
         default:
-            common::ShowAbout(false);
+            common::showAbout(false);
             break;
         }
         DrawMainScreen(st);

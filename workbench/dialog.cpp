@@ -14,7 +14,7 @@ namespace wb {
 namespace {
 
 plat::Screen& screen() { return plat::Terminal::get().screen(); }
-const common::ColourSet& colours() { return common::Colours(); }
+const common::ColourSet& colours() { return common::colours(); }
 
 constexpr uint8_t kShade = 177;
 const std::string kDots2 = "\xFA\xFA";
@@ -94,7 +94,7 @@ DialogField FieldAtRow(int row) {
     return static_cast<DialogField>(std::clamp(row, 9, 14) - 9);
 }
 
-std::string_view FieldHint(DialogField f) { return info(f).hint; }
+std::string_view fieldHint(DialogField f) { return info(f).hint; }
 
 const std::string& PendingMessage(const Session& s, DialogField f) {
     static const std::string none;
@@ -114,7 +114,7 @@ DialogField LastField(const Session& s) {
 void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom) {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
-    if (withBars) common::DrawMenuBar(true, s.cfg);
+    if (withBars) common::drawMenuBar(true, s.cfg);
     scr.fill(3, 1, 7, 80, kShade, c.backgroundAttr);
     for (int row = 8; row <= 15; ++row) {
         scr.writeText(row, 1, std::string(1, char(kShade)), c.backgroundAttr);
@@ -122,7 +122,7 @@ void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBo
         if (row > 8) scr.setAttr(row, 79, 1, c.shadowAttr);
     }
     // The frame pads the title with one blank on each side.
-    common::DrawWindow(2, 8, 78, 15, "File/Destination", true);
+    common::drawWindow(2, 8, 78, 15, "File/Destination", true);
     scr.writeText(15, 28, caption(), c.titleAttr);
     drawFieldRow(s, DialogField::MaskField);
     drawFieldRow(s, DialogField::SourceDirField);
@@ -147,8 +147,8 @@ void DrawBannerBox() {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
     for (int row = 5; row <= 8; ++row) scr.writeText(row, 23, std::string(35, ' '), c.windowAttr);
-    common::DrawWindow(22, 4, 58, 9, "", false);
-    common::DrawShadow(22, 4, 58, 9);
+    common::drawWindow(22, 4, 58, 9, "", false);
+    common::drawShadow(22, 4, 58, 9);
     static constexpr std::string_view lines[] = {"MIRN AutoLISP Programmer's Toolkit",
                                                  product::kVersionLine, product::kMakerLine,
                                                  "All rights reserved."};
@@ -175,7 +175,7 @@ void ShowField(Session& s, DialogField f) {
 }
 
 void CheckDirectoryPath(Session& s, DialogField f) {
-    common::ShowHelpLine("Checking path.  Please wait...");
+    common::showHelpLine("Checking path.  Please wait...");
     std::string& dir = fieldValue(s, f);
     std::string path = dir;
     if (path.size() > 1 && path.back() == '\\' && !(path.size() == 3 && path[1] == ':'))
@@ -195,7 +195,7 @@ void CheckDirectoryPath(Session& s, DialogField f) {
     }
     plat::selectDrive(s.st.startDrive);
     plat::changeDir(s.st.startDirectory);
-    common::ShowHelpLine("");
+    common::showHelpLine("");
 }
 
 Verification VerifyLispFile(std::string_view path) {
@@ -203,7 +203,7 @@ Verification VerifyLispFile(std::string_view path) {
     if (!HasFileNamePart(path)) return v;
     plat::Screen& scr = screen();
     int row = scr.cursorRow(), col = scr.cursorCol();
-    common::ShowHelpLine("File verification.  Please wait...");
+    common::showHelpLine("File verification.  Please wait...");
     plat::DosFile f;
     const int opened = f.open(path, plat::DosFile::Mode::Read);
     char header[27];
@@ -318,7 +318,7 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
         DeriveReportFileName(s);
         if (plat::nameHasWildcard(st.reportFile)) {
             // No file can be named with a wildcard: the name typed is refused, the last one stays.
-            common::ShowPrompt(kWildcardReportMessage, true, colours().windowAttr);
+            common::showPrompt(kWildcardReportMessage, true, colours().windowAttr);
             st.reportFileName = previous;
             DeriveReportFileName(s);
         }
@@ -348,10 +348,10 @@ bool takeTypedPath(DialogField f, std::string& text) {
     case plat::UserPathKind::Dos: return true;
     case plat::UserPathKind::Host: text = typed.dos; return true;
     case plat::UserPathKind::NotFound:
-        common::ShowPrompt(kTypedPathNotFoundMessage, true, colours().windowAttr);
+        common::showPrompt(kTypedPathNotFoundMessage, true, colours().windowAttr);
         return false;
     case plat::UserPathKind::TooDeep:
-        common::ShowPrompt(plat::kTooDeepMessage, true, colours().windowAttr);
+        common::showPrompt(plat::kTooDeepMessage, true, colours().windowAttr);
         return false;
     }
     return false;
@@ -369,7 +369,7 @@ common::Command DialogStepField(Session& s) {
     DialogField f = st.currentField;
     std::string value = f == DialogField::ReportField ? st.reportFile : fieldValue(s, f);
     const std::string& pending = PendingMessage(s, f);
-    common::ShowHelpLine(pending.empty() ? FieldHint(f) : std::string_view(pending));
+    common::showHelpLine(pending.empty() ? fieldHint(f) : std::string_view(pending));
     scr.setAttr(FieldRow(f), 3, 75, c.selectedAttr);
 
     WbFieldOptions o;

@@ -19,7 +19,7 @@ inline constexpr std::string_view kWildcardReportMessage =
 int FieldRow(DialogField f);
 DialogField FieldAtRow(int row);
 // The hint of a field on the help line.
-std::string_view FieldHint(DialogField f);
+std::string_view fieldHint(DialogField f);
 // The field's pending message (empty when it has none).
 const std::string& PendingMessage(const Session& s, DialogField f);
 // The last field: ReportField for FILE and EDITOR, else DestinationField.

@@ -14,7 +14,7 @@ namespace {
 
 void readingDirectory() {
     plat::Screen& scr = plat::Terminal::get().screen();
-    const uint8_t normal = common::Colours().normalAttr;
+    const uint8_t normal = common::colours().normalAttr;
     scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', normal);
     scr.writeText(common::PromptRow, 3, "Reading directory...", normal);
     plat::Terminal::get().update();
@@ -30,15 +30,15 @@ bool keepsPendingCommand(int code) {
 void RunFileCommand(Session& session) {
     WorkbenchState& st = session.st;
     plat::Screen& scr = plat::Terminal::get().screen();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     st.pendingCommand = command::None;
     if (!st.sourceDirError.empty()) {
-        common::ShowPrompt("Invalid file directory path.  Press any key.", true, c.windowAttr);
+        common::showPrompt("Invalid file directory path.  Press any key.", true, c.windowAttr);
         st.currentField = DialogField::SourceDirField;
         return;
     }
-    common::SetMenuBarVariant(common::MenuBarVariant::Peek);
-    common::DrawMenuBar(false, session.cfg);
+    common::setMenuBarVariant(common::MenuBarVariant::Peek);
+    common::drawMenuBar(false, session.cfg);
 
     std::string directory = session.cfg.sourceDirectory;
     int endKey = common::cmd::Esc;
@@ -60,7 +60,7 @@ void RunFileCommand(Session& session) {
                 if (back.size() <= common::kPathLength)
                     directory = back;
                 else
-                    common::ShowPrompt("Path string too long.  Press any key to continue.", true,
+                    common::showPrompt("Path string too long.  Press any key to continue.", true,
                                        c.windowAttr);
             }
             plat::selectDrive(st.startDrive);
@@ -72,7 +72,7 @@ void RunFileCommand(Session& session) {
         break;
     }
 
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
     RedrawScreen(session);
     st.pendingCommand = keepsPendingCommand(endKey) ? endKey : command::None;
 }

@@ -29,8 +29,8 @@ std::string asCurrentPath(std::string_view dir) {
 }
 
 void waitMessage(std::string_view text) {
-    common::ShowHelpLine("");
-    common::ShowPrompt(text, true, common::Colours().windowAttr);
+    common::showHelpLine("");
+    common::showPrompt(text, true, common::colours().windowAttr);
 }
 
 }  // namespace
@@ -78,17 +78,17 @@ struct BuiltCommand {
 // Lets the user complete the line at the "?"; false when the edit ended with Esc.
 bool askUser(std::string& line, size_t askPosition) {
     plat::Screen& scr = screen();
-    common::ShowHelpLine("Edit DOS command line and press [Enter] to execute.");
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
-    common::SetInsertMode(true);
+    common::showHelpLine("Edit DOS command line and press [Enter] to execute.");
+    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
+    common::setInsertMode(true);
     common::FieldOptions o;
     o.startCursor = static_cast<int>(std::min(askPosition, line.size())) + 1;
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
     o.keepCase = true;
     line = plat::cut(line, 254);
-    common::Command c = common::EditField(line, 1, common::PromptRow, 80, 254, o);
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    common::Command c = common::editField(line, 1, common::PromptRow, 80, 254, o);
+    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
     return c.code != common::cmd::Esc;
 }
 
@@ -186,8 +186,8 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
 
 void ShellCommand(Session& s) {
     plat::Screen& scr = screen();
-    const common::ColourSet& c = common::Colours();
-    common::ShowHelpLine(
+    const common::ColourSet& c = common::colours();
+    common::showHelpLine(
         "Press [Enter] or enter your program or DOS command, path and parameters may");
     scr.writeText(23, 2,
                   plat::padCut(" be included.  Prefix path with an ampersand (@) to force "
@@ -197,13 +197,13 @@ void ShellCommand(Session& s) {
                   plat::padCut(" Aliases:  ]=path\\filename.ext  [=path\\filename  ;=filename"
                                "  *=report file", 79),
                   c.normalAttr);
-    common::ShowPrompt("DOS command: ", false, c.windowAttr);
+    common::showPrompt("DOS command: ", false, c.windowAttr);
     common::FieldOptions o;
     o.typeOver = true;
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
     o.keepCase = true;
-    common::Command end = common::EditField(s.st.dosCommand, 16, common::PromptRow, 65, 254, o);
+    common::Command end = common::editField(s.st.dosCommand, 16, common::PromptRow, 65, 254, o);
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     if (end.code != common::cmd::Esc) {
         TemplateRun how;

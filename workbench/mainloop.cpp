@@ -30,15 +30,15 @@ const std::string& slotCommand(const Session& s, int slot) {
 }
 
 void pressAnyKey(const std::string& text) {
-    common::ShowPrompt(text, true, common::Colours().windowAttr);
+    common::showPrompt(text, true, common::colours().windowAttr);
 }
 
 // The overwrite question; true when the Analyze goes ahead (appendReport tells how).
 bool askOverwrite(Session& s) {
     plat::Screen& scr = screen();
-    scr.writeText(common::HelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::Colours().normalAttr);
+    scr.writeText(common::HelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::colours().normalAttr);
     std::string question = plat::justFileName(s.st.reportFile) + " exists.  Action? ";
-    common::ShowPrompt(question, false, common::Colours().windowAttr);
+    common::showPrompt(question, false, common::colours().windowAttr);
     std::string answer = "OVERWRITE";
     WbFieldOptions o;
     o.kind = WbFieldKind::Overwrite;
@@ -49,13 +49,13 @@ bool askOverwrite(Session& s) {
 }
 
 bool askQuit() {
-    screen().writeText(common::HelpRow, 66, "[Y]es  [N]o", common::Colours().normalAttr);
-    common::ShowPrompt("Quit MIRN session? ", false, common::Colours().windowAttr);
+    screen().writeText(common::HelpRow, 66, "[Y]es  [N]o", common::colours().normalAttr);
+    common::showPrompt("Quit MIRN session? ", false, common::colours().windowAttr);
     std::string answer = "YES";
     WbFieldOptions o;
     o.kind = WbFieldKind::YesNo;
     WbEditField(answer, 22, common::PromptRow, 9, 9, o);
-    screen().fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    screen().fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
     return answer == "YES";
 }
 
@@ -63,16 +63,16 @@ void optionsCommand(Session& s) {
     int column = 0, row = 0;
     PointerPosition(s, column, row);
     std::string tail = SetupTail(s.st.mouseActive, column, row);
-    RunChild(s, ChildCommand::toolkit(common::ConfigDirectory() + "MIRNSU.EXE", tail), false,
+    RunChild(s, ChildCommand::toolkit(common::configDirectory() + "MIRNSU.EXE", tail), false,
              true);
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (low != 0 && low != 255) pressAnyKey("Setup execution error.  Press any key.");
     bool mono = s.cfg.monoColors;
     bool useMouse = s.cfg.useMouse;
-    common::LoadConfiguration(s.cfg, false);
+    common::loadConfiguration(s.cfg, false);
     (void)useMouse;   // a changed choice takes effect at the next start
     if (s.st.mouseActive) MovePointer(s, s.cfg.mouseColumn, s.cfg.mouseRow);
-    if (s.cfg.monoColors != mono) common::SelectColourSet(s.cfg.monoColors);
+    if (s.cfg.monoColors != mono) common::selectColourSet(s.cfg.monoColors);
     RedrawScreen(s);
 }
 
@@ -132,8 +132,8 @@ bool StartUp(Session& s, const std::vector<std::string>& args) {
     WorkbenchState& st = s.st;
     cfg.lastFile.clear();
     for (const std::string& a : args)
-        common::ApplyOptionLine(cfg, plat::upCase(plat::dosArgument(a)), false, false);
-    common::SetConfigDirectory(plat::programDirectory());
+        common::applyOptionLine(cfg, plat::upCase(plat::dosArgument(a)), false, false);
+    common::setConfigDirectory(plat::programDirectory());
     st.startDrive = plat::currentDrive();
     if (plat::getDir(st.startDrive, st.startDirectory) != 0)
         st.startDirectory = std::string(1, st.startDrive) + ":\\";
@@ -146,9 +146,9 @@ bool StartUp(Session& s, const std::vector<std::string>& args) {
     st.reportFileName.clear();
     cfg.fileMask = "*.LSP";
     st.dosCommand.clear();
-    common::LoadConfiguration(cfg, true);
+    common::loadConfiguration(cfg, true);
     SetSwapTarget(cfg.swapTo);
-    const plat::StateFolder folder = plat::stateDirectory(common::ConfigDirectory());
+    const plat::StateFolder folder = plat::stateDirectory(common::configDirectory());
     if (folder.dir.empty()) {
         // No screen yet: the reason goes to the console before the halt message.
         std::fputs(("\n" + folder.problem).c_str(), stdout);
@@ -166,7 +166,7 @@ int DialogStep(Session& s) {
     bool cornerClick = code == common::cmd::LeftClick && c.row == 8 && c.column == 2;
     if ((code >= command::Help && code <= command::Exit) || IsUserProgramCommand(code) ||
         cornerClick)
-        common::ShowHelpLine("");
+        common::showHelpLine("");
     if (code == command::Help) {
         ShowHelpScreen(s);
         code = command::None;
@@ -184,7 +184,7 @@ int DialogStep(Session& s) {
         code = askQuit() ? command::Exit : command::None;
         c.code = code;
     }
-    if (code != command::Exit) common::DrawMenuBar(true, s.cfg);
+    if (code != command::Exit) common::drawMenuBar(true, s.cfg);
     const bool needsFile = code == command::Check || code == command::Analyze ||
                            code == command::Browse || code == command::Edit;
     if (needsFile && !HasFileNamePart(s.cfg.lastFile)) {
@@ -269,15 +269,15 @@ void CollectCommand(Session& s) {
             } else if (!st.fileVerified) {
                 st.currentField = DialogField::FileField;
             } else if (noBrowser) {
-                common::ShowHelpLine("");
+                common::showHelpLine("");
                 pressAnyKey("Browser not installed, use [F2] to install.  Press any key.");
             } else if (noEditor) {
-                common::ShowHelpLine("");
+                common::showHelpLine("");
                 pressAnyKey("Editor not installed, use [F2] to install.  Press any key.");
             } else if (analyze && st.reportExists) {
                 if (askOverwrite(s)) break;
                 st.pendingCommand = command::None;
-                common::DrawMenuBar(true, cfg);
+                common::drawMenuBar(true, cfg);
             }
         }
         st.pendingCommand = command::None;
@@ -301,7 +301,7 @@ int RunWorkbench(Session& s) {
     const bool mouseAtStart = s.cfg.useMouse;
     st.mouseActive = s.cfg.useMouse && t.mouseInit();
     if (st.mouseActive) MovePointer(s, 40, 14);
-    common::SelectColourSet(s.cfg.monoColors);
+    common::selectColourSet(s.cfg.monoColors);
     if (s.cfg.sourceDirectory.empty()) s.cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
     if (s.cfg.reportDirectory.empty()) s.cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
     if (!s.cfg.lastFile.empty() && plat::justPathName(s.cfg.lastFile).empty())
@@ -317,19 +317,19 @@ int RunWorkbench(Session& s) {
         st.analyzeRequested = false;
         if (st.pendingCommand != command::Check) CollectCommand(s);
         if (st.pendingCommand == command::Exit) break;
-        scr.fill(22, 1, 24, 80, ' ', common::Colours().normalAttr);
+        scr.fill(22, 1, 24, 80, ' ', common::colours().normalAttr);
         RunCheckOrAnalyze(s);
     }
 
-    WriteLoadScript(common::ConfigDirectory(), s.cfg.lastFile);
-    common::ShowAbout(true);
+    WriteLoadScript(common::configDirectory(), s.cfg.lastFile);
+    common::showAbout(true);
     common::SaveContext ctx;
     ctx.mouseOnAtStart = mouseAtStart;
     if (st.mouseActive) PointerPosition(s, ctx.mouseColumn, ctx.mouseRow);
     ctx.sourceDirectoryInvalid = !st.sourceDirError.empty();
     ctx.reportDirectoryInvalid = !st.reportDirError.empty();
-    if (!common::SaveConfiguration(s.cfg, ctx))
-        pressAnyKey(common::SaveErrorMessage(common::LastIoError()) +
+    if (!common::saveConfiguration(s.cfg, ctx))
+        pressAnyKey(common::saveErrorMessage(common::lastIoError()) +
                      std::string(common::kSaveErrorTail));
     scr.setTextAttr(st.savedTextAttr);
     scr.resetWindow();

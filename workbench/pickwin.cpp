@@ -23,7 +23,7 @@ namespace {
 using common::SortMethod;
 
 plat::Screen& screen() { return plat::Terminal::get().screen(); }
-const common::ColourSet& colours() { return common::Colours(); }
+const common::ColourSet& colours() { return common::colours(); }
 
 constexpr int kMaxVisibleRows = 18;
 constexpr int kListColumn = 18;
@@ -40,7 +40,7 @@ constexpr long long kTrackClearMs = 2000;     // the text disappears after this 
 constexpr uint8_t kUpArrow = 30, kDownArrow = 31, kThumb = 8;
 
 void pressAnyKey(std::string_view text) {
-    common::ShowPrompt(std::string(text) + "  Press any key to continue.", true,
+    common::showPrompt(std::string(text) + "  Press any key to continue.", true,
                        colours().windowAttr);
 }
 
@@ -399,10 +399,10 @@ public:
         const int top = v_.windowTop, bottom = v_.windowTop + v_.visibleRows;
         // The rows below are blanked first: with 18 list rows the frame's bottom line, with
         // its down arrow, lies on the help line and must stay visible.
-        common::ShowHelpLine("");
+        common::showHelpLine("");
         scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
         scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
-        common::DrawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
+        common::drawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
         scr.writeText(top - 1, kBarColumn, std::string(1, char(kUpArrow)), c.frameAttr);
         scr.writeText(bottom, kBarColumn, std::string(1, char(kDownArrow)), c.frameAttr);
         scr.fillAttr(top, kShadowColumn, bottom, kShadowColumn, c.shadowAttr);
@@ -451,11 +451,11 @@ public:
             const long long left = kTrackClearMs - msSince(trackMs_);
             std::optional<plat::KeyWord> key;
             if (left > 0) key = t.readKeyTimeout(static_cast<int>(left));
-            if (key) return common::TranslateKey(*key, t.mouseCol(), t.mouseRow());
+            if (key) return common::translateKey(*key, t.mouseCol(), t.mouseRow());
             track_.clear();
             showTrack(track_);
         }
-        return common::ReadCommand();
+        return common::readCommand();
     }
 
     void typeAhead(char ch) {
@@ -495,7 +495,7 @@ public:
         plat::Screen& scr = screen();
         const common::ColourSet& c = colours();
         scr.writeText(23, 55, "[N]ame  [S]ize  [T]ime", c.normalAttr);
-        common::ShowPrompt("Sort files by? ", false, c.windowAttr);
+        common::showPrompt("Sort files by? ", false, c.windowAttr);
         SortMethod& order = s_.cfg.currentSortOrder;
         std::string word = order == SortMethod::ByTime   ? "TIME"
                            : order == SortMethod::BySize ? "SIZE"
@@ -548,7 +548,7 @@ int leftClick(const Session& s, PickView& v, int column, int row) {
     using namespace common::cmd;
     const int top = v.windowTop, bottom = v.windowTop + v.visibleRows - 1;
     if (row == 1) return menuClick(column);
-    if (row == 2) return common::ProgramBarCommandAt(s.cfg, column);
+    if (row == 2) return common::programBarCommandAt(s.cfg, column);
     if (column == kBarColumn) {
         if (row == top - 1) return Up;
         if (row == bottom + 1) return Down;

@@ -25,9 +25,9 @@ void DeleteBrowserReport(Session& s) {
 
 void RunCheckOrAnalyze(Session& s) {
     plat::Terminal& t = plat::Terminal::get();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     t.screen().fill(22, 1, 24, 80, ' ', c.normalAttr);
-    const std::string dir = common::ConfigDirectory();
+    const std::string dir = common::configDirectory();
     const bool analyze = s.st.analyzeRequested;
     std::string args = analyze ? AnalyzerArguments(s) : CheckerArguments(s);
     // A run that writes over the browser's report makes it its own: kept, whatever comes.
@@ -42,7 +42,7 @@ void RunCheckOrAnalyze(Session& s) {
     const uint16_t status = s.st.childStatus;
     const uint8_t low = static_cast<uint8_t>(status & 0xFF);
     if (low != 0 && low != 254 && low != 255)
-        common::ShowPrompt("Execution error.  Press any key.", true, c.windowAttr);
+        common::showPrompt("Execution error.  Press any key.", true, c.windowAttr);
 
     const common::UserProgram* slots = s.cfg.userPrograms.data();
     if (analyze) {

@@ -73,7 +73,7 @@ struct TextEdit {
             return;
         }
         if (static_cast<int>(v.size()) < cursor - 1) v.resize(cursor - 1, ' ');
-        if (!replaceRest && common::InsertMode()) {
+        if (!replaceRest && common::insertMode()) {
             if (static_cast<int>(v.size()) >= maxLength) v.pop_back();
             v.insert(v.begin() + (cursor - 1), c);
         } else if (cursor - 1 < static_cast<int>(v.size())) {
@@ -110,7 +110,7 @@ struct TextEdit {
             trimTrailingBlanks();
             cursor = static_cast<int>(v.size()) + 1;
             break;
-        case Ins: common::SetInsertMode(!common::InsertMode()); break;
+        case Ins: common::setInsertMode(!common::insertMode()); break;
         case CtrlLeft:
             if (cursor > 1) {
                 trimTrailingBlanks();
@@ -153,9 +153,9 @@ common::Command readOne(const WbFieldOptions& o) {
         std::optional<plat::KeyWord> key = t.readKeyTimeout(2500);
         *o.bannerPending = false;
         if (o.repairBanner && o.session) o.repairBanner(*o.session);
-        if (key) return common::TranslateKey(*key, t.mouseCol(), t.mouseRow());
+        if (key) return common::translateKey(*key, t.mouseCol(), t.mouseRow());
     }
-    return common::ReadCommand();
+    return common::readCommand();
 }
 
 }  // namespace
@@ -189,7 +189,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
     using namespace common::cmd;
     plat::Screen& scr = plat::Terminal::get().screen();
     if (row == common::PromptRow)
-        scr.writeText(row, column, std::string(displayWidth, ' '), common::Colours().windowAttr);
+        scr.writeText(row, column, std::string(displayWidth, ' '), common::colours().windowAttr);
     const bool choice = o.kind != WbFieldKind::Text;
     std::string work = plat::cut(value, maxLength);
     const std::string start = work;
@@ -207,15 +207,15 @@ common::Command WbEditField(std::string& value, int column, int row, int display
         std::string visible = scroll < static_cast<int>(work.size()) ? work.substr(scroll) : "";
         scr.writeKeepAttr(row, column, plat::padCut(visible, displayWidth));
         scr.setCursor(row, column + cursor - scroll - 1);
-        scr.setCursorShape(common::InsertMode() ? plat::kCursorHalfBlock : plat::kCursorNormal);
+        scr.setCursorShape(common::insertMode() ? plat::kCursorHalfBlock : plat::kCursorNormal);
     };
 
     for (;;) {
         show();
         c = readOne(o);
         if (o.dialog && c.code == LeftClick && (c.row == 1 || c.row == 2)) {
-            int mapped = c.row == 1 ? common::MenuBarCommandAt(c.column)
-                                    : (o.programBar ? common::ProgramBarCommandAt(*o.programBar,
+            int mapped = c.row == 1 ? common::menuBarCommandAt(c.column)
+                                    : (o.programBar ? common::programBarCommandAt(*o.programBar,
                                                                                    c.column)
                                                     : 0);
             if (mapped) c.code = mapped;
@@ -296,7 +296,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
     }
     show();
     value = plat::cut(plat::trim(work), maxLength);
-    common::SetInsertMode(false);
+    common::setInsertMode(false);
     scr.setCursorShape(plat::kCursorHidden);
     return c;
 }

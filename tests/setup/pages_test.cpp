@@ -82,7 +82,7 @@ TEST(SetupPages, StoredFields) {
     EXPECT_EQ(cfg.sortMethod, common::SortMethod::BySize);
     setup::StorePageValue(cfg, setup::InstallUserPrograms, 9, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
     EXPECT_EQ(cfg.userPrograms[2].command, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
-    common::DeriveMenuNames(cfg);
+    common::deriveMenuNames(cfg);
     EXPECT_EQ(cfg.userPrograms[2].menuName, "Longfile");
 }
 
