@@ -22,12 +22,12 @@ void readingDirectory() {
 
 bool keepsPendingCommand(int code) {
     return code == command::Check || code == command::Analyze || code == command::Browse ||
-           code == command::Edit || IsUserProgramCommand(code);
+           code == command::Edit || isUserProgramCommand(code);
 }
 
 }  // namespace
 
-void RunFileCommand(Session& session) {
+void runFileCommand(Session& session) {
     WorkbenchState& st = session.st;
     plat::Screen& scr = plat::Terminal::get().screen();
     const common::ColourSet& c = common::colours();
@@ -47,7 +47,7 @@ void RunFileCommand(Session& session) {
         scr.fill(22, 1, 24, 80, ' ', c.normalAttr);
         readingDirectory();
         std::string result;
-        if (!PickFile(session, directory, result, endKey)) break;
+        if (!pickFile(session, directory, result, endKey)) break;
         if (!result.empty() && result.back() == '\\') {
             // Another directory to list: the parent, a subdirectory, or a drive's current
             // directory, as the system reads it back.
@@ -56,7 +56,7 @@ void RunFileCommand(Session& session) {
             const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : 0;
             std::string back;
             if (plat::changeDir(path) == 0 && plat::getDir(drive, back) == 0) {
-                back = plat::addBackSlash(FittedPath(back));
+                back = plat::addBackSlash(fittedPath(back));
                 if (back.size() <= common::kPathLength)
                     directory = back;
                 else
@@ -67,13 +67,13 @@ void RunFileCommand(Session& session) {
             plat::changeDir(st.startDirectory);
             continue;
         }
-        CommitField(session, DialogField::SourceDirField, directory, false, false);
-        CommitField(session, DialogField::FileField, result, true, false);
+        commitField(session, DialogField::SourceDirField, directory, false, false);
+        commitField(session, DialogField::FileField, result, true, false);
         break;
     }
 
     common::setMenuBarVariant(common::MenuBarVariant::Normal);
-    RedrawScreen(session);
+    redrawScreen(session);
     st.pendingCommand = keepsPendingCommand(endKey) ? endKey : command::None;
 }
 

@@ -32,9 +32,9 @@ const char* const kHelpLines[18] = {
 
 }  // namespace
 
-const char* const* HelpLines() { return kHelpLines; }
+const char* const* helpLines() { return kHelpLines; }
 
-void ShowHelpScreen(Session& s) {
+void showHelpScreen(Session& s) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
     const common::ColourSet& c = common::colours();
@@ -51,7 +51,7 @@ void ShowHelpScreen(Session& s) {
     common::showPrompt("Press any key to exit Help screen.", true, c.windowAttr);
     if (s.st.mouseActive) t.mouseHide();
     s.st.pendingCommand = command::None;
-    RedrawScreen(s);
+    redrawScreen(s);
 }
 
 }  // namespace wb

@@ -160,16 +160,16 @@ common::Command readOne(const WbFieldOptions& o) {
 
 }  // namespace
 
-const std::vector<std::string>& ChoiceWords(WbFieldKind kind) { return table(kind).words; }
+const std::vector<std::string>& choiceWords(WbFieldKind kind) { return table(kind).words; }
 
-std::string ChoiceForLetter(WbFieldKind kind, char letter) {
+std::string choiceForLetter(WbFieldKind kind, char letter) {
     const ChoiceTable& t = table(kind);
     for (size_t i = 0; t.letters[i]; ++i)
         if (t.letters[i] == letter) return t.words[i];
     return {};
 }
 
-std::string ChoiceAtClick(WbFieldKind kind, int row, int column) {
+std::string choiceAtClick(WbFieldKind kind, int row, int column) {
     const ChoiceTable& t = table(kind);
     if (row != t.promptRow) return {};
     for (const ClickArea& a : t.areas)
@@ -177,14 +177,14 @@ std::string ChoiceAtClick(WbFieldKind kind, int row, int column) {
     return {};
 }
 
-std::string NextChoice(WbFieldKind kind, const std::string& word) {
+std::string nextChoice(WbFieldKind kind, const std::string& word) {
     const std::vector<std::string>& w = table(kind).words;
     for (size_t i = 0; i < w.size(); ++i)
         if (w[i] == word) return w[(i + 1) % w.size()];
     return w.empty() ? std::string() : w[0];
 }
 
-common::Command WbEditField(std::string& value, int column, int row, int displayWidth,
+common::Command wbEditField(std::string& value, int column, int row, int displayWidth,
                             int maxLength, const WbFieldOptions& o) {
     using namespace common::cmd;
     plat::Screen& scr = plat::Terminal::get().screen();
@@ -245,7 +245,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
         if (choice) {
             std::string chosen;
             if (c.code == LeftClick) {
-                chosen = ChoiceAtClick(o.kind, c.row, c.column);
+                chosen = choiceAtClick(o.kind, c.row, c.column);
                 if (chosen.empty()) {
                     if (c.row == table(o.kind).promptRow) continue;   // between the words
                     if (o.kind == WbFieldKind::YesNo) {
@@ -263,9 +263,9 @@ common::Command WbEditField(std::string& value, int column, int row, int display
                 continue;
             }
             if (c.code == Blank) {
-                work = NextChoice(o.kind, work);
+                work = nextChoice(o.kind, work);
             } else if (c.ch >= 'A' && c.ch <= 'Z') {
-                chosen = ChoiceForLetter(o.kind, static_cast<char>(c.ch));
+                chosen = choiceForLetter(o.kind, static_cast<char>(c.ch));
                 if (!chosen.empty()) work = chosen;
                 if (o.kind == WbFieldKind::YesNo && !chosen.empty()) {
                     c.code = Enter;
