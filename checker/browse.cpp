@@ -196,7 +196,7 @@ void Browser::Run() {
 
 void Browser::HandleKeys(long long& first, Move& move) {
     for (;;) {
-        const CheckerKey key = MapKey(terminal_.readKey());
+        const CheckerKey key = mapKey(terminal_.readKey());
         if (key.ch == 'G') {
             if (GotoPrompt(first)) {
                 move = Move::Page;
@@ -275,7 +275,7 @@ bool Browser::GotoPrompt(long long& first) {
         if (!field.insert) screen.setCursorShape(plat::kCursorNormal);
         else if (monochrome_) screen.setCursorShape(plat::CursorShape{8, 13, false});
         else screen.setCursorShape(plat::kCursorHalfBlock);
-        const GotoField::Result result = field.Apply(MapKey(terminal_.readKey()));
+        const GotoField::Result result = field.Apply(mapKey(terminal_.readKey()));
         insertMode_ = field.insert;
         if (result == GotoField::Result::Continue) continue;
         screen.setCursorShape(plat::kCursorHidden);

@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     };
     hooks.abortRequested = [&] {
         while (terminal.keyPressed()) {
-            if (mirnck::MapKey(terminal.readKey()).code == mirnck::code::Esc) return true;
+            if (mirnck::mapKey(terminal.readKey()).code == mirnck::code::Esc) return true;
         }
         return false;
     };

@@ -88,7 +88,7 @@ TEST(Keys, MapIntoTheSharedCodeSpace) {
         {plat::keyExt(plat::altLetterScan('Q')), 0, 0},
     };
     for (const auto& c : cases) {
-        const CheckerKey k = MapKey(c.key);
+        const CheckerKey k = mapKey(c.key);
         EXPECT_EQ(k.ch, c.ch) << c.key.word();
         EXPECT_EQ(k.code, c.code) << c.key.word();
     }
