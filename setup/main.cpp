@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
 
     std::string answer;
     for (;;) {
-        setup::RunOptionsMenu(st);
+        setup::runOptionsMenu(st);
         common::showHelpLine("");
         common::showPrompt(kSaveQuestion, false, common::colours().windowAttr);
         answer = "YES";

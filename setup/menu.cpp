@@ -45,7 +45,7 @@ int rowOfLetter(uint8_t ch) {
 
 }  // namespace
 
-void DrawMainScreen(const SetupState& st) {
+void drawMainScreen(const SetupState& st) {
     plat::Screen& s = screen();
     const common::ColourSet& c = common::colours();
     common::Configuration bar = st.cfg;   // the menu bar alone does not touch the record
@@ -67,9 +67,9 @@ void DrawMainScreen(const SetupState& st) {
     common::showHelpLine(kMenuHelp);
 }
 
-void RunOptionsMenu(SetupState& st) {
+void runOptionsMenu(SetupState& st) {
     int previous = kFirstRow, current = kFirstRow;
-    DrawMainScreen(st);
+    drawMainScreen(st);
     plat::Terminal& t = plat::Terminal::get();
     Command c;
     do {
@@ -113,20 +113,20 @@ void RunOptionsMenu(SetupState& st) {
         if (!chosen) continue;
 
         switch (current) {
-        case 9: RunPage(st, InstallUserPrograms); break;
-        case 10: RunPage(st, DefinePage); break;
-        case 11: RunPage(st, ReportOptions); break;
-        case 12: RunPage(st, ExecutionOptions); break;
+        case 9: runPage(st, InstallUserPrograms); break;
+        case 10: runPage(st, DefinePage); break;
+        case 11: runPage(st, ReportOptions); break;
+        case 12: runPage(st, ExecutionOptions); break;
         case 13:
             // The printer page is wider than the options window: it must not show through.
             screen().fill(8, 27, 16, 53, 177, common::colours().backgroundAttr);
-            RunPage(st, PrinterSetup);
+            runPage(st, PrinterSetup);
             break;
         default:
             common::showAbout(false);
             break;
         }
-        DrawMainScreen(st);
+        drawMainScreen(st);
         c.code = 0;
     } while (c.code != cmd::Esc && c.code != cmd::F10);
 }

@@ -218,7 +218,7 @@ std::string withoutBlanks(const std::string& text) {
 
 }  // namespace
 
-std::string PageValueText(const Configuration& cfg, int page, int row) {
+std::string pageValueText(const Configuration& cfg, int page, int row) {
     if (const bool* sw = switchOf(cfg, page, row)) return *sw ? "YES" : "NO";
     if (const int16_t* n = numberOf(cfg, page, row)) return plat::longToString(*n);
     if (page == ReportOptions && row == 16)
@@ -235,7 +235,7 @@ std::string PageValueText(const Configuration& cfg, int page, int row) {
     return textOf(cfg, page, row);
 }
 
-void StorePageValue(Configuration& cfg, int page, int row, const std::string& text) {
+void storePageValue(Configuration& cfg, int page, int row, const std::string& text) {
     if (bool* sw = switchOf(cfg, page, row)) {
         *sw = text == "YES";
         return;
@@ -275,7 +275,7 @@ namespace {
 // Shows the stored value of a row at its value position.
 void showValue(const SetupState& st, int page, int row) {
     const PageGeometry& g = kPages[static_cast<size_t>(page)];
-    const std::string text = PageValueText(st.cfg, page, row);
+    const std::string text = pageValueText(st.cfg, page, row);
     plat::Terminal::get().screen().writeText(
         row, g.valueColumn, plat::padCut(text, static_cast<size_t>(g.displayWidth)),
         common::colours().windowAttr);
@@ -302,7 +302,7 @@ void drawPage(const SetupState& st, int page) {
 
 }  // namespace
 
-void RunPage(SetupState& st, int page) {
+void runPage(SetupState& st, int page) {
     const PageGeometry& g = kPages[static_cast<size_t>(page)];
     plat::Screen& s = plat::Terminal::get().screen();
     common::setPageOpen(true);
@@ -325,7 +325,7 @@ void RunPage(SetupState& st, int page) {
         if (page != InstallUserPrograms)
             s.fill(22, 1, 24, 80, ' ', colours.normalAttr);
 
-        std::string edit = PageValueText(st.cfg, page, current);
+        std::string edit = pageValueText(st.cfg, page, current);
         common::FieldOptions o;
         o.programBar = &st.cfg;
         if (const Item* item = itemOf(page, current)) {
@@ -342,7 +342,7 @@ void RunPage(SetupState& st, int page) {
         c = common::editField(edit, g.valueColumn, current, g.displayWidth, g.maxLength, o);
 
         previous = current;
-        StorePageValue(st.cfg, page, current, edit);
+        storePageValue(st.cfg, page, current, edit);
         showValue(st, page, current);
 
         if (c.code == cmd::LeftClick) {
