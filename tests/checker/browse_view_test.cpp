@@ -22,9 +22,9 @@ struct Page {
               size_t first = 1) {
         RowLoader loader(table, 4, 80);
         for (const auto& l : lines) loader.AddLine(l);
-        BrowseView view(screen, table, MakeAttrs(mono, resistor), mono);
-        view.DrawPage(view.Prepare(static_cast<long long>(first)));
-        view.ShowStatus(false);
+        BrowseView view(screen, table, makeAttrs(mono, resistor), mono);
+        view.drawPage(view.prepare(static_cast<long long>(first)));
+        view.showStatus(false);
     }
     // Attributes of the cells of a row from a column on.
     std::vector<int> Attrs(int row, int col, int count) const {
@@ -52,7 +52,7 @@ TEST(BrowseView, EleventhLevelReusesTheFirstColour) {
     for (bool resistor : {false, true}) {
         Page p;
         p.Draw({std::string(11, '(') + std::string(11, ')')}, false, resistor);
-        const CheckerAttrs a = MakeAttrs(false, resistor);
+        const CheckerAttrs a = makeAttrs(false, resistor);
         for (int level = 1; level <= 11; ++level) {
             const int expected = a.nesting[(level - 1) % 10];
             EXPECT_EQ(p.screen.at(1, 5 + level).attr, expected) << level;

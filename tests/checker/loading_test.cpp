@@ -59,12 +59,12 @@ TEST_P(LoadFileTest, LoadsRowsOrFails) {
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), c.bytes));
     CheckerOptions options;
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", c.options}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", c.options}, options));
     RowTable table;
     bool opened = false;
     LoadHooks hooks;
     hooks.opened = [&] { opened = true; };
-    const LoadFailure failure = LoadSource(options, 80, table, hooks);
+    const LoadFailure failure = loadSource(options, 80, table, hooks);
     EXPECT_EQ(static_cast<int>(failure), static_cast<int>(c.failure));
     if (c.failure == LoadFailure::None) {
         EXPECT_TRUE(opened);
@@ -132,17 +132,17 @@ TEST(LoadFile, KOneLimitsAndMessage) {
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), std::string(1024, 'x') + "\r\n"));
     CheckerOptions options;
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '1')}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '1')}, options));
     EXPECT_EQ(options.lineBufferSize, 1024u);
     RowTable table;
-    ASSERT_EQ(LoadSource(options, 80, table, {}), LoadFailure::None);
+    ASSERT_EQ(loadSource(options, 80, table, {}), LoadFailure::None);
     // 1024 characters wrap into 74-column rows of one line.
     EXPECT_EQ(table.lineCount, 1u);
     EXPECT_EQ(table.lastRow(), 14u);
     EXPECT_EQ(table.row(14).lineNumber, 1u);
-    EXPECT_EQ(FailureMessage(LoadFailure::LineTooLong, options.k),
+    EXPECT_EQ(failureMessage(LoadFailure::LineTooLong, options.k),
               "Line too long, 1K is maximum line size.  Press any key.");
-    EXPECT_EQ(FailureMessage(LoadFailure::NoBufferMemory, 64),
+    EXPECT_EQ(failureMessage(LoadFailure::NoBufferMemory, 64),
               "Insufficient memory for 64K line buffer.  Press any key.");
 }
 
@@ -155,9 +155,9 @@ TEST(LoadFile, CrLfSplitAcrossBufferFills) {
     ASSERT_EQ(first.size(), 2047u);
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), first + "\r\n(b)\r\n"));
     CheckerOptions options;
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '4')}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '4')}, options));
     RowTable table;
-    ASSERT_EQ(LoadSource(options, 80, table, {}), LoadFailure::None);
+    ASSERT_EQ(loadSource(options, 80, table, {}), LoadFailure::None);
     EXPECT_EQ(table.lineCount, 2u);
     EXPECT_EQ(Describe(table, table.lastRow()), "2:(b)|2,2|-|0");
 }
@@ -166,26 +166,26 @@ TEST(LoadFile, MissingFileAndProgress) {
     mirntest::TempDir dir;
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     CheckerOptions options;
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\NONE.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\NONE.LSP", OptionString()}, options));
     RowTable table;
-    EXPECT_EQ(LoadSource(options, 80, table, {}), LoadFailure::NotFound);
+    EXPECT_EQ(loadSource(options, 80, table, {}), LoadFailure::NotFound);
 
     // 100 lines of 9 characters + CR LF: the percentage climbs to 100 (line ends not counted).
     std::string text;
     for (int i = 0; i < 100; ++i) text += "(a bc de)\r\n";
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
     std::vector<int> shown;
     LoadHooks hooks;
     hooks.progress = [&](int p) { shown.push_back(p); };
-    ASSERT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::None);
+    ASSERT_EQ(loadSource(options, 80, table, hooks), LoadFailure::None);
     ASSERT_FALSE(shown.empty());
     // divisor = 1100 / 50 = 22; after 100 lines 900 bytes: 2 * (900 / 22) = 80.
     EXPECT_EQ(shown.back(), 80);
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_GT(shown[i], shown[i - 1]);
 
     hooks.abortRequested = [] { return true; };
-    EXPECT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::Aborted);
+    EXPECT_EQ(loadSource(options, 80, table, hooks), LoadFailure::Aborted);
 }
 
 TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
@@ -199,7 +199,7 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
         return false;
     };
     RowTable table;
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
     struct Case {
         const char* name;
         std::string line;   // without its line end
@@ -220,7 +220,7 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
         for (int i = 0; i < c.lines; ++i) text += c.line + "\r\n";
         ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
         looks = 0;
-        ASSERT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::None);
+        ASSERT_EQ(loadSource(options, 80, table, hooks), LoadFailure::None);
         EXPECT_EQ(static_cast<int>(table.lineCount), c.lines);
         EXPECT_EQ(looks, c.looks);
     }
@@ -231,7 +231,7 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
     looks = 0;
     hooks.abortRequested = [&] { return ++looks == 3; };
-    EXPECT_EQ(LoadSource(options, 80, table, hooks), LoadFailure::Aborted);
+    EXPECT_EQ(loadSource(options, 80, table, hooks), LoadFailure::Aborted);
 }
 
 // ---- Wrapping ------------------------------------------------------------------------------
@@ -307,21 +307,21 @@ TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {
 }
 
 TEST(Wrap, WidthBaseLeavesRoomForWideLineNumbers) {
-    EXPECT_EQ(WrapWidthBase(80, 99999), 80);     // five digits fit
-    EXPECT_EQ(WrapWidthBase(80, 100000), 79);    // six digits
-    EXPECT_EQ(WrapWidthBase(80, 5000000), 78);   // seven digits
-    EXPECT_EQ(NumberWidth(80), 4);
-    EXPECT_EQ(NumberWidth(200000), 6);
+    EXPECT_EQ(wrapWidthBase(80, 99999), 80);     // five digits fit
+    EXPECT_EQ(wrapWidthBase(80, 100000), 79);    // six digits
+    EXPECT_EQ(wrapWidthBase(80, 5000000), 78);   // seven digits
+    EXPECT_EQ(numberWidth(80), 4);
+    EXPECT_EQ(numberWidth(200000), 6);
 }
 
-// Loads the text through LoadSource on an 80-column screen.
+// Loads the text through loadSource on an 80-column screen.
 RowTable LoadText(const mirntest::TempDir& dir, const std::string& bytes) {
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     mirntest::writeFile(dir.file("src.lsp"), bytes);
     CheckerOptions options;
-    EXPECT_TRUE(ParseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    EXPECT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
     RowTable table;
-    EXPECT_EQ(static_cast<int>(LoadSource(options, 80, table, LoadHooks{})),
+    EXPECT_EQ(static_cast<int>(loadSource(options, 80, table, LoadHooks{})),
               static_cast<int>(LoadFailure::None));
     return table;
 }

@@ -36,7 +36,7 @@ TEST(CheckerHandoff, F8WritesTheBottomRowsLine) {
     for (const Case& c : cases) {
         Sandbox box;
         box.Source(EightyLines());
-        const auto run = box.Run(c.keys);
+        const auto run = box.run(c.keys);
         EXPECT_EQ(run.result.exitCode, 254) << c.keys << run.result.err;
         EXPECT_EQ(mirntest::readFile(box.handoffPath()), c.written) << c.keys;
         EXPECT_EQ(run.text[0], std::string(80, ' ')) << c.keys;   // the screen is cleared
@@ -46,18 +46,18 @@ TEST(CheckerHandoff, F8WritesTheBottomRowsLine) {
 TEST(CheckerHandoff, NextStartOpensAtTheLineAndDeletesTheFile) {
     Sandbox box;
     box.Source(EightyLines());
-    auto run = box.Run("PgDn F8");
+    auto run = box.run("PgDn F8");
     ASSERT_EQ(run.result.exitCode, 254);
     ASSERT_EQ(mirntest::readFile(box.handoffPath()), "47\r\n");
 
-    run = box.Run("");
+    run = box.run("");
     EXPECT_EQ(run.result.exitCode, 99);
     EXPECT_EQ(NumberOn(run, 24), "47");
     EXPECT_EQ(NumberOn(run, 1), "24");
     EXPECT_FALSE(mirntest::fileExists(box.handoffPath()));
 
     // Once consumed, the next start begins at the top again.
-    run = box.Run("");
+    run = box.run("");
     EXPECT_EQ(NumberOn(run, 1), "1");
 }
 
@@ -80,7 +80,7 @@ TEST(CheckerHandoff, StoredLineIsClampedOrIgnored) {
         Sandbox box;
         box.Source(EightyLines());
         mirntest::writeFile(box.handoffPath(), c.content);
-        const auto run = box.Run("");
+        const auto run = box.run("");
         EXPECT_EQ(run.result.exitCode, 99) << c.content;
         EXPECT_EQ(NumberOn(run, 1), c.top) << c.content;
         EXPECT_EQ(NumberOn(run, 24), c.bottom) << c.content;
@@ -96,12 +96,12 @@ TEST(CheckerHandoff, TheLineAfterAWrappedLineIsNeverAContinuationRow) {
     text += "(setq long \"" + std::string(70, 'w') + "\")\r\n";
     for (int i = 41; i <= 60; ++i) text += "(setq v" + std::to_string(i) + " 0)\r\n";
     box.Source(text);
-    auto run = box.Run("G 4 1 Enter");
+    auto run = box.run("G 4 1 Enter");
     EXPECT_EQ(run.result.exitCode, 99);
     EXPECT_EQ(NumberOn(run, 22), "40");
     EXPECT_EQ(NumberOn(run, 23), "+");
     EXPECT_EQ(NumberOn(run, 24), "41");
-    run = box.Run("G 4 1 Enter Up F8");
+    run = box.run("G 4 1 Enter Up F8");
     EXPECT_EQ(run.result.exitCode, 254);
     EXPECT_EQ(mirntest::readFile(box.handoffPath()), "40\r\n");   // the continuation's line
 }

@@ -59,7 +59,7 @@ public:
     }
     std::map<std::string, std::string> Env() const { return {{"MIRN_DRIVE_C", dir_.path()}}; }
 
-    mirntest::HeadlessRun Run(const std::string& keys, const std::string& options = Options(),
+    mirntest::HeadlessRun run(const std::string& keys, const std::string& options = Options(),
                               std::map<std::string, std::string> env = {},
                               const std::string& source = "C:\\SRC.LSP") {
         env.emplace("MIRN_DRIVE_C", dir_.path());
