@@ -17,7 +17,7 @@ namespace {
 
 // One row as "line:text|open,close|flags|indent"; flags S (in string), U (unbalanced),
 // C (in comment) or "-".
-std::string Describe(const RowTable& t, size_t i) {
+std::string describe(const RowTable& t, size_t i) {
     const DisplayRow& r = t.row(i);
     std::string flags;
     if (r.inString) flags += 'S';
@@ -29,14 +29,14 @@ std::string Describe(const RowTable& t, size_t i) {
            std::to_string(r.indent);
 }
 
-std::vector<std::string> DescribeAll(const RowTable& t) {
+std::vector<std::string> describeAll(const RowTable& t) {
     std::vector<std::string> out;
-    for (size_t i = 1; i <= t.lastRow(); ++i) out.push_back(Describe(t, i));
+    for (size_t i = 1; i <= t.lastRow(); ++i) out.push_back(describe(t, i));
     return out;
 }
 
 // Options as the workbench passes them: tab size 4, K = 8 unless a case says otherwise.
-std::string OptionString(char tab = '4', char k = '8') {
+std::string optionString(char tab = '4', char k = '8') {
     std::string s(20, '0');
     s[9] = tab;
     s[10] = k;
@@ -68,7 +68,7 @@ TEST_P(LoadFileTest, LoadsRowsOrFails) {
     EXPECT_EQ(static_cast<int>(failure), static_cast<int>(c.failure));
     if (c.failure == LoadFailure::None) {
         EXPECT_TRUE(opened);
-        EXPECT_EQ(DescribeAll(table), c.rows);
+        EXPECT_EQ(describeAll(table), c.rows);
     }
 }
 
@@ -77,53 +77,53 @@ const std::string k1024(1024, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadFileTest,
     ::testing::Values(
-        FileCase{"EmptyFile", "", OptionString(), LoadFailure::NotFound, {}},
-        FileCase{"CtrlZAfterLastLine", "(a)\r\n\x1A\x1A", OptionString(), LoadFailure::None,
+        FileCase{"EmptyFile", "", optionString(), LoadFailure::NotFound, {}},
+        FileCase{"CtrlZAfterLastLine", "(a)\r\n\x1A\x1A", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|0"}},
-        FileCase{"LastLineWithoutLineEnd", "(a)\r\n(b c\x1A", OptionString(), LoadFailure::None,
+        FileCase{"LastLineWithoutLineEnd", "(a)\r\n(b c\x1A", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|0", "2:(b c|2,1|-|0"}},
-        FileCase{"CtrlZStartsLineEndsFile", "(a)\r\n\x1A(b)\r\n", OptionString(),
+        FileCase{"CtrlZStartsLineEndsFile", "(a)\r\n\x1A(b)\r\n", optionString(),
                  LoadFailure::None, {"1:(a)|1,1|-|0"}},
-        FileCase{"CtrlZInsideLineShowsAsCaret", "(a\x1A" "b)\r\n(c)\r\n", OptionString(),
+        FileCase{"CtrlZInsideLineShowsAsCaret", "(a\x1A" "b)\r\n(c)\r\n", optionString(),
                  LoadFailure::None, {"1:(a^Zb)|1,1|-|0", "2:(c)|2,2|-|0"}},
-        FileCase{"ControlCharacterShowsAsCaret", "(a\x01" "b\x1B)\r\n", OptionString(),
+        FileCase{"ControlCharacterShowsAsCaret", "(a\x01" "b\x1B)\r\n", optionString(),
                  LoadFailure::None, {"1:(a^Ab^[)|1,1|-|0"}},
         // The first line end makes the file a DOS file; a later lone LF is a character.
-        FileCase{"LoneLineFeedInDosFile", "(c)\r\n(a\nb)\r\n", OptionString(), LoadFailure::None,
+        FileCase{"LoneLineFeedInDosFile", "(c)\r\n(a\nb)\r\n", optionString(), LoadFailure::None,
                  {"1:(c)|1,1|-|0", "2:(a^Jb)|2,2|-|0"}},
-        FileCase{"CarriageReturnOnly", "(a)\r(b)\r", OptionString(), LoadFailure::None,
+        FileCase{"CarriageReturnOnly", "(a)\r(b)\r", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|0", "2:(b)|2,2|-|0"}},
-        FileCase{"UnixFile", "(a)\n  (b)\n", OptionString(), LoadFailure::None,
+        FileCase{"UnixFile", "(a)\n  (b)\n", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|0", "2:(b)|2,2|-|2"}},
-        FileCase{"TabInLineWidensByTabSize", "\t(a\tb)\r\n", OptionString('3'), LoadFailure::None,
+        FileCase{"TabInLineWidensByTabSize", "\t(a\tb)\r\n", optionString('3'), LoadFailure::None,
                  {"1:(a   b)|1,1|-|3"}},
-        FileCase{"TabSizeBelowTwoCountsTwo", "(a\tb)\r\n", OptionString('1'), LoadFailure::None,
+        FileCase{"TabSizeBelowTwoCountsTwo", "(a\tb)\r\n", optionString('1'), LoadFailure::None,
                  {"1:(a  b)|1,1|-|0"}},
-        FileCase{"TabSizeAboveEightCountsEight", "(a\tb)\r\n", OptionString('9'), LoadFailure::None,
+        FileCase{"TabSizeAboveEightCountsEight", "(a\tb)\r\n", optionString('9'), LoadFailure::None,
                  {"1:(a        b)|1,1|-|0"}},
-        FileCase{"BlankLinesHaveNoTextAndNoIndent", "(a\r\n\r\n  \t  \r\n)\r\n", OptionString(),
+        FileCase{"BlankLinesHaveNoTextAndNoIndent", "(a\r\n\r\n  \t  \r\n)\r\n", optionString(),
                  LoadFailure::None,
                  {"1:(a|1,0|-|0", "2:|1,0|-|0", "3:|1,0|-|0", "4:)|1,1|-|0"}},
-        FileCase{"KOneLineOf1025TooLong", "(a)\r\n" + k1024 + "y\r\n", OptionString('4', '1'),
+        FileCase{"KOneLineOf1025TooLong", "(a)\r\n" + k1024 + "y\r\n", optionString('4', '1'),
                  LoadFailure::LineTooLong, {}},
-        FileCase{"StringWithSemicolon", "(princ \"a;b\")\r\n", OptionString(), LoadFailure::None,
+        FileCase{"StringWithSemicolon", "(princ \"a;b\")\r\n", optionString(), LoadFailure::None,
                  {"1:(princ \"a;b\")|1,1|-|0"}},
-        FileCase{"StringWithEscapedQuoteAndParen", "(princ \"a\\\"(\")\r\n", OptionString(),
+        FileCase{"StringWithEscapedQuoteAndParen", "(princ \"a\\\"(\")\r\n", optionString(),
                  LoadFailure::None, {"1:(princ \"a\\\"(\")|1,1|-|0"}},
-        FileCase{"DoubleBackslashDoesNotEscape", "(princ \"a\\\\\")\r\n", OptionString(),
+        FileCase{"DoubleBackslashDoesNotEscape", "(princ \"a\\\\\")\r\n", optionString(),
                  LoadFailure::None, {"1:(princ \"a\\\\\")|1,1|-|0"}},
-        FileCase{"ParenAfterSemicolonIsComment", "(a) ;(\r\n", OptionString(), LoadFailure::None,
+        FileCase{"ParenAfterSemicolonIsComment", "(a) ;(\r\n", optionString(), LoadFailure::None,
                  {"1:(a) ;(|1,1|C|0"}},
-        FileCase{"CommentEndsAtLineEnd", "; (\r\n(a)\r\n", OptionString(), LoadFailure::None,
+        FileCase{"CommentEndsAtLineEnd", "; (\r\n(a)\r\n", optionString(), LoadFailure::None,
                  {"1:; (|0,0|C|0", "2:(a)|1,1|-|0"}},
-        FileCase{"StringSpansLines", "(setq s \"x(\r\n)y\" )\r\n", OptionString(),
+        FileCase{"StringSpansLines", "(setq s \"x(\r\n)y\" )\r\n", optionString(),
                  LoadFailure::None, {"1:(setq s \"x(|1,0|S|0", "2:)y\" )|1,1|-|0"}},
-        FileCase{"FileBeginningCloseOpen", ")(\r\n(a)\r\n\r\n", OptionString(), LoadFailure::None,
+        FileCase{"FileBeginningCloseOpen", ")(\r\n(a)\r\n\r\n", optionString(), LoadFailure::None,
                  {"1:)(|1,1|U|0", "2:(a)|2,2|U|0", "3:|2,2|U|0"}},
         FileCase{"DeepIndentIsCapped",
-                 std::string(70, ' ') + "(a)\r\n", OptionString(), LoadFailure::None,
+                 std::string(70, ' ') + "(a)\r\n", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|55"}},
-        FileCase{"TrailingBlanksRemoved", "(a)   \r\n", OptionString(), LoadFailure::None,
+        FileCase{"TrailingBlanksRemoved", "(a)   \r\n", optionString(), LoadFailure::None,
                  {"1:(a)|1,1|-|0"}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
@@ -132,7 +132,7 @@ TEST(LoadFile, KOneLimitsAndMessage) {
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), std::string(1024, 'x') + "\r\n"));
     CheckerOptions options;
-    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '1')}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString('4', '1')}, options));
     EXPECT_EQ(options.lineBufferSize, 1024u);
     RowTable table;
     ASSERT_EQ(loadSource(options, 80, table, {}), LoadFailure::None);
@@ -155,18 +155,18 @@ TEST(LoadFile, CrLfSplitAcrossBufferFills) {
     ASSERT_EQ(first.size(), 2047u);
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), first + "\r\n(b)\r\n"));
     CheckerOptions options;
-    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString('4', '4')}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString('4', '4')}, options));
     RowTable table;
     ASSERT_EQ(loadSource(options, 80, table, {}), LoadFailure::None);
     EXPECT_EQ(table.lineCount, 2u);
-    EXPECT_EQ(Describe(table, table.lastRow()), "2:(b)|2,2|-|0");
+    EXPECT_EQ(describe(table, table.lastRow()), "2:(b)|2,2|-|0");
 }
 
 TEST(LoadFile, MissingFileAndProgress) {
     mirntest::TempDir dir;
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     CheckerOptions options;
-    ASSERT_TRUE(parseCheckerArgs({"C:\\NONE.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\NONE.LSP", optionString()}, options));
     RowTable table;
     EXPECT_EQ(loadSource(options, 80, table, {}), LoadFailure::NotFound);
 
@@ -174,7 +174,7 @@ TEST(LoadFile, MissingFileAndProgress) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "(a bc de)\r\n";
     ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
-    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString()}, options));
     std::vector<int> shown;
     LoadHooks hooks;
     hooks.progress = [&](int p) { shown.push_back(p); };
@@ -199,7 +199,7 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
         return false;
     };
     RowTable table;
-    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString()}, options));
     struct Case {
         const char* name;
         std::string line;   // without its line end
@@ -236,7 +236,7 @@ TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
 
 // ---- Wrapping ------------------------------------------------------------------------------
 
-std::string Repeat(const std::string& text, int times) {
+std::string repeat(const std::string& text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += text;
     return out;
@@ -284,11 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(71, 'a') + " b", "c"}},
         // A character of two or three UTF-8 bytes takes one column: 100 of them cut at 74
         // as plain letters do, and never inside a character.
-        WrapCase{"TwoByteCharactersCountOneColumn", Repeat("\xC3\xA9", 100), 80,
-                 {Repeat("\xC3\xA9", 74), Repeat("\xC3\xA9", 26)}},
+        WrapCase{"TwoByteCharactersCountOneColumn", repeat("\xC3\xA9", 100), 80,
+                 {repeat("\xC3\xA9", 74), repeat("\xC3\xA9", 26)}},
         WrapCase{"ThreeByteCharactersBeforeABlank",
-                 Repeat("\xE2\x82\xAC", 70) + " " + std::string(10, 'b'), 80,
-                 {Repeat("\xE2\x82\xAC", 70), std::string(10, 'b')}}),
+                 repeat("\xE2\x82\xAC", 70) + " " + std::string(10, 'b'), 80,
+                 {repeat("\xE2\x82\xAC", 70), std::string(10, 'b')}}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {
@@ -299,9 +299,9 @@ TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {
     ASSERT_TRUE(loader.AddLine("(a) ; " + std::string(40, 'c') + " " + std::string(40, 'd') + " (x"));
     ASSERT_TRUE(loader.AddLine("(b)"));
     ASSERT_EQ(table.lastRow(), 3u);
-    EXPECT_EQ(Describe(table, 1), "1:(a) ; " + std::string(40, 'c') + "|1,1|C|0");
-    EXPECT_EQ(Describe(table, 2), "1:" + std::string(40, 'd') + " (x|1,1|C|0");
-    EXPECT_EQ(Describe(table, 3), "2:(b)|2,2|-|0");
+    EXPECT_EQ(describe(table, 1), "1:(a) ; " + std::string(40, 'c') + "|1,1|C|0");
+    EXPECT_EQ(describe(table, 2), "1:" + std::string(40, 'd') + " (x|1,1|C|0");
+    EXPECT_EQ(describe(table, 3), "2:(b)|2,2|-|0");
     EXPECT_EQ(table.firstRowOfLine(1), 1u);
     EXPECT_EQ(table.firstRowOfLine(2), 3u);
 }
@@ -315,11 +315,11 @@ TEST(Wrap, WidthBaseLeavesRoomForWideLineNumbers) {
 }
 
 // Loads the text through loadSource on an 80-column screen.
-RowTable LoadText(const mirntest::TempDir& dir, const std::string& bytes) {
+RowTable loadText(const mirntest::TempDir& dir, const std::string& bytes) {
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     mirntest::writeFile(dir.file("src.lsp"), bytes);
     CheckerOptions options;
-    EXPECT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", OptionString()}, options));
+    EXPECT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString()}, options));
     RowTable table;
     EXPECT_EQ(static_cast<int>(loadSource(options, 80, table, LoadHooks{})),
               static_cast<int>(LoadFailure::None));
@@ -332,7 +332,7 @@ TEST(Wrap, LargeFileWrapsAtTheScreenWidthUnlessItsLineNumbersNeedMore) {
     // the full 74 columns.
     std::string text;
     for (int i = 0; i < 1000; ++i) text += std::string(120, 'x') + "\r\n";
-    RowTable table = LoadText(dir, text);
+    RowTable table = loadText(dir, text);
     ASSERT_EQ(table.lineCount, 1000u);
     EXPECT_EQ(table.text(1).size(), 74u);
     EXPECT_EQ(table.text(2).size(), 46u);
@@ -340,7 +340,7 @@ TEST(Wrap, LargeFileWrapsAtTheScreenWidthUnlessItsLineNumbersNeedMore) {
     // 100,000 lines need a six-digit column: every row is one column narrower.
     text = std::string(120, 'x') + "\r\n";
     for (int i = 1; i < 100000; ++i) text += "(a)\r\n";
-    table = LoadText(dir, text);
+    table = loadText(dir, text);
     ASSERT_EQ(table.lineCount, 100000u);
     EXPECT_EQ(table.text(1).size(), 73u);
     EXPECT_EQ(table.text(2).size(), 47u);
