@@ -265,14 +265,14 @@ Command editField(std::string& value, int column, int row, int displayWidth, int
     maxLength = std::clamp(maxLength, 1, static_cast<int>(kTextLength));
     displayWidth = std::max(displayWidth, 1);
 
-    if (row == PromptRow) s.writeText(row, column, std::string(displayWidth, ' '), colours.windowAttr);
+    if (row == kPromptRow) s.writeText(row, column, std::string(displayWidth, ' '), colours.windowAttr);
     std::string w = plat::cut(value, static_cast<size_t>(maxLength));
     const std::string original = w;
     const int firstCursor = std::clamp(o.startCursor, 1, maxLength);
     int cur = firstCursor;
     int scroll = 0;
     bool firstKey = true;
-    if (choice) s.writeKeepAttr(HelpRow, choice->column, choice->hint);
+    if (choice) s.writeKeepAttr(kHelpRow, choice->column, choice->hint);
 
     const plat::CursorShape halfBlock =
         (term.videoMode() & 0xFF) == 7 ? plat::CursorShape{8, 13, false} : plat::kCursorHalfBlock;
@@ -322,7 +322,7 @@ Command editField(std::string& value, int column, int row, int displayWidth, int
 
         bool answered = false;   // question mode: a YES/NO answer was given
         if (choice) {
-            if (c.code == cmd::LeftClick && c.row == HelpRow) {
+            if (c.code == cmd::LeftClick && c.row == kHelpRow) {
                 for (int i = 0; i < choice->count; ++i) {
                     const ChoiceWord& word = choice->words[static_cast<size_t>(i)];
                     if (c.column >= word.firstColumn && c.column <= word.lastColumn) {

@@ -21,14 +21,14 @@ enum class FieldKind {
     TextField,        // any printable characters
 };
 
-// The hint of a choice kind on HelpRow and its first column ("" and 0 for text kinds).
+// The hint of a choice kind on kHelpRow and its first column ("" and 0 for text kinds).
 std::string_view fieldHint(FieldKind kind);
 int fieldHintColumn(FieldKind kind);
 
 // Program-wide editor state.
 bool insertMode();                 // false (overwrite) at the start of every field
 void setInsertMode(bool on);
-bool pageOpen();                   // true: page mode; false: question mode (on PromptRow)
+bool pageOpen();                   // true: page mode; false: question mode (on kPromptRow)
 void setPageOpen(bool open);
 
 struct FieldOptions {

@@ -187,7 +187,7 @@ std::string userProgramBarText(Configuration& cfg) {
 void drawUserProgramBar(Configuration& cfg) {
     const uint8_t normal = colours().normalAttr;
     screen().writeText(2, 1, userProgramBarText(cfg), normal);
-    screen().writeText(PromptRow, 1, std::string(kScreenCols, ' '), normal);
+    screen().writeText(kPromptRow, 1, std::string(kScreenCols, ' '), normal);
 }
 
 int programBarCommandAt(const Configuration& cfg, int column) {
@@ -222,19 +222,19 @@ void drawShadow(int col1, int row1, int col2, int row2) {
 }
 
 void showHelpLine(std::string_view text) {
-    screen().writeText(HelpRow, 2, plat::padCut(" " + std::string(text), 79),
+    screen().writeText(kHelpRow, 2, plat::padCut(" " + std::string(text), 79),
                        colours().normalAttr);
 }
 
 Command showPrompt(std::string_view text, bool wait, uint8_t attr) {
     const std::string shown = plat::cut(text, 80);
-    screen().writeText(PromptRow, 1, plat::padCut("  " + shown, kScreenCols), attr);
-    screen().setCursor(PromptRow, static_cast<int>(shown.size()) + 3);
+    screen().writeText(kPromptRow, 1, plat::padCut("  " + shown, kScreenCols), attr);
+    screen().setCursor(kPromptRow, static_cast<int>(shown.size()) + 3);
     if (!wait) return {};
     screen().setCursorShape(plat::kCursorNormal);
     const Command command = readCommand();
     screen().setCursorShape(plat::kCursorHidden);
-    screen().writeText(PromptRow, 1, std::string(kScreenCols, ' '), colours().normalAttr);
+    screen().writeText(kPromptRow, 1, std::string(kScreenCols, ' '), colours().normalAttr);
     return command;
 }
 
@@ -327,7 +327,7 @@ void showAbout(bool asExitScreen) {
     if (!asExitScreen) {
         showPrompt("Press any key to return.", true, c.windowAttr);
     } else {
-        s.writeText(PromptRow, 1, plat::padCut("  " + std::string(kClosingLine), kScreenCols),
+        s.writeText(kPromptRow, 1, plat::padCut("  " + std::string(kClosingLine), kScreenCols),
                     c.titleAttr);
         t.update();
         t.delay(3000);

@@ -15,8 +15,8 @@
 namespace common {
 
 // Fixed rows: 1 menu bar (or banner), 2 user-program bar, 3..21 work area.
-inline constexpr int HelpRow = 22;     // hints and pending messages (23, 24 for extra lines)
-inline constexpr int PromptRow = 25;   // questions and "Press any key" messages
+inline constexpr int kHelpRow = 22;     // hints and pending messages (23, 24 for extra lines)
+inline constexpr int kPromptRow = 25;   // questions and "Press any key" messages
 inline constexpr int kScreenCols = 80;
 
 struct ColourSet {
@@ -62,7 +62,7 @@ int menuBarCommandAt(int column);
 // row 2 (which records barStart/barEnd in cfg).
 void drawMenuBar(bool withProgramBar, Configuration& cfg);
 // Row 2: the user programs of slots 2..9 that have a menu name, spread over 80 columns;
-// records barStart/barEnd of every slot (0 when not shown) and blanks PromptRow.
+// records barStart/barEnd of every slot (0 when not shown) and blanks kPromptRow.
 void drawUserProgramBar(Configuration& cfg);
 // The bar's 80 characters (and barStart/barEnd), without drawing.
 std::string userProgramBarText(Configuration& cfg);
@@ -80,7 +80,7 @@ void drawWindow(int col1, int row1, int col2, int row2, std::string_view title, 
 void drawShadow(int col1, int row1, int col2, int row2);
 inline constexpr uint8_t kCloseBoxChar = 254;
 
-// A blank and the text, padded to 79 characters, at HelpRow from column 2 in normalAttr.
+// A blank and the text, padded to 79 characters, at kHelpRow from column 2 in normalAttr.
 void showHelpLine(std::string_view text);
 
 // A command: its code and the character of its key; for clicks (239, 238) the pointer.
@@ -102,8 +102,8 @@ inline constexpr int CtrlLeft = 215, CtrlRight = 216, CtrlEnd = 217, CtrlHome = 
 inline constexpr int RightClick = 238, LeftClick = 239;
 }  // namespace cmd
 
-// Two blanks and the text (cut at 80), padded to 80, on PromptRow in attr; cursor just after
-// the text. With wait: normal cursor, one readCommand, cursor hidden, PromptRow blanked in
+// Two blanks and the text (cut at 80), padded to 80, on kPromptRow in attr; cursor just after
+// the text. With wait: normal cursor, one readCommand, cursor hidden, kPromptRow blanked in
 // normalAttr, and the command read is returned. Without wait it returns a zero command.
 Command showPrompt(std::string_view text, bool wait, uint8_t attr);
 

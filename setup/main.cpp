@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         o.escUndoesFirst = false;
         o.ignoreBarClicks = true;
         const common::Command c = common::editField(
-            answer, static_cast<int>(std::string(kSaveQuestion).size()) + 3, common::PromptRow,
+            answer, static_cast<int>(std::string(kSaveQuestion).size()) + 3, common::kPromptRow,
             9, 9, o);
         if (c.code != common::cmd::Esc) break;
     }

@@ -15,8 +15,8 @@ namespace {
 void readingDirectory() {
     plat::Screen& scr = plat::Terminal::get().screen();
     const uint8_t normal = common::colours().normalAttr;
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', normal);
-    scr.writeText(common::PromptRow, 3, "Reading directory...", normal);
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', normal);
+    scr.writeText(common::kPromptRow, 3, "Reading directory...", normal);
     plat::Terminal::get().update();
 }
 

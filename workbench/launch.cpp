@@ -79,7 +79,7 @@ struct BuiltCommand {
 bool askUser(std::string& line, size_t askPosition) {
     plat::Screen& scr = screen();
     common::showHelpLine("Edit DOS command line and press [Enter] to execute.");
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
     common::setInsertMode(true);
     common::FieldOptions o;
     o.startCursor = static_cast<int>(std::min(askPosition, line.size())) + 1;
@@ -87,8 +87,8 @@ bool askUser(std::string& line, size_t askPosition) {
     o.ignoreBarClicks = true;
     o.keepCase = true;
     line = plat::cut(line, 254);
-    common::Command c = common::editField(line, 1, common::PromptRow, 80, 254, o);
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
+    common::Command c = common::editField(line, 1, common::kPromptRow, 80, 254, o);
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
     return c.code != common::cmd::Esc;
 }
 
@@ -203,7 +203,7 @@ void shellCommand(Session& s) {
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
     o.keepCase = true;
-    common::Command end = common::editField(s.st.dosCommand, 16, common::PromptRow, 65, 254, o);
+    common::Command end = common::editField(s.st.dosCommand, 16, common::kPromptRow, 65, 254, o);
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     if (end.code != common::cmd::Esc) {
         TemplateRun how;

@@ -36,26 +36,26 @@ void pressAnyKey(const std::string& text) {
 // The overwrite question; true when the Analyze goes ahead (appendReport tells how).
 bool askOverwrite(Session& s) {
     plat::Screen& scr = screen();
-    scr.writeText(common::HelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::colours().normalAttr);
+    scr.writeText(common::kHelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::colours().normalAttr);
     std::string question = plat::justFileName(s.st.reportFile) + " exists.  Action? ";
     common::showPrompt(question, false, common::colours().windowAttr);
     std::string answer = "OVERWRITE";
     WbFieldOptions o;
     o.kind = WbFieldKind::Overwrite;
     common::Command end = wbEditField(answer, static_cast<int>(question.size()) + 3,
-                                      common::PromptRow, 9, 9, o);
+                                      common::kPromptRow, 9, 9, o);
     s.st.appendReport = answer == "APPEND";
     return end.code != common::cmd::Esc && answer != "ESC";
 }
 
 bool askQuit() {
-    screen().writeText(common::HelpRow, 66, "[Y]es  [N]o", common::colours().normalAttr);
+    screen().writeText(common::kHelpRow, 66, "[Y]es  [N]o", common::colours().normalAttr);
     common::showPrompt("Quit MIRN session? ", false, common::colours().windowAttr);
     std::string answer = "YES";
     WbFieldOptions o;
     o.kind = WbFieldKind::YesNo;
-    wbEditField(answer, 22, common::PromptRow, 9, 9, o);
-    screen().fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::colours().normalAttr);
+    wbEditField(answer, 22, common::kPromptRow, 9, 9, o);
+    screen().fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
     return answer == "YES";
 }
 

@@ -401,12 +401,12 @@ public:
         // its down arrow, lies on the help line and must stay visible.
         common::showHelpLine("");
         scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
-        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
+        scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', c.normalAttr);
         common::drawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
         scr.writeText(top - 1, kBarColumn, std::string(1, char(kUpArrow)), c.frameAttr);
         scr.writeText(bottom, kBarColumn, std::string(1, char(kDownArrow)), c.frameAttr);
         scr.fillAttr(top, kShadowColumn, bottom, kShadowColumn, c.shadowAttr);
-        if (bottom + 1 < common::HelpRow)
+        if (bottom + 1 < common::kHelpRow)
             scr.fillAttr(bottom + 1, kFrameLeft + 2, bottom + 1, kShadowColumn, c.shadowAttr);
         drawRows();
     }
@@ -439,7 +439,7 @@ public:
 
     void showTrack(const std::string& text) {
         const std::string shown = text.empty() ? std::string() : "Track:" + text;
-        screen().writeText(common::HelpRow, kTrackColumn, plat::padCut(shown, kTrackWidth),
+        screen().writeText(common::kHelpRow, kTrackColumn, plat::padCut(shown, kTrackWidth),
                            colours().normalAttr);
     }
 
@@ -502,9 +502,9 @@ public:
                                                          : "NAME";
         WbFieldOptions o;
         o.kind = WbFieldKind::Sort;
-        const common::Command end = wbEditField(word, 18, common::PromptRow, 9, 9, o);
+        const common::Command end = wbEditField(word, 18, common::kPromptRow, 9, 9, o);
         scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
-        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
+        scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', c.normalAttr);
         if (end.code == common::cmd::Esc) return false;
         const SortMethod chosen = word == "TIME"   ? SortMethod::ByTime
                                   : word == "SIZE" ? SortMethod::BySize

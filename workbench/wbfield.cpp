@@ -188,7 +188,7 @@ common::Command wbEditField(std::string& value, int column, int row, int display
                             int maxLength, const WbFieldOptions& o) {
     using namespace common::cmd;
     plat::Screen& scr = plat::Terminal::get().screen();
-    if (row == common::PromptRow)
+    if (row == common::kPromptRow)
         scr.writeText(row, column, std::string(displayWidth, ' '), common::colours().windowAttr);
     const bool choice = o.kind != WbFieldKind::Text;
     std::string work = plat::cut(value, maxLength);

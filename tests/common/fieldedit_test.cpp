@@ -249,11 +249,11 @@ TEST(FieldEditor, SaveQuestion) {
         o.ignoreBarClicks = true;
         Feeder feed(c.keys);
         common::setPageOpen(false);
-        const common::Command got = common::editField(answer, 31, common::PromptRow, 9, 9, o);
+        const common::Command got = common::editField(answer, 31, common::kPromptRow, 9, 9, o);
         EXPECT_TRUE(feed.keys.empty());
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(got.code, c.code);
-        EXPECT_EQ(screen().rowText(common::PromptRow).substr(30, 9),
+        EXPECT_EQ(screen().rowText(common::kPromptRow).substr(30, 9),
                   std::string(c.answer) + std::string(9 - std::string(c.answer).size(), ' '));
     }
 }

@@ -172,17 +172,17 @@ TEST(Furniture, ProgramBarSpreadsAndSkipsWhatDoesNotFit) {
 TEST(Furniture, HelpLineAndPrompt) {
     common::selectColourSet(false);
     common::showHelpLine("Help me");
-    EXPECT_EQ(rowText(common::HelpRow), "  Help me" + std::string(71, ' '));
-    EXPECT_EQ(screen().at(common::HelpRow, 1).attr, 0x07);
+    EXPECT_EQ(rowText(common::kHelpRow), "  Help me" + std::string(71, ' '));
+    EXPECT_EQ(screen().at(common::kHelpRow, 1).attr, 0x07);
     common::showHelpLine("");
-    EXPECT_EQ(rowText(common::HelpRow), std::string(80, ' '));
+    EXPECT_EQ(rowText(common::kHelpRow), std::string(80, ' '));
 
     common::showPrompt("Save configuration changes? ", false, 0x70);
-    EXPECT_EQ(rowText(common::PromptRow),
+    EXPECT_EQ(rowText(common::kPromptRow),
               "  Save configuration changes? " + std::string(50, ' '));
-    EXPECT_EQ(screen().at(common::PromptRow, 80).attr, 0x70);
+    EXPECT_EQ(screen().at(common::kPromptRow, 80).attr, 0x70);
     EXPECT_EQ(screen().cursorCol(), 31);
-    EXPECT_EQ(screen().cursorRow(), common::PromptRow);
+    EXPECT_EQ(screen().cursorRow(), common::kPromptRow);
 }
 
 TEST(Furniture, WindowWithCloseBoxAndShadow) {
@@ -300,7 +300,7 @@ TEST(Furniture, AboutBoxWaitsForOneKey) {
     EXPECT_EQ(screen().at(9, 6).attr, common::kColourSet.hotLetterAttr);
     EXPECT_EQ(screen().at(10, 6).attr, common::kColourSet.windowAttr);
     EXPECT_EQ(screen().at(8, 79).attr, common::kColourSet.shadowAttr);
-    EXPECT_EQ(rowText(common::PromptRow), std::string(80, ' '));   // blanked after the key
+    EXPECT_EQ(rowText(common::kPromptRow), std::string(80, ' '));   // blanked after the key
 }
 
 TEST(Furniture, ClosingScreen) {
