@@ -188,50 +188,52 @@ TEST(LoadFile, MissingFileAndProgress) {
     EXPECT_EQ(loadSource(options, 80, table, hooks), LoadFailure::Aborted);
 }
 
-TEST(LoadFile, KeyboardLookedAtOncePer2048BytesWithLineEndsCounted) {
+// Esc ends the loading soon after it is pressed, however the file is cut into lines: within
+// about 2 KB of source (a line end counted as one byte), or before the first line when it was
+// typed ahead. Without Esc every line is loaded.
+TEST(LoadFile, EscIsAnsweredWithinTwoKilobytesOfSource) {
     mirntest::TempDir dir;
     ::setenv("MIRN_DRIVE_C", dir.path().c_str(), 1);
     CheckerOptions options;
-    LoadHooks hooks;
-    int looks = 0;
-    hooks.abortRequested = [&] {
-        ++looks;
-        return false;
-    };
-    RowTable table;
     ASSERT_TRUE(parseCheckerArgs({"C:\\SRC.LSP", optionString()}, options));
+    constexpr int kNever = -1;
     struct Case {
         const char* name;
         std::string line;   // without its line end
         int lines;
-        int looks;
+        int escAt;          // lines loaded when Esc is pressed
     } cases[] = {
-        // 1,100 bytes: only the look before the first line.
-        {"short file", "(a bc de)", 100, 1},
-        // 10 bytes a line counted: looks before lines 1, 206, ..., 1846 (every 205 lines)
-        // and once more before the end is found.
-        {"2,050 lines", "(a bc de)", 2050, 11},
-        // Empty lines still move the count by their line end.
-        {"empty lines", "", 10000, 5},
+        {"typed ahead", "(a bc de)", 100, 0},
+        {"short lines", "(a bc de)", 2050, 700},
+        {"empty lines", "", 10000, 3000},
+        {"long lines", std::string(300, 'x'), 200, 50},
+        {"no Esc", "(a bc de)", 2050, kNever},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string text;
         for (int i = 0; i < c.lines; ++i) text += c.line + "\r\n";
         ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
-        looks = 0;
-        ASSERT_EQ(loadSource(options, 80, table, hooks), LoadFailure::None);
-        EXPECT_EQ(static_cast<int>(table.lineCount), c.lines);
-        EXPECT_EQ(looks, c.looks);
+        RowTable table;
+        LoadHooks hooks;
+        hooks.abortRequested = [&] {
+            return c.escAt != kNever && table.lineCount >= static_cast<uint32_t>(c.escAt);
+        };
+        const LoadFailure result = loadSource(options, 80, table, hooks);
+        if (c.escAt == kNever) {
+            EXPECT_EQ(result, LoadFailure::None);
+            EXPECT_EQ(static_cast<int>(table.lineCount), c.lines);
+            continue;
+        }
+        EXPECT_EQ(result, LoadFailure::Aborted);
+        const int after = static_cast<int>(table.lineCount) - c.escAt;
+        EXPECT_GE(after, 0);
+        const int lineBytes = static_cast<int>(c.line.size()) + 1;
+        EXPECT_LE(after * lineBytes, 2048 + lineBytes) << after << " lines after the Esc";
+        if (c.escAt == 0) {
+            EXPECT_EQ(table.lineCount, 0u) << "typed ahead: not one line loaded";
+        }
     }
-
-    // An Esc found by a later look still ends the loading.
-    std::string text;
-    for (int i = 0; i < 1000; ++i) text += "(a bc de)\r\n";
-    ASSERT_TRUE(mirntest::writeFile(dir.file("src.lsp"), text));
-    looks = 0;
-    hooks.abortRequested = [&] { return ++looks == 3; };
-    EXPECT_EQ(loadSource(options, 80, table, hooks), LoadFailure::Aborted);
 }
 
 // ---- Wrapping ------------------------------------------------------------------------------
