@@ -184,6 +184,73 @@ std::string nextChoice(WbFieldKind kind, const std::string& word) {
     return w.empty() ? std::string() : w[0];
 }
 
+namespace {
+
+// What a key leaves the field loop to do.
+enum class Step { Stay, Leave };
+
+// The key as the field sees it: a click on the menu bar or the program bar is that bar's
+// command, a right click in a choice field is a Space, and a typed letter is upper case
+// unless the field holds a host path.
+void mapFieldKey(common::Command& c, const WbFieldOptions& o, bool choice,
+                 const std::string& work) {
+    using namespace common::cmd;
+    if (o.dialog && c.code == LeftClick && (c.row == 1 || c.row == 2)) {
+        int mapped = c.row == 1 ? common::menuBarCommandAt(c.column)
+                                : (o.programBar ? common::programBarCommandAt(*o.programBar,
+                                                                               c.column)
+                                                : 0);
+        if (mapped) c.code = mapped;
+    }
+    if (choice && c.code == RightClick) {
+        c.code = Blank;
+        c.ch = ' ';
+    }
+    if (c.ch) {
+        if (!(o.hostPaths && looksLikeHostPath(work))) c.ch = plat::upCase(c.ch);
+        c.code = c.ch;
+    }
+}
+
+// A key in a field that takes one of a few words: a click on a word or its letter chooses
+// it (and answers a YES/NO question at once), Space takes the next word.
+Step choiceKey(common::Command& c, const WbFieldOptions& o, std::string& work) {
+    using namespace common::cmd;
+    const bool yesNo = o.kind == WbFieldKind::YesNo;
+    if (c.code == LeftClick) {
+        const std::string chosen = choiceAtClick(o.kind, c.row, c.column);
+        if (chosen.empty()) {
+            if (c.row == table(o.kind).promptRow) return Step::Stay;   // between the words
+            if (yesNo) {
+                c.code = Enter;
+                return Step::Leave;
+            }
+            return o.dialog ? Step::Leave : Step::Stay;
+        }
+        work = chosen;
+        if (!yesNo) return Step::Stay;
+        c.code = Enter;
+        return Step::Leave;
+    }
+    if (c.code == Blank) {
+        work = nextChoice(o.kind, work);
+    } else if (c.ch >= 'A' && c.ch <= 'Z') {
+        const std::string chosen = choiceForLetter(o.kind, static_cast<char>(c.ch));
+        if (!chosen.empty()) work = chosen;
+        if (yesNo && !chosen.empty()) {
+            c.code = Enter;
+            return Step::Leave;
+        }
+    } else if (c.code == Enter) {
+        return Step::Leave;
+    } else if (o.dialog && (c.code == Up || c.code == Down || c.code == PgUp || c.code == PgDn)) {
+        return Step::Leave;
+    }
+    return Step::Stay;
+}
+
+}  // namespace
+
 common::Command wbEditField(std::string& value, int column, int row, int displayWidth,
                             int maxLength, const WbFieldOptions& o) {
     using namespace common::cmd;
@@ -213,21 +280,7 @@ common::Command wbEditField(std::string& value, int column, int row, int display
     for (;;) {
         show();
         c = readOne(o);
-        if (o.dialog && c.code == LeftClick && (c.row == 1 || c.row == 2)) {
-            int mapped = c.row == 1 ? common::menuBarCommandAt(c.column)
-                                    : (o.programBar ? common::programBarCommandAt(*o.programBar,
-                                                                                   c.column)
-                                                    : 0);
-            if (mapped) c.code = mapped;
-        }
-        if (choice && c.code == RightClick) {
-            c.code = Blank;
-            c.ch = ' ';
-        }
-        if (c.ch) {
-            if (!(o.hostPaths && looksLikeHostPath(work))) c.ch = plat::upCase(c.ch);
-            c.code = c.ch;
-        }
+        mapFieldKey(c, o, choice, work);
         if (isCommandKey(c.code)) {
             if (o.dialog) break;
             continue;
@@ -243,40 +296,7 @@ common::Command wbEditField(std::string& value, int column, int row, int display
             continue;
         }
         if (choice) {
-            std::string chosen;
-            if (c.code == LeftClick) {
-                chosen = choiceAtClick(o.kind, c.row, c.column);
-                if (chosen.empty()) {
-                    if (c.row == table(o.kind).promptRow) continue;   // between the words
-                    if (o.kind == WbFieldKind::YesNo) {
-                        c.code = Enter;
-                        break;
-                    }
-                    if (o.dialog) break;
-                    continue;
-                }
-                work = chosen;
-                if (o.kind == WbFieldKind::YesNo) {
-                    c.code = Enter;
-                    break;
-                }
-                continue;
-            }
-            if (c.code == Blank) {
-                work = nextChoice(o.kind, work);
-            } else if (c.ch >= 'A' && c.ch <= 'Z') {
-                chosen = choiceForLetter(o.kind, static_cast<char>(c.ch));
-                if (!chosen.empty()) work = chosen;
-                if (o.kind == WbFieldKind::YesNo && !chosen.empty()) {
-                    c.code = Enter;
-                    break;
-                }
-            } else if (c.code == Enter) {
-                break;
-            } else if (o.dialog && (c.code == Up || c.code == Down || c.code == PgUp ||
-                                    c.code == PgDn)) {
-                break;
-            }
+            if (choiceKey(c, o, work) == Step::Leave) break;
             continue;
         }
         // Text fields.
