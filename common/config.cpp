@@ -66,58 +66,80 @@ char tabCharacter(int16_t tabExpansion) {
     return (c == '\r' || c == '\n' || c == '\x1a') ? '?' : c;
 }
 
+// "/A" lines: the numbers of the report layout and the mouse position.
+void applyNumberLine(Configuration& cfg, std::string_view line) {
+    uint16_t v;
+    if (line.size() < 4 || !numberFrom(line, v)) return;
+    const auto n16 = static_cast<int16_t>(v);
+    switch (line[2]) {
+    case 'E': cfg.tabExpansion = n16; break;
+    case 'W': cfg.pageWidth = n16; break;
+    case 'L': cfg.pageLength = n16; break;
+    case 'M': cfg.leftMargin = n16; break;
+    case 'R': cfg.rightMargin = n16; break;
+    case 'T': cfg.topMargin = n16; break;
+    case 'B': cfg.bottomMargin = n16; break;
+    case 'K': cfg.readBufferSize = n16; break;
+    case 'X': cfg.mouseColumn = static_cast<uint8_t>(v); break;
+    case 'Y': cfg.mouseRow = static_cast<uint8_t>(v); break;
+    default: break;
+    }
+}
+
+// "/2" lines: switches that are on when present, and the sort order.
+void applyOnLine(Configuration& cfg, std::string_view line, char k2) {
+    switch (k2) {
+    case 'B': cfg.browseTwoFiles = true; break;
+    case 'E': cfg.editTwoFiles = true; break;
+    case 'M': cfg.useMouse = true; break;
+    case 'V': cfg.lineMode4350 = true; break;
+    case 'C': cfg.resistorColors = true; break;
+    case 'S':
+        if (line.size() >= 4) {
+            cfg.sortMethod = line[3] == 'T'   ? SortMethod::ByTime
+                             : line[3] == 'S' ? SortMethod::BySize
+                                              : SortMethod::ByName;
+            cfg.currentSortOrder = cfg.sortMethod;
+        }
+        break;
+    default: break;
+    }
+}
+
+// "/N" lines: report sections that are off when present, form feeds, page breaks, swapping.
+void applyOffLine(Configuration& cfg, std::string_view line, char k2) {
+    const bool hasValue = line.size() >= 4;
+    switch (k2) {
+    case 'A': cfg.asciiLines = false; break;
+    case 'P': cfg.programListing = false; break;
+    case 'H': cfg.fileHierarchy = false; break;
+    case 'C': cfg.callHierarchy = false; break;
+    case 'X': cfg.xrefFunctions = false; break;
+    case 'S': cfg.xrefSymbols = false; break;
+    case 'F': cfg.hardFormFeeds = true; break;
+    case 'N':
+        if (hasValue) cfg.pageBreaks = line[3];
+        break;
+    case 'E':
+        if (hasValue) cfg.swapTo = line[3];
+        break;
+    default: break;
+    }
+}
+
 void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbenchValues) {
     if (line.size() < 2 || line[0] != '/') return;
     const char k1 = line[1];
     const char k2 = line.size() >= 3 ? line[2] : '\0';
     const size_t len = line.size();
-
-    auto number16 = [&](int16_t& field) {
-        uint16_t v;
-        if (len >= 4 && numberFrom(line, v)) field = static_cast<int16_t>(v);
-    };
-    auto number8 = [&](uint8_t& field) {
-        uint16_t v;
-        if (len >= 4 && numberFrom(line, v)) field = static_cast<uint8_t>(v);
-    };
     auto workbenchText = [&](std::string& field, size_t limit) {
         if (len >= 3 && loadWorkbenchValues) field = textFrom(line, 3, limit);
     };
 
     switch (k1) {
-    case 'A':
-        switch (k2) {
-        case 'E': number16(cfg.tabExpansion); break;
-        case 'W': number16(cfg.pageWidth); break;
-        case 'L': number16(cfg.pageLength); break;
-        case 'M': number16(cfg.leftMargin); break;
-        case 'R': number16(cfg.rightMargin); break;
-        case 'T': number16(cfg.topMargin); break;
-        case 'B': number16(cfg.bottomMargin); break;
-        case 'K': number16(cfg.readBufferSize); break;
-        case 'X': number8(cfg.mouseColumn); break;
-        case 'Y': number8(cfg.mouseRow); break;
-        default: break;
-        }
-        break;
-    case '2':
-        switch (k2) {
-        case 'B': cfg.browseTwoFiles = true; break;
-        case 'E': cfg.editTwoFiles = true; break;
-        case 'M': cfg.useMouse = true; break;
-        case 'V': cfg.lineMode4350 = true; break;
-        case 'C': cfg.resistorColors = true; break;
-        case 'S':
-            if (len >= 4) {
-                cfg.sortMethod = line[3] == 'T'   ? SortMethod::ByTime
-                                 : line[3] == 'S' ? SortMethod::BySize
-                                                  : SortMethod::ByName;
-                cfg.currentSortOrder = cfg.sortMethod;
-            }
-            break;
-        default: break;
-        }
-        break;
+    case 'A': applyNumberLine(cfg, line); break;
+    case '2': applyOnLine(cfg, line, k2); break;
+    case 'N': applyOffLine(cfg, line, k2); break;
     case 'C': cfg.monoColors = true; break;
     case 'D': cfg.doubleSpace = true; break;
     case 'E':
@@ -133,24 +155,6 @@ void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbench
     case 'I':
         if (k2 == 'R') cfg.xrefReserved = true;
         else if (k2 == 'P') cfg.pauseAnalyzer = true;
-        break;
-    case 'N':
-        switch (k2) {
-        case 'A': cfg.asciiLines = false; break;
-        case 'P': cfg.programListing = false; break;
-        case 'H': cfg.fileHierarchy = false; break;
-        case 'C': cfg.callHierarchy = false; break;
-        case 'X': cfg.xrefFunctions = false; break;
-        case 'S': cfg.xrefSymbols = false; break;
-        case 'F': cfg.hardFormFeeds = true; break;
-        case 'N':
-            if (len >= 4) cfg.pageBreaks = line[3];
-            break;
-        case 'E':
-            if (len >= 4) cfg.swapTo = line[3];
-            break;
-        default: break;
-        }
         break;
     case 'S':
         if (k2 == 'P' && len >= 4) cfg.printerSetup = textFrom(line, 4, kTextLength);
