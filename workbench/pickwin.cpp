@@ -475,6 +475,23 @@ public:
         showTrack(track_);
     }
 
+    // The command a key stands for here: F10 is Esc, a letter counts in lower case, and a
+    // character a name can hold moves by type-ahead (0: nothing more to do). Any other key
+    // ends the type-ahead text.
+    int typedOrCode(common::Command& c) {
+        int code = c.code == common::cmd::F10 ? common::cmd::Esc : c.code;
+        if (c.ch) {
+            if (c.ch >= 'A' && c.ch <= 'Z') c.ch = static_cast<uint8_t>(c.ch - 'A' + 'a');
+            code = c.ch;
+        }
+        if (c.ch && isTypeAheadChar(c.ch)) {
+            typeAhead(static_cast<char>(c.ch));
+            return 0;
+        }
+        endTrack();
+        return code;
+    }
+
     void peek() {
         if (kindOf(list_.at(v_.currentEntry)) != EntryKind::File) return;
         std::string lines[3];
@@ -568,6 +585,30 @@ int leftClick(const Session& s, PickView& v, int column, int row) {
     return 0;
 }
 
+// The entry named name (from 1), or 0. A list in name order is searched by halves.
+int entryNamed(const EntryList& list, SortMethod order, const std::string& name) {
+    if (order == SortMethod::ByName) {
+        const PickEntry* first = list.block.get();
+        const PickEntry* last = first + list.sortedCount;
+        const PickEntry* p = std::lower_bound(
+            first, last, name,
+            [](const PickEntry& e, const std::string& wanted) { return nameOf(e) < wanted; });
+        return p != last && nameOf(*p) == name ? static_cast<int>(p - first) + 1 : 0;
+    }
+    for (int i = 1; i <= list.count; ++i)
+        if (nameOf(list.at(i)) == name) return i;
+    return 0;
+}
+
+// The list block, sized by what the host says is free; false, said on the screen, when too
+// little is.
+bool reserveList(EntryList& list) {
+    list.capacity = entryCapacity(plat::availableMemory());
+    if (list.capacity > 0) list.block.reset(new (std::nothrow) PickEntry[list.capacity]);
+    if (!list.block) pressAnyKey("Insufficient memory.");
+    return list.block != nullptr;
+}
+
 }  // namespace
 
 bool pickFile(Session& s, const std::string& directory, std::string& result, int& endKey) {
@@ -576,14 +617,8 @@ bool pickFile(Session& s, const std::string& directory, std::string& result, int
     t.discardKeys();
     endKey = Esc;
 
-    // The list block, sized by what the host says is free; it is given back on every return.
-    EntryList list;
-    list.capacity = entryCapacity(plat::availableMemory());
-    if (list.capacity > 0) list.block.reset(new (std::nothrow) PickEntry[list.capacity]);
-    if (!list.block) {
-        pressAnyKey("Insufficient memory.");
-        return false;
-    }
+    EntryList list;   // given back on every return
+    if (!reserveList(list)) return false;
 
     std::string wanted = lowerCase(plat::justFileName(s.cfg.lastFile));
     if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
@@ -599,19 +634,7 @@ bool pickFile(Session& s, const std::string& directory, std::string& result, int
     Window w(s, directory, list);
     PickView& v = w.view();
     if (startOnName) {
-        int found = 0;
-        if (s.cfg.currentSortOrder == SortMethod::ByName) {
-            const PickEntry* first = list.block.get();
-            const PickEntry* last = first + list.sortedCount;
-            const PickEntry* p = std::lower_bound(
-                first, last, wanted,
-                [](const PickEntry& e, const std::string& name) { return nameOf(e) < name; });
-            if (p != last && nameOf(*p) == wanted) found = static_cast<int>(p - first) + 1;
-        } else {
-            for (int i = 1; i <= list.count && !found; ++i)
-                if (nameOf(list.at(i)) == wanted) found = i;
-        }
-        if (found) startOnEntry(v, found);
+        if (const int found = entryNamed(list, s.cfg.currentSortOrder, wanted)) startOnEntry(v, found);
     }
     screen().setCursorShape(plat::kCursorHidden);
     w.draw();
@@ -623,20 +646,7 @@ bool pickFile(Session& s, const std::string& directory, std::string& result, int
         if (s.st.mouseActive) t.mouseHide();
         w.clearPeek();
 
-        int code = c.code;
-        if (code == F10) code = Esc;
-        if (c.ch) {
-            uint8_t ch = c.ch;
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
-            c.ch = ch;
-            code = ch;
-        }
-        if (c.ch && isTypeAheadChar(c.ch)) {
-            w.typeAhead(static_cast<char>(c.ch));
-            code = 0;
-        } else {
-            w.endTrack();
-        }
+        int code = w.typedOrCode(c);
         if (code == LeftClick) code = leftClick(s, v, c.column, c.row);
         if (code == RightClick) code = F3;
 
