@@ -213,7 +213,12 @@ int dialogStep(Session& s) {
     return code;
 }
 
-void collectCommand(Session& s) {
+namespace {
+
+// The dialog as a new command starts: the screen redrawn, directories that fail their check
+// set back to the start directory, the file and report names derived again, and nothing
+// verified yet.
+void startDialog(Session& s) {
     common::Configuration& cfg = s.cfg;
     WorkbenchState& st = s.st;
     redrawScreen(s);
@@ -245,7 +250,14 @@ void collectCommand(Session& s) {
     st.reportExists = false;
     st.fileError.clear();
     st.appendReport = false;
+}
 
+}  // namespace
+
+void collectCommand(Session& s) {
+    common::Configuration& cfg = s.cfg;
+    WorkbenchState& st = s.st;
+    startDialog(s);
     for (;;) {
         const int pc = st.pendingCommand;
         const bool checkOrAnalyze = pc == command::Check || pc == command::Analyze;
