@@ -150,6 +150,18 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
+// The routine of an earlier installation that an upper-case line opens, or nullptr.
+const char* oldRoutineOpenedBy(const std::string& u) {
+    if (contains(u, "(DEFUN C:MIRN (")) return "C:MIRN";
+    if (contains(u, "(DEFUN C:MNLOAD (")) return "C:MNLOAD";
+    return nullptr;
+}
+
+// A line an earlier installation wrote outside its routines (upper case).
+bool isOldSettingLine(const std::string& u) {
+    return contains(u, ";MIRN ") || contains(u, "(SETQ XMOUSE ") || contains(u, "(SETQ MIRND ");
+}
+
 int writeBlock(DosFile& out, const std::vector<std::string>& block) {
     if (writeLine(out, kBeginMarker) != dosError::Ok) return 35;
     for (const std::string& line : block)
@@ -369,10 +381,7 @@ FileOutcome editAcadLsp(std::string_view dir, const std::vector<std::string>& bl
         }
         if (removeOld) {
             const std::string u = plat::upCase(plat::trimLeading(line));
-            const char* routine = contains(u, "(DEFUN C:MIRN (")     ? "C:MIRN"
-                                  : contains(u, "(DEFUN C:MNLOAD (") ? "C:MNLOAD"
-                                                                     : nullptr;
-            if (routine) {
+            if (const char* routine = oldRoutineOpenedBy(u)) {
                 const RoutineEnd end = skipRoutine(reader, line);
                 if (end == RoutineEnd::Unbalanced) return fail(0, routine);
                 if (end == RoutineEnd::Error) return fail(29);
@@ -380,9 +389,7 @@ FileOutcome editAcadLsp(std::string_view dir, const std::vector<std::string>& bl
                 markInLine = end == RoutineEnd::Mark;
                 continue;
             }
-            if (contains(u, ";MIRN ") || contains(u, "(SETQ XMOUSE ") ||
-                contains(u, "(SETQ MIRND "))
-                continue;
+            if (isOldSettingLine(u)) continue;
         }
         if (writeLine(out, line) != dosError::Ok) return fail(30);
         anyCopied = true;
