@@ -600,6 +600,15 @@ int entryNamed(const EntryList& list, SortMethod order, const std::string& name)
     return 0;
 }
 
+// The entry to start on: the last file named, when the list shows its directory; else 0.
+int lastFileEntry(const Session& s, const std::string& directory, const EntryList& list) {
+    std::string wanted = lowerCase(plat::justFileName(s.cfg.lastFile));
+    if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
+    if (wanted.empty() || plat::upCase(directory) != plat::upCase(s.cfg.sourceDirectory))
+        return 0;
+    return entryNamed(list, s.cfg.currentSortOrder, wanted);
+}
+
 // The list block, sized by what the host says is free; false, said on the screen, when too
 // little is.
 bool reserveList(EntryList& list) {
@@ -620,11 +629,6 @@ bool pickFile(Session& s, const std::string& directory, std::string& result, int
     EntryList list;   // given back on every return
     if (!reserveList(list)) return false;
 
-    std::string wanted = lowerCase(plat::justFileName(s.cfg.lastFile));
-    if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
-    const bool startOnName =
-        !wanted.empty() && plat::upCase(directory) == plat::upCase(s.cfg.sourceDirectory);
-
     if (readDirectory(s, directory, list) == ListResult::Failed) return false;
     if (list.count == 0) {
         pressAnyKey("No matches found in file directory.");
@@ -633,9 +637,7 @@ bool pickFile(Session& s, const std::string& directory, std::string& result, int
 
     Window w(s, directory, list);
     PickView& v = w.view();
-    if (startOnName) {
-        if (const int found = entryNamed(list, s.cfg.currentSortOrder, wanted)) startOnEntry(v, found);
-    }
+    if (const int found = lastFileEntry(s, directory, list)) startOnEntry(v, found);
     screen().setCursorShape(plat::kCursorHidden);
     w.draw();
 
