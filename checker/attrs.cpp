@@ -15,7 +15,7 @@ uint8_t CheckerAttrs::nestingColour(long long level) const {
     return nesting[i];
 }
 
-CheckerAttrs MakeAttrs(bool monochrome, bool resistor) {
+CheckerAttrs makeAttrs(bool monochrome, bool resistor) {
     CheckerAttrs a{};
     if (monochrome) {
         a.background = 0x07; a.row2 = 0x07; a.status = 0x70; a.highlight = 0x70;
@@ -35,7 +35,7 @@ CheckerAttrs MakeAttrs(bool monochrome, bool resistor) {
     return a;
 }
 
-bool UseMonochrome(bool monoOption, int videoMode) {
+bool useMonochrome(bool monoOption, int videoMode) {
     return monoOption || (videoMode != 1 && videoMode != 3);
 }
 

@@ -16,9 +16,9 @@ struct CheckerAttrs {
     uint8_t nestingColour(long long level) const;
 };
 
-CheckerAttrs MakeAttrs(bool monochrome, bool resistor);
+CheckerAttrs makeAttrs(bool monochrome, bool resistor);
 
 // The monochrome set is used when asked for, or when the video mode is neither 1 nor 3.
-bool UseMonochrome(bool monoOption, int videoMode);
+bool useMonochrome(bool monoOption, int videoMode);
 
 }  // namespace mirnck

@@ -22,7 +22,7 @@ constexpr int kLegendColumn = 71;   // status texts end before the legend
 constexpr int kGotoColumn = 21;
 
 // Cuts a text with markers to n visible columns.
-std::string CutFlex(const std::string& text, int n) {
+std::string cutFlex(const std::string& text, int n) {
     std::string out;
     int visible = 0;
     for (char c : text) {
@@ -39,18 +39,18 @@ std::string CutFlex(const std::string& text, int n) {
 BrowseView::BrowseView(plat::Screen& screen, const RowTable& table, const CheckerAttrs& attrs,
                        bool monochrome)
     : screen_(screen), table_(table), attrs_(attrs), monochrome_(monochrome),
-      pageRows_(screen.rows() - 1), numberWidth_(NumberWidth(table.lineCount)) {}
+      pageRows_(screen.rows() - 1), numberWidth_(numberWidth(table.lineCount)) {}
 
 uint32_t BrowseView::currentLine() const {
     if (currentRow_ == 0) return 1;   // nothing loaded (a file of Ctrl-Z only)
     return table_.row(currentRow_).lineNumber;
 }
 
-uint8_t BrowseView::DepthAttr(const ScanState& s, long long level) const {
+uint8_t BrowseView::depthAttr(const ScanState& s, long long level) const {
     return s.unbalanced ? attrs_.unbalanced : attrs_.nestingColour(level);
 }
 
-size_t BrowseView::Prepare(long long firstToDraw) {
+size_t BrowseView::prepare(long long firstToDraw) {
     const long long last = static_cast<long long>(table_.lastRow());
     if (firstToDraw > last) firstToDraw = last;
     if (firstToDraw < 2) {
@@ -61,7 +61,7 @@ size_t BrowseView::Prepare(long long firstToDraw) {
     return static_cast<size_t>(firstToDraw);
 }
 
-void BrowseView::DrawRow(size_t index, int r) {
+void BrowseView::drawRow(size_t index, int r) {
     const DisplayRow& row = table_.row(index);
     const int cols = screen_.cols();
     const bool continuation = index > 1 && table_.row(index - 1).lineNumber == row.lineNumber;
@@ -95,8 +95,8 @@ void BrowseView::DrawRow(size_t index, int r) {
         switch (ScanChar(work_, first)) {
         case CharKind::Comment: attr = attrs_.comment; break;
         case CharKind::String: attr = attrs_.string; break;
-        case CharKind::Open: attr = DepthAttr(work_, work_.depth()); break;
-        case CharKind::Close: attr = DepthAttr(work_, work_.depth() + 1); break;
+        case CharKind::Open: attr = depthAttr(work_, work_.depth()); break;
+        case CharKind::Close: attr = depthAttr(work_, work_.depth() + 1); break;
         case CharKind::Text: break;
         }
         if (screen_.inside(r, col)) screen_.at(r, col) = plat::textCell(u, attr);
@@ -105,10 +105,10 @@ void BrowseView::DrawRow(size_t index, int r) {
     if (col <= cols) screen_.fill(r, col, r, cols, 0xB0, attrs_.fill);
 }
 
-void BrowseView::DrawPage(size_t first) {
+void BrowseView::drawPage(size_t first) {
     const size_t last = table_.lastRow();
     int drawn = 0;
-    for (size_t i = first; drawn < pageRows_ && i <= last && last > 0; ++i) DrawRow(i, ++drawn);
+    for (size_t i = first; drawn < pageRows_ && i <= last && last > 0; ++i) drawRow(i, ++drawn);
     topRow_ = first;
     currentRow_ = drawn > 0 ? first + static_cast<size_t>(drawn) - 1 : 0;
     if (drawn < pageRows_) screen_.fill(drawn + 1, 1, pageRows_, screen_.cols(), 0xB0, attrs_.fill);
@@ -116,23 +116,23 @@ void BrowseView::DrawPage(size_t first) {
     work_ = table_.stateAfter(currentRow_);
 }
 
-void BrowseView::ScrollInTop(size_t first) {
+void BrowseView::scrollInTop(size_t first) {
     screen_.scrollDown(1, 1, pageRows_, screen_.cols(), 1, attrs_.fill);
-    DrawRow(first, 1);
+    drawRow(first, 1);
     topRow_ = first;
     currentRow_ = std::min(first + static_cast<size_t>(pageRows_) - 1, table_.lastRow());
     work_ = table_.stateAfter(currentRow_);
 }
 
-void BrowseView::ScrollInBottom(size_t first) {
+void BrowseView::scrollInBottom(size_t first) {
     screen_.scrollUp(1, 1, pageRows_, screen_.cols(), 1, attrs_.fill);
-    DrawRow(first, pageRows_);
+    drawRow(first, pageRows_);
     currentRow_ = first;
     topRow_ = first >= static_cast<size_t>(pageRows_) ? first - static_cast<size_t>(pageRows_) + 1 : 1;
     work_ = table_.stateAfter(currentRow_);
 }
 
-void BrowseView::DrawLegend() {
+void BrowseView::drawLegend() {
     const int row = statusRow();
     if (monochrome_) {
         screen_.fill(row, kLegendColumn, row, screen_.cols(), ' ', attrs_.status);
@@ -144,7 +144,7 @@ void BrowseView::DrawLegend() {
     }
 }
 
-void BrowseView::ShowStatus(bool secondHint) {
+void BrowseView::showStatus(bool secondHint) {
     const int row = statusRow();
     const std::string counter =
         plat::padRight(" Open parentheses:" + std::to_string(work_.depth()), 20);
@@ -152,10 +152,10 @@ void BrowseView::ShowStatus(bool secondHint) {
     // A counter wider than its 20 columns pushes the hint right; the hint never covers the legend.
     const int col = std::max(21, static_cast<int>(counter.size()) + 1);
     const std::string& hint = secondHint ? kHint2 : kHint1;
-    screen_.writeFlex(row, col, CutFlex(hint, std::max(0, kLegendColumn - col)), StatusFlex(attrs_));
+    screen_.writeFlex(row, col, cutFlex(hint, std::max(0, kLegendColumn - col)), statusFlex(attrs_));
 }
 
-long long BrowseView::FirstForLine(long long line) const {
+long long BrowseView::firstForLine(long long line) const {
     if (table_.lastRow() == 0) return 1;
     line = std::clamp<long long>(line, 1, table_.lineCount);
     const size_t row = table_.firstRowOfLine(static_cast<uint32_t>(line));
@@ -168,50 +168,50 @@ Browser::Browser(plat::Terminal& terminal, const RowTable& table, const CheckerO
       view_(terminal.screen(), table, attrs, monochrome), monochrome_(monochrome),
       handoffPath_(std::move(handoffPath)) {}
 
-void Browser::Run() {
+void Browser::run() {
     plat::Screen& screen = terminal_.screen();
     const int mode = terminal_.videoMode();
     if (options_.lineMode && (mode == 1 || mode == 3) && terminal_.lineModeAvailable())
         lineModeOn_ = terminal_.setLineMode(true);
-    view_.SetPageRows(screen.rows() - 1);
+    view_.setPageRows(screen.rows() - 1);
     screen.setCursorShape(plat::kCursorHidden);
     screen.resetWindow();
     screen.clear(0x07);
-    view_.DrawLegend();
+    view_.drawLegend();
 
     long long first = 1;
     long long line = 0;
-    if (ConsumeHandoffFile(handoffPath_, line) && line >= 1) first = view_.FirstForLine(line);
+    if (consumeHandoffFile(handoffPath_, line) && line >= 1) first = view_.firstForLine(line);
 
     Move move = Move::Page;
     for (;;) {
-        const size_t f = view_.Prepare(first);
-        if (table_.lastRow() == 0 || move == Move::Page) view_.DrawPage(f);
-        else if (move == Move::ScrollUp) view_.ScrollInTop(f);
-        else view_.ScrollInBottom(f);
-        view_.ShowStatus(false);
-        HandleKeys(first, move);
+        const size_t f = view_.prepare(first);
+        if (table_.lastRow() == 0 || move == Move::Page) view_.drawPage(f);
+        else if (move == Move::ScrollUp) view_.scrollInTop(f);
+        else view_.scrollInBottom(f);
+        view_.showStatus(false);
+        handleKeys(first, move);
     }
 }
 
-void Browser::HandleKeys(long long& first, Move& move) {
+void Browser::handleKeys(long long& first, Move& move) {
     for (;;) {
-        const CheckerKey key = MapKey(terminal_.readKey());
+        const CheckerKey key = mapKey(terminal_.readKey());
         if (key.ch == 'G') {
-            if (GotoPrompt(first)) {
+            if (gotoPrompt(first)) {
                 move = Move::Page;
                 return;
             }
-            view_.ShowStatus(true);
+            view_.showStatus(true);
             continue;
         }
-        if (key.ch == 'A' || key.code == code::Esc) Leave(255);
+        if (key.ch == 'A' || key.code == code::Esc) leave(255);
         const size_t last = table_.lastRow();
         const size_t current = view_.currentRow();
         const bool atEnd = current == last;
         switch (key.code) {
         case code::F8:
-            if (WriteHandoffFile(handoffPath_, view_.currentLine())) {
+            if (writeHandoffFile(handoffPath_, view_.currentLine())) {
                 plat::Screen& screen = terminal_.screen();
                 screen.clear(0x07);
                 if (lineModeOn_) terminal_.setLineMode(false);
@@ -262,7 +262,7 @@ void Browser::HandleKeys(long long& first, Move& move) {
     }
 }
 
-bool Browser::GotoPrompt(long long& first) {
+bool Browser::gotoPrompt(long long& first) {
     plat::Screen& screen = terminal_.screen();
     const int row = view_.statusRow();
     screen.writeText(row, 1, plat::padRight(" Go to line number:", static_cast<size_t>(screen.cols() - 10)),
@@ -275,19 +275,19 @@ bool Browser::GotoPrompt(long long& first) {
         if (!field.insert) screen.setCursorShape(plat::kCursorNormal);
         else if (monochrome_) screen.setCursorShape(plat::CursorShape{8, 13, false});
         else screen.setCursorShape(plat::kCursorHalfBlock);
-        const GotoField::Result result = field.Apply(MapKey(terminal_.readKey()));
+        const GotoField::Result result = field.apply(mapKey(terminal_.readKey()));
         insertMode_ = field.insert;
         if (result == GotoField::Result::Continue) continue;
         screen.setCursorShape(plat::kCursorHidden);
         if (result == GotoField::Result::Cancel) return false;
-        const long long line = GotoValue(field.text);
+        const long long line = gotoValue(field.text);
         if (line < 1 || table_.lastRow() == 0) return false;
-        first = view_.FirstForLine(line);
+        first = view_.firstForLine(line);
         return true;
     }
 }
 
-void Browser::Leave(int exitCode) {
+void Browser::leave(int exitCode) {
     plat::Screen& screen = terminal_.screen();
     if (lineModeOn_) terminal_.setLineMode(false);
     screen.setCursor(1, 1);

@@ -20,25 +20,25 @@ public:
                bool monochrome);
 
     int pageRows() const { return pageRows_; }
-    void SetPageRows(int rows) { pageRows_ = rows; }
+    void setPageRows(int rows) { pageRows_ = rows; }
     size_t topRow() const { return topRow_; }
     size_t currentRow() const { return currentRow_; }
     uint32_t currentLine() const;
     const ScanState& work() const { return work_; }
 
     // Clamps the first row to draw and loads the working state from the row before it.
-    size_t Prepare(long long firstToDraw);
+    size_t prepare(long long firstToDraw);
     // Draws a full page from the first row (after Prepare).
-    void DrawPage(size_t first);
+    void drawPage(size_t first);
     // One-row scrolls (after Prepare with the row to bring in).
-    void ScrollInTop(size_t first);
-    void ScrollInBottom(size_t first);
+    void scrollInTop(size_t first);
+    void scrollInBottom(size_t first);
 
-    void DrawLegend();
+    void drawLegend();
     // Depth counter and hint (the first hint, or the second after a cancelled Go-to).
-    void ShowStatus(bool secondHint);
+    void showStatus(bool secondHint);
     // The first row to draw that puts a line's first row on the bottom text row.
-    long long FirstForLine(long long line) const;
+    long long firstForLine(long long line) const;
 
     int statusRow() const { return screen_.rows(); }
 
@@ -52,8 +52,8 @@ private:
     size_t topRow_ = 1, currentRow_ = 0;
     ScanState work_;
 
-    void DrawRow(size_t index, int screenRow);
-    uint8_t DepthAttr(const ScanState& s, long long level) const;
+    void drawRow(size_t index, int screenRow);
+    uint8_t depthAttr(const ScanState& s, long long level) const;
 };
 
 // The interactive part; ends the program (exit 254 after a hand-off, 255 on leaving).
@@ -61,7 +61,7 @@ class Browser {
 public:
     Browser(plat::Terminal& terminal, const RowTable& table, const CheckerOptions& options,
             const CheckerAttrs& attrs, bool monochrome, std::string handoffPath);
-    [[noreturn]] void Run();
+    [[noreturn]] void run();
 
 private:
     enum class Move { Page, ScrollUp, ScrollDown };
@@ -76,10 +76,10 @@ private:
     bool insertMode_ = false;
 
     // Handles keys until one asks for a redraw; sets the first row to draw and the move.
-    void HandleKeys(long long& first, Move& move);
+    void handleKeys(long long& first, Move& move);
     // The Go-to prompt; true with the new first row when a line was accepted.
-    bool GotoPrompt(long long& first);
-    [[noreturn]] void Leave(int exitCode);
+    bool gotoPrompt(long long& first);
+    [[noreturn]] void leave(int exitCode);
 };
 
 }  // namespace mirnck

@@ -4,7 +4,7 @@
 
 namespace mirnck {
 
-GotoField::Result GotoField::Apply(const CheckerKey& key) {
+GotoField::Result GotoField::apply(const CheckerKey& key) {
     const size_t p = static_cast<size_t>(pos);
     if (key.code >= '0' && key.code <= '9') {
         if (pos >= kWidth) return Result::Continue;
@@ -51,7 +51,7 @@ GotoField::Result GotoField::Apply(const CheckerKey& key) {
     return Result::Continue;
 }
 
-long long GotoValue(const std::string& text) {
+long long gotoValue(const std::string& text) {
     const std::string t = plat::trim(text);
     if (t.empty()) return 0;
     long long value = 0;

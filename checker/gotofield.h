@@ -14,10 +14,10 @@ struct GotoField {
 
     enum class Result { Continue, Enter, Cancel };
     // Applies one key. Returns Continue while the prompt stays open.
-    Result Apply(const CheckerKey& key);
+    Result apply(const CheckerKey& key);
 };
 
 // The field's value as a line number: trimmed, decimal, at least 1; 0 when cancelled.
-long long GotoValue(const std::string& text);
+long long gotoValue(const std::string& text);
 
 }  // namespace mirnck

@@ -7,7 +7,7 @@
 
 namespace mirnck {
 
-bool ParseHandoffNumber(std::string_view line, long long& number) {
+bool parseHandoffNumber(std::string_view line, long long& number) {
     size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     bool negative = false;
@@ -26,21 +26,21 @@ bool ParseHandoffNumber(std::string_view line, long long& number) {
     return true;
 }
 
-bool ConsumeHandoffFile(const std::string& path, long long& number) {
+bool consumeHandoffFile(const std::string& path, long long& number) {
     std::string first;
     {
         plat::DosFile file;
         if (file.open(path, plat::DosFile::Mode::Read) != 0) return false;
         plat::LineReader reader(file, 256);
         if (reader.next(first, 4096) != plat::LineReader::Status::Line) return false;
-        if (!ParseHandoffNumber(first, number)) return false;
+        if (!parseHandoffNumber(first, number)) return false;
         file.close();
     }
     plat::eraseFile(path);
     return true;
 }
 
-bool WriteHandoffFile(const std::string& path, uint32_t line) {
+bool writeHandoffFile(const std::string& path, uint32_t line) {
     plat::DosFile file;
     if (file.open(path, plat::DosFile::Mode::Write) != 0) return false;
     if (file.write(std::to_string(line) + "\r\n") != 0) {

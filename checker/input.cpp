@@ -4,7 +4,7 @@
 
 namespace mirnck {
 
-CheckerKey MapKey(plat::KeyWord key) {
+CheckerKey mapKey(plat::KeyWord key) {
     CheckerKey k;
     if (!key.extended()) {
         k.ch = plat::upCase(key.ch);

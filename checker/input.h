@@ -19,6 +19,6 @@ struct CheckerKey {
     int code = 0;
 };
 
-CheckerKey MapKey(plat::KeyWord key);
+CheckerKey mapKey(plat::KeyWord key);
 
 }  // namespace mirnck

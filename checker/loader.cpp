@@ -9,7 +9,7 @@
 
 namespace mirnck {
 
-std::string FailureMessage(LoadFailure failure, int k) {
+std::string failureMessage(LoadFailure failure, int k) {
     const std::string ks = std::to_string(k);
     switch (failure) {
     case LoadFailure::None: return "";
@@ -27,7 +27,7 @@ std::string FailureMessage(LoadFailure failure, int k) {
     return "";
 }
 
-static int Digits(uint64_t n) {
+static int digits(uint64_t n) {
     int d = 1;
     while (n >= 10) {
         n /= 10;
@@ -36,18 +36,18 @@ static int Digits(uint64_t n) {
     return d;
 }
 
-int NumberWidth(uint32_t lineCount) { return std::max(4, Digits(lineCount)); }
+int numberWidth(uint32_t lineCount) { return std::max(4, digits(lineCount)); }
 
-int WrapWidthBase(int screenCols, uint32_t lineCount) {
+int wrapWidthBase(int screenCols, uint32_t lineCount) {
     // A five-digit number still fits: rows end at column 79 with a four-digit column.
-    return screenCols - std::max(0, Digits(lineCount) - 5);
+    return screenCols - std::max(0, digits(lineCount) - 5);
 }
 
 namespace {
 constexpr int64_t kKeyLookBytes = 2048;
 }
 
-LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& table,
+LoadFailure loadSource(const CheckerOptions& options, int screenCols, RowTable& table,
                        const LoadHooks& hooks) {
     plat::SearchRec rec;
     plat::FindState find;
@@ -104,7 +104,7 @@ LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& 
             if (percent != shown && hooks.progress) hooks.progress(percent);
             shown = percent;
         }
-        const int needed = WrapWidthBase(screenCols, table.lineCount);
+        const int needed = wrapWidthBase(screenCols, table.lineCount);
         if (needed >= widthBase) break;
         widthBase = needed;
         if (file.seek(0) != 0) return LoadFailure::ReadError;

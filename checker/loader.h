@@ -15,7 +15,7 @@ enum class LoadFailure {
 };
 
 // The message shown on the bottom row; k is option position 11's number.
-std::string FailureMessage(LoadFailure failure, int k);
+std::string failureMessage(LoadFailure failure, int k);
 
 struct LoadHooks {
     // Called once the file is open, before the first line is read (the loading screen).
@@ -28,16 +28,16 @@ struct LoadHooks {
 };
 
 // Digits the line-number column needs for a file of that many lines (at least 4).
-int NumberWidth(uint32_t lineCount);
+int numberWidth(uint32_t lineCount);
 
 // Screen width that wrapping is measured against for a file of lineCount lines: the screen
 // width, less what a line-number column wider than 5 digits takes, so that no row of a file
 // of 100,000 lines or more runs past the right edge.
-int WrapWidthBase(int screenCols, uint32_t lineCount);
+int wrapWidthBase(int screenCols, uint32_t lineCount);
 
 // Loads the file named by options.sourcePath into table. On failure table holds what was
 // loaded so far.
-LoadFailure LoadSource(const CheckerOptions& options, int screenCols, RowTable& table,
+LoadFailure loadSource(const CheckerOptions& options, int screenCols, RowTable& table,
                        const LoadHooks& hooks);
 
 }  // namespace mirnck

@@ -6,12 +6,12 @@
 
 namespace mirnck {
 
-plat::FlexTable StatusFlex(const CheckerAttrs& attrs) {
+plat::FlexTable statusFlex(const CheckerAttrs& attrs) {
     return plat::FlexTable{attrs.status, attrs.status, attrs.highlight, attrs.status};
 }
 
-void PaintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view fileName) {
-    const plat::FlexTable flex = StatusFlex(attrs);
+void paintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view fileName) {
+    const plat::FlexTable flex = statusFlex(attrs);
     const std::string m(1, kMarker);
     const std::string title = " " + m + std::string(product::kProductLine) + m + "   " +
                               std::string(product::kVersionLine) + "   " + m +
@@ -31,11 +31,11 @@ void PaintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::st
     screen.writeText(11, 26, "Percent read  :   0", attrs.status);
 }
 
-void ShowPercent(plat::Screen& screen, int percent) {
+void showPercent(plat::Screen& screen, int percent) {
     screen.writeKeepAttr(11, 42, plat::longToStringWidth(percent, 3));
 }
 
-int ShowMessage(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view message) {
+int showMessage(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view message) {
     const int row = screen.rows();
     screen.writeText(row, 1, plat::padRight(" " + std::string(message), static_cast<size_t>(screen.cols())),
                      attrs.status);

@@ -11,13 +11,13 @@ namespace mirnck {
 
 inline constexpr char kMarker = '\x02';   // switches between status and highlight attribute
 
-plat::FlexTable StatusFlex(const CheckerAttrs& attrs);
+plat::FlexTable statusFlex(const CheckerAttrs& attrs);
 
-void PaintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view fileName);
+void paintLoadingScreen(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view fileName);
 // The percentage, right-aligned in 3 columns, keeping the attributes on screen.
-void ShowPercent(plat::Screen& screen, int percent);
+void showPercent(plat::Screen& screen, int percent);
 // A blank and the message, padded to the screen width, on the bottom row. Returns the column
 // just after the message, where the cursor goes.
-int ShowMessage(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view message);
+int showMessage(plat::Screen& screen, const CheckerAttrs& attrs, std::string_view message);
 
 }  // namespace mirnck

@@ -19,10 +19,10 @@
 namespace {
 
 // Every failure ends the same way: the message on the bottom row, a key, exit code 255.
-[[noreturn]] void Fail(plat::Terminal& terminal, const mirnck::CheckerAttrs& attrs,
+[[noreturn]] void fail(plat::Terminal& terminal, const mirnck::CheckerAttrs& attrs,
                        const std::string& message, bool loaded) {
     plat::Screen& screen = terminal.screen();
-    const int col = mirnck::ShowMessage(screen, attrs, message);
+    const int col = mirnck::showMessage(screen, attrs, message);
     screen.setCursor(screen.rows(), col);
     screen.setCursorShape(plat::kCursorNormal);
     terminal.readKey();
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     const std::vector<std::string> args = plat::programArguments(argc, argv);
     mirnck::CheckerOptions options;
-    if (!mirnck::ParseCheckerArgs(args, options)) {
-        const std::string usage = mirnck::UsageText();
+    if (!mirnck::parseCheckerArgs(args, options)) {
+        const std::string usage = mirnck::usageText();
         std::fwrite(usage.data(), 1, usage.size(), stdout);
         return 1;
     }
@@ -49,31 +49,31 @@ int main(int argc, char** argv) {
 
     plat::Terminal& terminal = plat::Terminal::get();
     plat::Screen& screen = terminal.screen();
-    const bool mono = mirnck::UseMonochrome(options.monochrome, terminal.videoMode());
-    const mirnck::CheckerAttrs attrs = mirnck::MakeAttrs(mono, options.resistor);
+    const bool mono = mirnck::useMonochrome(options.monochrome, terminal.videoMode());
+    const mirnck::CheckerAttrs attrs = mirnck::makeAttrs(mono, options.resistor);
     if (options.mouse) terminal.mouseInit();
 
     mirnck::LoadHooks hooks;
     hooks.opened = [&] {
         screen.setCursorShape(plat::kCursorHidden);
-        mirnck::PaintLoadingScreen(screen, attrs, options.sourcePath);
+        mirnck::paintLoadingScreen(screen, attrs, options.sourcePath);
         terminal.update();
     };
     hooks.abortRequested = [&] {
         while (terminal.keyPressed()) {
-            if (mirnck::MapKey(terminal.readKey()).code == mirnck::code::Esc) return true;
+            if (mirnck::mapKey(terminal.readKey()).code == mirnck::code::Esc) return true;
         }
         return false;
     };
     hooks.progress = [&](int percent) {
-        mirnck::ShowPercent(screen, percent);
+        mirnck::showPercent(screen, percent);
         terminal.update();
     };
 
     mirnck::RowTable table;
-    const mirnck::LoadFailure failure = mirnck::LoadSource(options, screen.cols(), table, hooks);
+    const mirnck::LoadFailure failure = mirnck::loadSource(options, screen.cols(), table, hooks);
     if (failure != mirnck::LoadFailure::None) {
-        Fail(terminal, attrs, mirnck::FailureMessage(failure, options.k),
+        fail(terminal, attrs, mirnck::failureMessage(failure, options.k),
              failure == mirnck::LoadFailure::CloseError);
     }
 
@@ -82,5 +82,5 @@ int main(int argc, char** argv) {
     const plat::StateFolder folder = plat::stateDirectory(plat::programDirectory());
     const std::string dir = folder.dir.empty() ? plat::programDirectory() : folder.dir;
     mirnck::Browser browser(terminal, table, options, attrs, mono, dir + mirnck::kHandoffName);
-    browser.Run();
+    browser.run();
 }

@@ -11,7 +11,7 @@ const product::ProgramInfo kProgramInfo{
     "The MIRN parenthesis checker. It is not a stand-alone program: the workbench MIRNWB\n"
     "starts it with the LISP file and its 20-character option string when you check a file.\n"};
 
-bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out) {
+bool parseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out) {
     if (args.size() != 2) return false;
     const std::string& opt = args[1];
     if (opt.size() != 20) return false;
@@ -33,7 +33,7 @@ bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out)
     return true;
 }
 
-std::string UsageText() {
+std::string usageText() {
     return "\n\n" + product::bannerLine() +
            "\nMIRNCK is not a stand-alone program. It must be executed by MIRNWB\n\n";
 }

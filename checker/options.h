@@ -25,10 +25,10 @@ struct CheckerOptions {
 
 // args are the arguments after the program path. False when the argument list is not one the
 // workbench builds.
-bool ParseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out);
+bool parseCheckerArgs(const std::vector<std::string>& args, CheckerOptions& out);
 
 // The console lines of the usage error.
-std::string UsageText();
+std::string usageText();
 
 // What --help says.
 extern const product::ProgramInfo kProgramInfo;

@@ -66,58 +66,80 @@ char tabCharacter(int16_t tabExpansion) {
     return (c == '\r' || c == '\n' || c == '\x1a') ? '?' : c;
 }
 
+// "/A" lines: the numbers of the report layout and the mouse position.
+void applyNumberLine(Configuration& cfg, std::string_view line) {
+    uint16_t v;
+    if (line.size() < 4 || !numberFrom(line, v)) return;
+    const auto n16 = static_cast<int16_t>(v);
+    switch (line[2]) {
+    case 'E': cfg.tabExpansion = n16; break;
+    case 'W': cfg.pageWidth = n16; break;
+    case 'L': cfg.pageLength = n16; break;
+    case 'M': cfg.leftMargin = n16; break;
+    case 'R': cfg.rightMargin = n16; break;
+    case 'T': cfg.topMargin = n16; break;
+    case 'B': cfg.bottomMargin = n16; break;
+    case 'K': cfg.readBufferSize = n16; break;
+    case 'X': cfg.mouseColumn = static_cast<uint8_t>(v); break;
+    case 'Y': cfg.mouseRow = static_cast<uint8_t>(v); break;
+    default: break;
+    }
+}
+
+// "/2" lines: switches that are on when present, and the sort order.
+void applyOnLine(Configuration& cfg, std::string_view line, char k2) {
+    switch (k2) {
+    case 'B': cfg.browseTwoFiles = true; break;
+    case 'E': cfg.editTwoFiles = true; break;
+    case 'M': cfg.useMouse = true; break;
+    case 'V': cfg.lineMode4350 = true; break;
+    case 'C': cfg.resistorColors = true; break;
+    case 'S':
+        if (line.size() >= 4) {
+            cfg.sortMethod = line[3] == 'T'   ? SortMethod::ByTime
+                             : line[3] == 'S' ? SortMethod::BySize
+                                              : SortMethod::ByName;
+            cfg.currentSortOrder = cfg.sortMethod;
+        }
+        break;
+    default: break;
+    }
+}
+
+// "/N" lines: report sections that are off when present, form feeds, page breaks, swapping.
+void applyOffLine(Configuration& cfg, std::string_view line, char k2) {
+    const bool hasValue = line.size() >= 4;
+    switch (k2) {
+    case 'A': cfg.asciiLines = false; break;
+    case 'P': cfg.programListing = false; break;
+    case 'H': cfg.fileHierarchy = false; break;
+    case 'C': cfg.callHierarchy = false; break;
+    case 'X': cfg.xrefFunctions = false; break;
+    case 'S': cfg.xrefSymbols = false; break;
+    case 'F': cfg.hardFormFeeds = true; break;
+    case 'N':
+        if (hasValue) cfg.pageBreaks = line[3];
+        break;
+    case 'E':
+        if (hasValue) cfg.swapTo = line[3];
+        break;
+    default: break;
+    }
+}
+
 void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbenchValues) {
     if (line.size() < 2 || line[0] != '/') return;
     const char k1 = line[1];
     const char k2 = line.size() >= 3 ? line[2] : '\0';
     const size_t len = line.size();
-
-    auto number16 = [&](int16_t& field) {
-        uint16_t v;
-        if (len >= 4 && numberFrom(line, v)) field = static_cast<int16_t>(v);
-    };
-    auto number8 = [&](uint8_t& field) {
-        uint16_t v;
-        if (len >= 4 && numberFrom(line, v)) field = static_cast<uint8_t>(v);
-    };
     auto workbenchText = [&](std::string& field, size_t limit) {
         if (len >= 3 && loadWorkbenchValues) field = textFrom(line, 3, limit);
     };
 
     switch (k1) {
-    case 'A':
-        switch (k2) {
-        case 'E': number16(cfg.tabExpansion); break;
-        case 'W': number16(cfg.pageWidth); break;
-        case 'L': number16(cfg.pageLength); break;
-        case 'M': number16(cfg.leftMargin); break;
-        case 'R': number16(cfg.rightMargin); break;
-        case 'T': number16(cfg.topMargin); break;
-        case 'B': number16(cfg.bottomMargin); break;
-        case 'K': number16(cfg.readBufferSize); break;
-        case 'X': number8(cfg.mouseColumn); break;
-        case 'Y': number8(cfg.mouseRow); break;
-        default: break;
-        }
-        break;
-    case '2':
-        switch (k2) {
-        case 'B': cfg.browseTwoFiles = true; break;
-        case 'E': cfg.editTwoFiles = true; break;
-        case 'M': cfg.useMouse = true; break;
-        case 'V': cfg.lineMode4350 = true; break;
-        case 'C': cfg.resistorColors = true; break;
-        case 'S':
-            if (len >= 4) {
-                cfg.sortMethod = line[3] == 'T'   ? SortMethod::ByTime
-                                 : line[3] == 'S' ? SortMethod::BySize
-                                                  : SortMethod::ByName;
-                cfg.currentSortOrder = cfg.sortMethod;
-            }
-            break;
-        default: break;
-        }
-        break;
+    case 'A': applyNumberLine(cfg, line); break;
+    case '2': applyOnLine(cfg, line, k2); break;
+    case 'N': applyOffLine(cfg, line, k2); break;
     case 'C': cfg.monoColors = true; break;
     case 'D': cfg.doubleSpace = true; break;
     case 'E':
@@ -134,24 +156,6 @@ void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbench
         if (k2 == 'R') cfg.xrefReserved = true;
         else if (k2 == 'P') cfg.pauseAnalyzer = true;
         break;
-    case 'N':
-        switch (k2) {
-        case 'A': cfg.asciiLines = false; break;
-        case 'P': cfg.programListing = false; break;
-        case 'H': cfg.fileHierarchy = false; break;
-        case 'C': cfg.callHierarchy = false; break;
-        case 'X': cfg.xrefFunctions = false; break;
-        case 'S': cfg.xrefSymbols = false; break;
-        case 'F': cfg.hardFormFeeds = true; break;
-        case 'N':
-            if (len >= 4) cfg.pageBreaks = line[3];
-            break;
-        case 'E':
-            if (len >= 4) cfg.swapTo = line[3];
-            break;
-        default: break;
-        }
-        break;
     case 'S':
         if (k2 == 'P' && len >= 4) cfg.printerSetup = textFrom(line, 4, kTextLength);
         break;
@@ -163,7 +167,7 @@ void applyFileLine(Configuration& cfg, std::string_view line, bool loadWorkbench
             const int slot = k2 - '0';
             UserProgram& p = cfg.userPrograms[slot];
             p.command = textFrom(line, 4, kTextLength);
-            if (slot >= kFirstUserSlot) p.menuName = MenuNameOf(p.command);
+            if (slot >= kFirstUserSlot) p.menuName = menuNameOf(p.command);
         }
         break;
     case 'L':
@@ -188,7 +192,7 @@ void applyArgument(Configuration& cfg, std::string_view arg) {
 
 }  // namespace
 
-void SetDefaults(Configuration& cfg) {
+void setDefaults(Configuration& cfg) {
     // The workbench values are kept: only the fields that have defaults are reset.
     Configuration d;
     cfg.pageWidth = d.pageWidth;
@@ -227,7 +231,7 @@ void SetDefaults(Configuration& cfg) {
     cfg.userPrograms = d.userPrograms;
 }
 
-const std::string& ConfigDirectory() {
+const std::string& configDirectory() {
     if (!g_configDirectorySet) {
         g_configDirectory = plat::programDirectory();
         g_configDirectorySet = true;
@@ -235,15 +239,15 @@ const std::string& ConfigDirectory() {
     return g_configDirectory;
 }
 
-void SetConfigDirectory(std::string_view directory) {
+void setConfigDirectory(std::string_view directory) {
     g_configDirectory = plat::addBackSlash(directory);
     g_configDirectorySet = true;
 }
 
-std::string ConfigFileName() {
-    const plat::StateFolder home = plat::configHome(ConfigDirectory());
+std::string configFileName() {
+    const plat::StateFolder home = plat::configHome(configDirectory());
     // With no usable folder of the user's, the program directory's file is still read.
-    const std::string& dir = home.dir.empty() ? ConfigDirectory() : home.dir;
+    const std::string& dir = home.dir.empty() ? configDirectory() : home.dir;
     return plat::cut(dir + std::string(kConfigName), kConfigNameLength);
 }
 
@@ -251,24 +255,24 @@ namespace {
 
 // The first time a user's own MIRN.CFG is used, it starts as a copy of the program's.
 void seedUserConfiguration(const std::string& target) {
-    const std::string shipped = ConfigDirectory() + std::string(kConfigName);
+    const std::string shipped = configDirectory() + std::string(kConfigName);
     if (plat::sameFile(target, shipped) || plat::nameTaken(target)) return;
     if (plat::fileExists(shipped)) plat::copyFile(shipped, target);
 }
 
 }  // namespace
 
-void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
-    SetDefaults(cfg);
-    seedUserConfiguration(ConfigFileName());
+void loadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
+    setDefaults(cfg);
+    seedUserConfiguration(configFileName());
     plat::DosFile file;
-    if (file.open(ConfigFileName(), plat::DosFile::Mode::Read) != 0) return;
+    if (file.open(configFileName(), plat::DosFile::Mode::Read) != 0) return;
     plat::LineReader reader(file, 2048);
     std::string line;
     for (;;) {
         const plat::LineReader::Status st = reader.next(line);
         if (st == plat::LineReader::Status::Line) {
-            ApplyOptionLine(cfg, line, true, loadWorkbenchValues);
+            applyOptionLine(cfg, line, true, loadWorkbenchValues);
         } else if (st != plat::LineReader::Status::TooLong) {
             break;   // end of file, or a read error (ignored, as a missing file is)
         }
@@ -276,13 +280,13 @@ void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues) {
     file.close();
 }
 
-void ApplyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
+void applyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
                      bool loadWorkbenchValues) {
     if (fromFile) applyFileLine(cfg, text, loadWorkbenchValues);
     else applyArgument(cfg, text);
 }
 
-std::string MenuNameOf(std::string_view command) {
+std::string menuNameOf(std::string_view command) {
     std::string_view word = command.substr(0, command.find(' '));
     // "\" and ":" end a path part; '/' only in a host path (/usr/bin/x, ~/bin/x, ./x), since
     // in a DOS word it may start a switch of the command.
@@ -297,12 +301,12 @@ std::string MenuNameOf(std::string_view command) {
     return name;
 }
 
-void DeriveMenuNames(Configuration& cfg) {
+void deriveMenuNames(Configuration& cfg) {
     for (int slot = kFirstUserSlot; slot < kUserProgramCount; ++slot)
-        cfg.userPrograms[slot].menuName = MenuNameOf(cfg.userPrograms[slot].command);
+        cfg.userPrograms[slot].menuName = menuNameOf(cfg.userPrograms[slot].command);
 }
 
-std::vector<std::string> ConfigurationLines(const Configuration& cfg, const SaveContext& ctx) {
+std::vector<std::string> configurationLines(const Configuration& cfg, const SaveContext& ctx) {
     using plat::longToString;
     std::vector<std::string> out;
     out.push_back("/AE" + longToString(cfg.tabExpansion));
@@ -355,8 +359,8 @@ std::vector<std::string> ConfigurationLines(const Configuration& cfg, const Save
     return out;
 }
 
-bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
-    const std::string target = ConfigFileName();
+bool saveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
+    const std::string target = configFileName();
     // The new file is written beside MIRN.CFG and replaces it only when complete; on any
     // failure (and on the way out of a failed run) it is removed, and MIRN.CFG stays as it was.
     plat::DosFile file;
@@ -374,7 +378,7 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
         buffer.clear();
         return rc;
     };
-    for (const std::string& line : ConfigurationLines(cfg, ctx)) {
+    for (const std::string& line : configurationLines(cfg, ctx)) {
         buffer += line;
         buffer += "\r\n";
         if (buffer.size() >= 2048) {
@@ -387,8 +391,8 @@ bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx) {
     return true;
 }
 
-int LastIoError() { return g_lastIoError; }
+int lastIoError() { return g_lastIoError; }
 
-std::string SaveErrorMessage(int code) { return plat::dosErrorText(code); }
+std::string saveErrorMessage(int code) { return plat::dosErrorText(code); }
 
 }  // namespace common

@@ -21,7 +21,7 @@ inline constexpr size_t kTextLength = 255;       // printer strings, commands, a
 inline constexpr size_t kMenuNameLength = 8;
 inline constexpr size_t kPathLength = 56;        // lastFile, destination, directories
 inline constexpr size_t kMaskLength = 13;
-inline constexpr size_t kConfigNameLength = 80;  // ConfigDirectory + "MIRN.CFG"
+inline constexpr size_t kConfigNameLength = 80;  // configDirectory + "MIRN.CFG"
 
 // Slot 0 the browser (F7), slot 1 the editor (F8), slots 2..9 the user programs (Ctrl-F1..F8).
 inline constexpr int kUserProgramCount = 10;
@@ -80,7 +80,7 @@ struct Configuration {
 
     std::array<UserProgram, kUserProgramCount> userPrograms;
 
-    // Workbench values: start values are set by each program's start-up, not by SetDefaults.
+    // Workbench values: start values are set by each program's start-up, not by setDefaults.
     std::string lastFile;
     std::string fileMask = "*.LSP";
     std::string destination = "SCREEN";
@@ -89,40 +89,40 @@ struct Configuration {
     uint8_t mouseColumn = 0;
     uint8_t mouseRow = 0;
 
-    // The workbench's current pick-window order: follows sortMethod whenever SetDefaults runs
+    // The workbench's current pick-window order: follows sortMethod whenever setDefaults runs
     // or a "/2S" line is read. Not stored.
     SortMethod currentSortOrder = SortMethod::ByName;
 };
 
 // Puts every field that has a default to it, currentSortOrder to ByName, and empties all ten
 // user-program slots. The workbench values are left alone.
-void SetDefaults(Configuration& cfg);
+void setDefaults(Configuration& cfg);
 
 // The directory MIRN.CFG lives in: DOS form, ending in "\" or ":" unless empty (the current
 // directory). Starts as the running program's directory.
-const std::string& ConfigDirectory();
+const std::string& configDirectory();
 // Sets it to a directory (DOS form), with a backslash added unless it already ends in "\",
 // "/" or ":"; an empty text means the current directory.
-void SetConfigDirectory(std::string_view directory);
-// ConfigDirectory() + "MIRN.CFG", cut at 80 characters.
-std::string ConfigFileName();
+void setConfigDirectory(std::string_view directory);
+// configDirectory() + "MIRN.CFG", cut at 80 characters.
+std::string configFileName();
 
-// SetDefaults, then every line of MIRN.CFG through ApplyOptionLine(line, true, ...).
+// setDefaults, then every line of MIRN.CFG through applyOptionLine(line, true, ...).
 // A missing or unreadable file leaves the defaults without a message.
-void LoadConfiguration(Configuration& cfg, bool loadWorkbenchValues);
+void loadConfiguration(Configuration& cfg, bool loadWorkbenchValues);
 
 // fromFile: one MIRN.CFG line by the reading rules (unknown or short lines are skipped).
 // Not fromFile: one workbench command-line argument ("+..." ignored; otherwise, while
 // lastFile is empty, an argument of at least 3 characters becomes lastFile, upper-cased,
 // cleaned to 8.3 form and given the extension LSP when it has none).
-void ApplyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
+void applyOptionLine(Configuration& cfg, std::string_view text, bool fromFile,
                      bool loadWorkbenchValues);
 
 // The menu name of a user program: first word, file-name part, no extension, lower case
 // with a capital first letter, at most 8 characters. "C:\UTIL\LIST.COM /S" gives "List".
-std::string MenuNameOf(std::string_view command);
+std::string menuNameOf(std::string_view command);
 // Derives menuName of slots 2..9 from their commands (slots 0 and 1 get none).
-void DeriveMenuNames(Configuration& cfg);
+void deriveMenuNames(Configuration& cfg);
 
 // What a save needs besides the record.
 struct SaveContext {
@@ -140,18 +140,18 @@ struct SaveContext {
 };
 
 // The lines of MIRN.CFG in their order, without line ends.
-std::vector<std::string> ConfigurationLines(const Configuration& cfg, const SaveContext& ctx);
+std::vector<std::string> configurationLines(const Configuration& cfg, const SaveContext& ctx);
 
 // Writes MIRN.CFG. The new text goes to a file beside the old one, which is replaced only when
 // every line was written, flushed and closed; so a failed save leaves the previous MIRN.CFG
-// whole. Returns false on failure with the DOS code in LastIoError().
-bool SaveConfiguration(const Configuration& cfg, const SaveContext& ctx = {});
-int LastIoError();
+// whole. Returns false on failure with the DOS code in lastIoError().
+bool saveConfiguration(const Configuration& cfg, const SaveContext& ctx = {});
+int lastIoError();
 
 // "File Not Found" (2), "Path Not Found" (3), "Access Denied" (5), "Disk Full" (101),
 // "I/O" for any other code.
-std::string SaveErrorMessage(int code);
-// Follows SaveErrorMessage on the prompt row.
+std::string saveErrorMessage(int code);
+// Follows saveErrorMessage on the prompt row.
 inline constexpr std::string_view kSaveErrorTail =
     " error saving configuration file.  Press any key.";
 

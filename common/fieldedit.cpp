@@ -97,7 +97,7 @@ Command readWithPointer() {
     plat::Terminal& t = plat::Terminal::get();
     const bool mouse = t.mouseActive();
     if (mouse) t.mouseShow();
-    const Command c = ReadCommand();
+    const Command c = readCommand();
     if (mouse) t.mouseHide();
     return c;
 }
@@ -155,30 +155,37 @@ struct TextEdit {
     int maxLength;
 };
 
+// A typed character: the first key of a type-over field replaces the rest of the text.
+void typeChar(TextEdit e, char ch, bool typeOverNow) {
+    std::string& v = e.v;
+    int& cur = e.cur;
+    if (typeOverNow) {
+        if (cur - 1 < static_cast<int>(v.size())) v.erase(static_cast<size_t>(cur - 1));
+        v += ch;
+        ++cur;
+        return;
+    }
+    if (cur > e.maxLength) return;
+    if (static_cast<int>(v.size()) < cur - 1) v.resize(static_cast<size_t>(cur - 1), ' ');
+    if (g_insertMode) {
+        if (static_cast<int>(v.size()) >= e.maxLength) v.pop_back();
+        v.insert(static_cast<size_t>(cur - 1), 1, ch);
+    } else if (cur - 1 < static_cast<int>(v.size())) {
+        v[static_cast<size_t>(cur - 1)] = ch;
+    } else {
+        v += ch;
+    }
+    ++cur;
+}
+
 void applyTextKey(TextEdit e, const Command& c, bool typeOverNow) {
+    if (c.code >= 32 && c.code <= 126) {
+        typeChar(e, static_cast<char>(c.ch), typeOverNow);
+        return;
+    }
     std::string& v = e.v;
     int& cur = e.cur;
     const int len = static_cast<int>(v.size());
-    if (c.code >= 32 && c.code <= 126) {
-        const char ch = static_cast<char>(c.ch);
-        if (typeOverNow) {
-            if (cur - 1 < len) v.erase(static_cast<size_t>(cur - 1));
-            v += ch;
-            ++cur;
-        } else if (cur <= e.maxLength) {
-            if (static_cast<int>(v.size()) < cur - 1) v.resize(static_cast<size_t>(cur - 1), ' ');
-            if (g_insertMode) {
-                if (static_cast<int>(v.size()) >= e.maxLength) v.pop_back();
-                v.insert(static_cast<size_t>(cur - 1), 1, ch);
-            } else if (cur - 1 < static_cast<int>(v.size())) {
-                v[static_cast<size_t>(cur - 1)] = ch;
-            } else {
-                v += ch;
-            }
-            ++cur;
-        }
-        return;
-    }
     switch (c.code) {
     case cmd::BkSp:
         if (cur > 1) {
@@ -238,45 +245,94 @@ void applyTextKey(TextEdit e, const Command& c, bool typeOverNow) {
     }
 }
 
+// The next key as a field takes it: a click on the menu bar or the program bar is that
+// bar's command, a right click in a choice field is a Space, letters are upper case unless
+// the field keeps their case, and F-keys are no keys here. A number field swallows the keys
+// it refuses; the key read in their place is taken as it comes.
+Command readFieldKey(const FieldOptions& o, bool choice) {
+    Command c = readWithPointer();
+    if (c.code == cmd::LeftClick && !o.ignoreBarClicks) {
+        int translated = 0;
+        if (c.row == 1) translated = menuBarCommandAt(c.column);
+        else if (c.row == 2 && o.programBar) translated = programBarCommandAt(*o.programBar, c.column);
+        if (translated != 0) c.code = translated;
+    }
+    if (choice && c.code == cmd::RightClick) {
+        c.code = cmd::Blank;
+        c.ch = ' ';
+    }
+    if (!o.keepCase || choice) {
+        c.ch = plat::upCase(c.ch);
+        if (c.code >= 'a' && c.code <= 'z') c.code = c.ch;
+    }
+    if (isFKeyOrCtrlF(c.code)) c.code = 0;
+    if (o.kind == FieldKind::NumberField) {
+        while (!numberFieldTakes(c.code)) c = readWithPointer();
+    }
+    return c;
+}
+
+// A key in a choice field. A click on a word of the hint row chooses it (and never ends the
+// edit by itself); Y and N answer a question. Returns whether an answer was given.
+bool choiceFieldKey(const ChoiceKind& choice, FieldKind kind, Command& c, std::string& w) {
+    if (c.code != cmd::LeftClick || c.row != kHelpRow) {
+        applyChoiceKey(kind, w, c.ch);
+        return c.ch == 'Y' || c.ch == 'N';
+    }
+    bool answered = false;
+    for (int i = 0; i < choice.count; ++i) {
+        const ChoiceWord& word = choice.words[static_cast<size_t>(i)];
+        if (c.column >= word.firstColumn && c.column <= word.lastColumn) {
+            w = std::string(word.word);
+            answered = true;
+        }
+    }
+    c.code = 0;
+    return answered;
+}
+
 }  // namespace
 
-std::string_view FieldHint(FieldKind kind) {
+std::string_view fieldHint(FieldKind kind) {
     const ChoiceKind* k = choiceOf(kind);
     return k ? k->hint : std::string_view{};
 }
 
-int FieldHintColumn(FieldKind kind) {
+int fieldHintColumn(FieldKind kind) {
     const ChoiceKind* k = choiceOf(kind);
     return k ? k->column : 0;
 }
 
-bool InsertMode() { return g_insertMode; }
-void SetInsertMode(bool on) { g_insertMode = on; }
-bool PageOpen() { return g_pageOpen; }
-void SetPageOpen(bool open) { g_pageOpen = open; }
+bool insertMode() { return g_insertMode; }
+void setInsertMode(bool on) { g_insertMode = on; }
+bool pageOpen() { return g_pageOpen; }
+void setPageOpen(bool open) { g_pageOpen = open; }
 
-Command EditField(std::string& value, int column, int row, int displayWidth, int maxLength,
+Command editField(std::string& value, int column, int row, int displayWidth, int maxLength,
                   const FieldOptions& o) {
     plat::Terminal& term = plat::Terminal::get();
     plat::Screen& s = term.screen();
-    const ColourSet& colours = Colours();
+    const ColourSet& colours = common::colours();
     const ChoiceKind* choice = choiceOf(o.kind);
     const bool questionMode = !g_pageOpen;
     maxLength = std::clamp(maxLength, 1, static_cast<int>(kTextLength));
     displayWidth = std::max(displayWidth, 1);
 
-    if (row == PromptRow) s.writeText(row, column, std::string(displayWidth, ' '), colours.windowAttr);
+    if (row == kPromptRow) s.writeText(row, column, std::string(displayWidth, ' '), colours.windowAttr);
     std::string w = plat::cut(value, static_cast<size_t>(maxLength));
     const std::string original = w;
     const int firstCursor = std::clamp(o.startCursor, 1, maxLength);
     int cur = firstCursor;
     int scroll = 0;
     bool firstKey = true;
-    if (choice) s.writeKeepAttr(HelpRow, choice->column, choice->hint);
+    if (choice) s.writeKeepAttr(kHelpRow, choice->column, choice->hint);
 
     const plat::CursorShape halfBlock =
         (term.videoMode() & 0xFF) == 7 ? plat::CursorShape{8, 13, false} : plat::kCursorHalfBlock;
     auto show = [&]() {
+        cur = std::clamp(cur, 1, maxLength);
+        if (scroll + displayWidth < cur) scroll = cur - displayWidth;
+        if (cur < scroll + 1) scroll = cur - 1;
         const std::string visible =
             static_cast<int>(w.size()) > scroll ? w.substr(static_cast<size_t>(scroll)) : "";
         s.writeKeepAttr(row, column, plat::padCut(visible, static_cast<size_t>(displayWidth)));
@@ -286,31 +342,9 @@ Command EditField(std::string& value, int column, int row, int displayWidth, int
 
     Command c;
     for (;;) {
-        cur = std::clamp(cur, 1, maxLength);
-        if (scroll + displayWidth < cur) scroll = cur - displayWidth;
-        if (cur < scroll + 1) scroll = cur - 1;
         show();
 
-        c = readWithPointer();
-        if (c.code == cmd::LeftClick && !o.ignoreBarClicks) {
-            int translated = 0;
-            if (c.row == 1) translated = MenuBarCommandAt(c.column);
-            else if (c.row == 2 && o.programBar) translated = ProgramBarCommandAt(*o.programBar, c.column);
-            if (translated != 0) c.code = translated;
-        }
-        if (choice && c.code == cmd::RightClick) {
-            c.code = cmd::Blank;
-            c.ch = ' ';
-        }
-        if (!o.keepCase || choice) {
-            c.ch = plat::upCase(c.ch);
-            if (c.code >= 'a' && c.code <= 'z') c.code = c.ch;
-        }
-        if (isFKeyOrCtrlF(c.code)) c.code = 0;
-        if (o.kind == FieldKind::NumberField) {
-            // Refused keys are swallowed; the key read in their place is taken as it comes.
-            while (!numberFieldTakes(c.code)) c = readWithPointer();
-        }
+        c = readFieldKey(o, choice != nullptr);
 
         if (c.code == cmd::Esc) {
             if (w == original || !o.escUndoesFirst) break;
@@ -322,19 +356,7 @@ Command EditField(std::string& value, int column, int row, int displayWidth, int
 
         bool answered = false;   // question mode: a YES/NO answer was given
         if (choice) {
-            if (c.code == cmd::LeftClick && c.row == HelpRow) {
-                for (int i = 0; i < choice->count; ++i) {
-                    const ChoiceWord& word = choice->words[static_cast<size_t>(i)];
-                    if (c.column >= word.firstColumn && c.column <= word.lastColumn) {
-                        w = std::string(word.word);
-                        answered = true;
-                    }
-                }
-                c.code = 0;   // a click on the hint row never ends the edit by itself
-            } else {
-                applyChoiceKey(o.kind, w, c.ch);
-                if (c.ch == 'Y' || c.ch == 'N') answered = true;
-            }
+            answered = choiceFieldKey(*choice, o.kind, c, w);
         } else {
             if (c.code == cmd::LeftClick && questionMode) c.code = 0;
             else applyTextKey(TextEdit{w, cur, maxLength}, c, o.typeOver && firstKey);
@@ -352,9 +374,6 @@ Command EditField(std::string& value, int column, int row, int displayWidth, int
     }
 
     if (c.code == cmd::Esc && questionMode && o.kind == FieldKind::YesNoField) w = "NO";
-    cur = std::clamp(cur, 1, maxLength);
-    if (scroll + displayWidth < cur) scroll = cur - displayWidth;
-    if (cur < scroll + 1) scroll = cur - 1;
     show();
     value = plat::trim(w);
     g_insertMode = false;

@@ -21,15 +21,15 @@ enum class FieldKind {
     TextField,        // any printable characters
 };
 
-// The hint of a choice kind on HelpRow and its first column ("" and 0 for text kinds).
-std::string_view FieldHint(FieldKind kind);
-int FieldHintColumn(FieldKind kind);
+// The hint of a choice kind on kHelpRow and its first column ("" and 0 for text kinds).
+std::string_view fieldHint(FieldKind kind);
+int fieldHintColumn(FieldKind kind);
 
 // Program-wide editor state.
-bool InsertMode();                 // false (overwrite) at the start of every field
-void SetInsertMode(bool on);
-bool PageOpen();                   // true: page mode; false: question mode (on PromptRow)
-void SetPageOpen(bool open);
+bool insertMode();                 // false (overwrite) at the start of every field
+void setInsertMode(bool on);
+bool pageOpen();                   // true: page mode; false: question mode (on kPromptRow)
+void setPageOpen(bool open);
 
 struct FieldOptions {
     int startCursor = 1;           // first cursor position, from 1
@@ -47,7 +47,7 @@ struct FieldOptions {
 // Edits value in place at (column, row), showing displayWidth characters of at most
 // maxLength. Returns the command that ended the edit: Enter, F10, Up, PgUp, Down, PgDn, a left
 // click (with its position) or Esc. The value comes back without leading and trailing blanks.
-Command EditField(std::string& value, int column, int row, int displayWidth, int maxLength,
+Command editField(std::string& value, int column, int row, int displayWidth, int maxLength,
                   const FieldOptions& options);
 
 }  // namespace common

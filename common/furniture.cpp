@@ -95,25 +95,25 @@ constexpr std::array<std::string_view, 8> kLogo{{
 
 // ---- Colour sets ----------------------------------------------------------------------------
 
-const ColourSet& ChooseColourSet(bool monoColors, int videoMode) {
+const ColourSet& chooseColourSet(bool monoColors, int videoMode) {
     const int mode = videoMode & 0xFF;
     if (!monoColors && (mode == 1 || mode == 3)) return kColourSet;
     return kMonochromeSet;
 }
 
-void SelectColourSet(bool monoColors) {
-    g_colours = &ChooseColourSet(monoColors, plat::Terminal::get().videoMode());
+void selectColourSet(bool monoColors) {
+    g_colours = &chooseColourSet(monoColors, plat::Terminal::get().videoMode());
 }
 
-const ColourSet& Colours() { return *g_colours; }
-bool MonochromeSetInForce() { return g_colours == &kMonochromeSet; }
+const ColourSet& colours() { return *g_colours; }
+bool monochromeSetInForce() { return g_colours == &kMonochromeSet; }
 
 // ---- Menu bar ---------------------------------------------------------------------------------
 
-void SetMenuBarVariant(MenuBarVariant variant) { g_variant = variant; }
-MenuBarVariant CurrentMenuBarVariant() { return g_variant; }
+void setMenuBarVariant(MenuBarVariant variant) { g_variant = variant; }
+MenuBarVariant currentMenuBarVariant() { return g_variant; }
 
-std::string MenuBarText(MenuBarVariant variant) {
+std::string menuBarText(MenuBarVariant variant) {
     const bool peek = variant == MenuBarVariant::Peek;
     std::string bar = " ";
     for (size_t i = 0; i < kMenuItems.size(); ++i) {
@@ -138,20 +138,20 @@ std::string MenuBarText(MenuBarVariant variant) {
     return bar;
 }
 
-int MenuBarCommandAt(int column) {
+int menuBarCommandAt(int column) {
     for (const MenuItem& item : kMenuItems)
         if (column >= item.firstColumn && column <= item.lastColumn) return item.code;
     return 0;
 }
 
-void DrawMenuBar(bool withProgramBar, Configuration& cfg) {
-    screen().writeFlex(1, 1, MenuBarText(g_variant), Colours().flex());
-    if (withProgramBar) DrawUserProgramBar(cfg);
+void drawMenuBar(bool withProgramBar, Configuration& cfg) {
+    screen().writeFlex(1, 1, menuBarText(g_variant), colours().flex());
+    if (withProgramBar) drawUserProgramBar(cfg);
 }
 
 // ---- User-program bar ---------------------------------------------------------------------
 
-std::string UserProgramBarText(Configuration& cfg) {
+std::string userProgramBarText(Configuration& cfg) {
     std::array<bool, kUserProgramCount> shown{};
     int width = 0, count = 0;
     for (int slot = kFirstUserSlot; slot < kUserProgramCount; ++slot) {
@@ -184,13 +184,13 @@ std::string UserProgramBarText(Configuration& cfg) {
     return plat::padCut(line, kScreenCols);
 }
 
-void DrawUserProgramBar(Configuration& cfg) {
-    const uint8_t normal = Colours().normalAttr;
-    screen().writeText(2, 1, UserProgramBarText(cfg), normal);
-    screen().writeText(PromptRow, 1, std::string(kScreenCols, ' '), normal);
+void drawUserProgramBar(Configuration& cfg) {
+    const uint8_t normal = colours().normalAttr;
+    screen().writeText(2, 1, userProgramBarText(cfg), normal);
+    screen().writeText(kPromptRow, 1, std::string(kScreenCols, ' '), normal);
 }
 
-int ProgramBarCommandAt(const Configuration& cfg, int column) {
+int programBarCommandAt(const Configuration& cfg, int column) {
     for (int slot = kFirstUserSlot; slot < kUserProgramCount; ++slot) {
         const UserProgram& p = cfg.userPrograms[slot];
         if (p.barEnd != 0 && column >= p.barStart && column <= p.barEnd) return 192 + slot;
@@ -200,47 +200,47 @@ int ProgramBarCommandAt(const Configuration& cfg, int column) {
 
 // ---- Banner, windows, help and prompt rows ------------------------------------------------
 
-std::string BannerText() {
+std::string bannerText() {
     return " " + std::string{kTitle} + std::string(kProductLine) + kTitle + "   " +
            std::string(kVersionLine) + "   " + kTitle + std::string(kMakerLine) + kTitle + " ";
 }
 
-void DrawBanner() { screen().writeFlex(1, 1, BannerText(), Colours().flex()); }
+void drawBanner() { screen().writeFlex(1, 1, bannerText(), colours().flex()); }
 
-void DrawWindow(int col1, int row1, int col2, int row2, std::string_view title, bool closeBox) {
-    const ColourSet& c = Colours();
+void drawWindow(int col1, int row1, int col2, int row2, std::string_view title, bool closeBox) {
+    const ColourSet& c = colours();
     screen().frame(col1, row1, col2, row2, c.frameAttr, title, c.titleAttr);
     if (closeBox)
         screen().writeText(row1, col1, std::string(1, static_cast<char>(kCloseBoxChar)),
                            c.windowAttr);
 }
 
-void DrawShadow(int col1, int row1, int col2, int row2) {
-    const uint8_t shadow = Colours().shadowAttr;
+void drawShadow(int col1, int row1, int col2, int row2) {
+    const uint8_t shadow = colours().shadowAttr;
     screen().fillAttr(row1 + 1, col2 + 1, row2, col2 + 1, shadow);
     screen().fillAttr(row2 + 1, col1 + 1, row2 + 1, col2 + 1, shadow);
 }
 
-void ShowHelpLine(std::string_view text) {
-    screen().writeText(HelpRow, 2, plat::padCut(" " + std::string(text), 79),
-                       Colours().normalAttr);
+void showHelpLine(std::string_view text) {
+    screen().writeText(kHelpRow, 2, plat::padCut(" " + std::string(text), 79),
+                       colours().normalAttr);
 }
 
-Command ShowPrompt(std::string_view text, bool wait, uint8_t attr) {
+Command showPrompt(std::string_view text, bool wait, uint8_t attr) {
     const std::string shown = plat::cut(text, 80);
-    screen().writeText(PromptRow, 1, plat::padCut("  " + shown, kScreenCols), attr);
-    screen().setCursor(PromptRow, static_cast<int>(shown.size()) + 3);
+    screen().writeText(kPromptRow, 1, plat::padCut("  " + shown, kScreenCols), attr);
+    screen().setCursor(kPromptRow, static_cast<int>(shown.size()) + 3);
     if (!wait) return {};
     screen().setCursorShape(plat::kCursorNormal);
-    const Command command = ReadCommand();
+    const Command command = readCommand();
     screen().setCursorShape(plat::kCursorHidden);
-    screen().writeText(PromptRow, 1, std::string(kScreenCols, ' '), Colours().normalAttr);
+    screen().writeText(kPromptRow, 1, std::string(kScreenCols, ' '), colours().normalAttr);
     return command;
 }
 
 // ---- Commands ---------------------------------------------------------------------------------
 
-Command TranslateKey(plat::KeyWord key, int column, int row) {
+Command translateKey(plat::KeyWord key, int column, int row) {
     Command c;
     if (key.ch != 0) {
         c.code = key.ch;
@@ -276,38 +276,38 @@ Command TranslateKey(plat::KeyWord key, int column, int row) {
     return c;
 }
 
-Command ReadCommand() {
+Command readCommand() {
     if (g_inputSource) {
         const RawInput in = g_inputSource();
-        return TranslateKey(in.key, in.column, in.row);
+        return translateKey(in.key, in.column, in.row);
     }
     plat::Terminal& t = plat::Terminal::get();
     const plat::KeyWord key = t.readKey();
-    return TranslateKey(key, t.mouseCol(), t.mouseRow());
+    return translateKey(key, t.mouseCol(), t.mouseRow());
 }
 
-void SetInputSource(std::function<RawInput()> source) { g_inputSource = std::move(source); }
+void setInputSource(std::function<RawInput()> source) { g_inputSource = std::move(source); }
 
 // ---- About box and closing screen ---------------------------------------------------------
 
-void ShowAbout(bool asExitScreen) {
+void showAbout(bool asExitScreen) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& s = screen();
-    const ColourSet& c = Colours();
-    DrawBanner();
+    const ColourSet& c = colours();
+    drawBanner();
     s.writeText(2, 1, std::string(kScreenCols, ' '), c.normalAttr);
-    ShowHelpLine("");
+    showHelpLine("");
 
     int base;
     if (!asExitScreen) {
-        DrawWindow(2, 7, 78, 16, kAboutTitle, true);
+        drawWindow(2, 7, 78, 16, kAboutTitle, true);
         s.fill(8, 3, 15, 77, ' ', c.windowAttr);
-        DrawShadow(2, 7, 78, 16);
+        drawShadow(2, 7, 78, 16);
         s.writeText(16, 28, kAboutBottom, c.titleAttr);
         base = 8;
         s.writeText(base, 6, kBlockLeft[0], c.windowAttr);
     } else {
-        DrawWindow(2, 3, 78, 23, kClosingTitle, false);
+        drawWindow(2, 3, 78, 23, kClosingTitle, false);
         s.fill(4, 3, 22, 77, ' ', c.windowAttr);
         s.fillAttr(4, 79, 23, 79, c.shadowAttr);
         for (int i = 0; i < 10; ++i)
@@ -325,13 +325,13 @@ void ShowAbout(bool asExitScreen) {
 
     if (t.mouseActive()) t.mouseShow();
     if (!asExitScreen) {
-        ShowPrompt("Press any key to return.", true, c.windowAttr);
+        showPrompt("Press any key to return.", true, c.windowAttr);
     } else {
-        s.writeText(PromptRow, 1, plat::padCut("  " + std::string(kClosingLine), kScreenCols),
+        s.writeText(kPromptRow, 1, plat::padCut("  " + std::string(kClosingLine), kScreenCols),
                     c.titleAttr);
         t.update();
         t.delay(3000);
-        ShowPrompt("Press any key to continue.", true, c.windowAttr);
+        showPrompt("Press any key to continue.", true, c.windowAttr);
     }
     if (t.mouseActive()) t.mouseHide();
 }

@@ -1,6 +1,6 @@
 // Screen furniture shared by the workbench and setup: colour sets, the menu bar and the
 // user-program bar, the banner, framed windows, the help and prompt rows, the About box and
-// closing screen, and ReadCommand, which turns keys and mouse clicks into command codes.
+// closing screen, and readCommand, which turns keys and mouse clicks into command codes.
 // Everything draws into the program's one screen (plat::Terminal).
 #pragma once
 #include <cstdint>
@@ -15,8 +15,8 @@
 namespace common {
 
 // Fixed rows: 1 menu bar (or banner), 2 user-program bar, 3..21 work area.
-inline constexpr int HelpRow = 22;     // hints and pending messages (23, 24 for extra lines)
-inline constexpr int PromptRow = 25;   // questions and "Press any key" messages
+inline constexpr int kHelpRow = 22;     // hints and pending messages (23, 24 for extra lines)
+inline constexpr int kPromptRow = 25;   // questions and "Press any key" messages
 inline constexpr int kScreenCols = 80;
 
 struct ColourSet {
@@ -42,46 +42,46 @@ inline constexpr ColourSet kColourSet{0x17, 0x07, 0x70, 0x71, 0x30, 0x34,
 
 // The colour set for a video mode: colour when monoColors is off and the mode (low byte) is
 // 1 or 3, else monochrome.
-const ColourSet& ChooseColourSet(bool monoColors, int videoMode);
+const ColourSet& chooseColourSet(bool monoColors, int videoMode);
 // Chooses by the terminal's video mode and makes the choice program-wide.
-void SelectColourSet(bool monoColors);
-// The set in force (the monochrome set until SelectColourSet runs).
-const ColourSet& Colours();
-bool MonochromeSetInForce();
+void selectColourSet(bool monoColors);
+// The set in force (the monochrome set until selectColourSet runs).
+const ColourSet& colours();
+bool monochromeSetInForce();
 
 // Menu-bar variants: Normal (F3 File, F9 Shell) and Peek (F3 Peek, F9 Sort; F1 and F2 dimmed).
 enum class MenuBarVariant { Normal, Peek };
-void SetMenuBarVariant(MenuBarVariant variant);
-MenuBarVariant CurrentMenuBarVariant();
+void setMenuBarVariant(MenuBarVariant variant);
+MenuBarVariant currentMenuBarVariant();
 // The bar as flex text (80 columns once the control codes are taken out).
-std::string MenuBarText(MenuBarVariant variant);
+std::string menuBarText(MenuBarVariant variant);
 // Command code of a left click on row 1 at this column (the F-key of the mouse area), or 0.
-int MenuBarCommandAt(int column);
+int menuBarCommandAt(int column);
 
 // Writes the menu bar variant in force on row 1 and, when asked, the user-program bar on
 // row 2 (which records barStart/barEnd in cfg).
-void DrawMenuBar(bool withProgramBar, Configuration& cfg);
+void drawMenuBar(bool withProgramBar, Configuration& cfg);
 // Row 2: the user programs of slots 2..9 that have a menu name, spread over 80 columns;
-// records barStart/barEnd of every slot (0 when not shown) and blanks PromptRow.
-void DrawUserProgramBar(Configuration& cfg);
+// records barStart/barEnd of every slot (0 when not shown) and blanks kPromptRow.
+void drawUserProgramBar(Configuration& cfg);
 // The bar's 80 characters (and barStart/barEnd), without drawing.
-std::string UserProgramBarText(Configuration& cfg);
+std::string userProgramBarText(Configuration& cfg);
 // Command code (194..201, Ctrl-F1..F8) of a left click on row 2 at this column, or 0.
-int ProgramBarCommandAt(const Configuration& cfg, int column);
+int programBarCommandAt(const Configuration& cfg, int column);
 
 // The product banner as flex text (80 columns), and drawn on row 1.
-std::string BannerText();
-void DrawBanner();
+std::string bannerText();
+void drawBanner();
 
 // A framed window: frame in frameAttr, centred title in titleAttr; with closeBox, character
 // 254 in windowAttr on the top-left corner. The inside is not cleared.
-void DrawWindow(int col1, int row1, int col2, int row2, std::string_view title, bool closeBox);
+void drawWindow(int col1, int row1, int col2, int row2, std::string_view title, bool closeBox);
 // The drop shadow of a window whose frame runs from (col1,row1) to (col2,row2).
-void DrawShadow(int col1, int row1, int col2, int row2);
+void drawShadow(int col1, int row1, int col2, int row2);
 inline constexpr uint8_t kCloseBoxChar = 254;
 
-// A blank and the text, padded to 79 characters, at HelpRow from column 2 in normalAttr.
-void ShowHelpLine(std::string_view text);
+// A blank and the text, padded to 79 characters, at kHelpRow from column 2 in normalAttr.
+void showHelpLine(std::string_view text);
 
 // A command: its code and the character of its key; for clicks (239, 238) the pointer.
 struct Command {
@@ -102,26 +102,26 @@ inline constexpr int CtrlLeft = 215, CtrlRight = 216, CtrlEnd = 217, CtrlHome = 
 inline constexpr int RightClick = 238, LeftClick = 239;
 }  // namespace cmd
 
-// Two blanks and the text (cut at 80), padded to 80, on PromptRow in attr; cursor just after
-// the text. With wait: normal cursor, one ReadCommand, cursor hidden, PromptRow blanked in
+// Two blanks and the text (cut at 80), padded to 80, on kPromptRow in attr; cursor just after
+// the text. With wait: normal cursor, one readCommand, cursor hidden, kPromptRow blanked in
 // normalAttr, and the command read is returned. Without wait it returns a zero command.
-Command ShowPrompt(std::string_view text, bool wait, uint8_t attr);
+Command showPrompt(std::string_view text, bool wait, uint8_t attr);
 
 // Maps one raw key word to a command, using the menu-bar variant in force for Alt-F/Alt-P.
 // column/row are the pointer position for mouse events.
-Command TranslateKey(plat::KeyWord key, int column, int row);
+Command translateKey(plat::KeyWord key, int column, int row);
 // Blocks until a key or mouse event arrives and returns it as a command.
-Command ReadCommand();
+Command readCommand();
 
-// Where ReadCommand takes its keys from: the terminal by default. Tests put a source here.
+// Where readCommand takes its keys from: the terminal by default. Tests put a source here.
 struct RawInput {
     plat::KeyWord key;
     int column = 0;
     int row = 0;
 };
-void SetInputSource(std::function<RawInput()> source);   // empty function: the terminal
+void setInputSource(std::function<RawInput()> source);   // empty function: the terminal
 
 // The About box (false) or the workbench's closing screen (true). Returns after the key.
-void ShowAbout(bool asExitScreen);
+void showAbout(bool asExitScreen);
 
 }  // namespace common

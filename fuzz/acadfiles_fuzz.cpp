@@ -66,8 +66,8 @@ void checkLsp(std::string_view user, bool removeOld, bool earlierBackup,
     const std::string backup = g_folder + "/" + backupName;
     mirnin::IntegrationSettings settings;
     settings.removeOld = removeOld;
-    const std::vector<std::string> block = mirnin::BlockLines(settings, "C:\\MIRN");
-    const mirnin::FileOutcome outcome = mirnin::EditAcadLsp("C:\\ACAD", block, removeOld);
+    const std::vector<std::string> block = mirnin::blockLines(settings, "C:\\MIRN");
+    const mirnin::FileOutcome outcome = mirnin::editAcadLsp("C:\\ACAD", block, removeOld);
     require(outcome.step == 0, "editing ACAD.LSP failed", std::to_string(outcome.step));
     require(readHostFile(backup) == user, "the new ACAD.LSP backup is not the user's file");
     std::set<std::string> expected{name, "ACAD_LSP.OLD"};
@@ -99,14 +99,14 @@ void checkLsp(std::string_view user, bool removeOld, bool earlierBackup,
         return;
     }
     require(isSubsequence(lines, original.lines), "a kept user line of ACAD.LSP changed");
-    const mirnin::FileOutcome again = mirnin::EditAcadLsp("C:\\ACAD", block, true);
+    const mirnin::FileOutcome again = mirnin::editAcadLsp("C:\\ACAD", block, true);
     require(again.ok(), "installing into an installed ACAD.LSP failed");
     require(readHostFile(target) == edited, "installing twice gives another ACAD.LSP");
 }
 
 void checkPgp(std::string_view user, bool earlierBackup, const std::string& name) {
-    const std::string entry = mirnin::PgpEntryLine("C:\\MIRN", 280000);
-    const mirnin::FileOutcome outcome = mirnin::InstallInPgp("C:\\ACAD", entry);
+    const std::string entry = mirnin::pgpEntryLine("C:\\MIRN", 280000);
+    const mirnin::FileOutcome outcome = mirnin::installInPgp("C:\\ACAD", entry);
     require(outcome.ok(), "editing ACAD.PGP failed", std::to_string(outcome.step));
     require(readHostFile(g_folder + "/ACAD_PGP.OLD") == user, "ACAD_PGP.OLD is not the user's file");
     std::set<std::string> expected{name, "ACAD_PGP.OLD"};

@@ -93,7 +93,7 @@ void check(const uint8_t* data, size_t size) {
     const int screenCols = 10 + data[1] % 128;
 
     mirnck::RowTable table;
-    const mirnck::LoadFailure failure = mirnck::LoadSource(options, screenCols, table, {});
+    const mirnck::LoadFailure failure = mirnck::loadSource(options, screenCols, table, {});
     const TextLines text = splitTextLines(bytes);
     const bool tooLong = std::any_of(text.lines.begin(), text.lines.end(), [&](const auto& l) {
         return l.size() > options.lineBufferSize;
@@ -107,7 +107,7 @@ void check(const uint8_t* data, size_t size) {
         return;
     }
     require(failure == mirnck::LoadFailure::None, "loading failed",
-            mirnck::FailureMessage(failure, 1));
+            mirnck::failureMessage(failure, 1));
     checkRows(table, text, plat::chooseEncoding(bytes, plat::SourceText::Auto));
 }
 

@@ -42,13 +42,13 @@ void check(const uint8_t* data, size_t size) {
     in.reportFileName = name;
     // Every alias that puts in a name; the program word is the recorder, read by the shell
     // from the environment as typed text.
-    const wb::ExpandedTemplate exp = wb::ExpandTemplate("\"$MIRN_FUZZ_REC\" ] ; * [", in);
+    const wb::ExpandedTemplate exp = wb::expandTemplate("\"$MIRN_FUZZ_REC\" ] ; * [", in);
     std::string expected;
-    for (const std::string& a : wb::ProgramArguments(exp.words)) expected += a + '\0';
+    for (const std::string& a : wb::programArguments(exp.words)) expected += a + '\0';
     std::remove(g_out.c_str());
     plat::ExecOptions options;
     options.handOverTerminal = false;
-    const std::string line = "cd " + plat::shellQuote(g_work) + " && " + wb::InterpreterLine(exp);
+    const std::string line = "cd " + plat::shellQuote(g_work) + " && " + wb::interpreterLine(exp);
     const plat::ExecResult r = plat::execShell(line, options);
     require(r.result == 0 && r.status == 0, "the shell line failed", line);
     require(readHostFile(g_out) == expected, "a name did not reach the child unchanged", line);

@@ -20,7 +20,7 @@ void prepare() { g_folder = freshFolder("CFG"); }
 
 common::Configuration load() {
     common::Configuration cfg;
-    common::LoadConfiguration(cfg, true);
+    common::loadConfiguration(cfg, true);
     return cfg;
 }
 
@@ -34,7 +34,7 @@ bool holdsCarriageReturn(const std::vector<std::string>& lines) {
 }
 
 void check(const uint8_t* data, size_t size) {
-    common::SetConfigDirectory("C:\\CFG");
+    common::setConfigDirectory("C:\\CFG");
     writeHostFile(g_folder + "/MIRN.CFG",
                   std::string_view(reinterpret_cast<const char*>(data), size));
     const common::Configuration first = load();
@@ -42,14 +42,14 @@ void check(const uint8_t* data, size_t size) {
     ctx.mouseOnAtStart = true;
     ctx.mouseColumn = first.mouseColumn;
     ctx.mouseRow = first.mouseRow;
-    const std::vector<std::string> lines = common::ConfigurationLines(first, ctx);
+    const std::vector<std::string> lines = common::configurationLines(first, ctx);
     if (holdsCarriageReturn(lines)) return;
 
-    require(common::SaveConfiguration(first, ctx), "saving the configuration failed");
+    require(common::saveConfiguration(first, ctx), "saving the configuration failed");
     const TextLines saved = splitTextLines(readHostFile(g_folder + "/MIRN.CFG"));
     require(saved.lines == lines, "the saved file is not the record's lines");
     const common::Configuration second = load();
-    require(common::ConfigurationLines(second, ctx) == lines,
+    require(common::configurationLines(second, ctx) == lines,
             "the configuration read back differs from the one saved");
     for (int slot = 0; slot < common::kUserProgramCount; ++slot)
         require(first.userPrograms[slot].menuName == second.userPrograms[slot].menuName,

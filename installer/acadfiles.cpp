@@ -24,7 +24,7 @@ constexpr std::string_view kLoaderComment =
     ";MNLOAD - loads the file last analyzed by MIRN - Copyright The MIRN Authors";
 
 // 0 when the file exists, 2 when it does not, another code when it cannot be told.
-int Presence(const std::string& path) {
+int presence(const std::string& path) {
     uint8_t attributes = 0;
     const int rc = plat::getFileAttr(path, attributes);
     if (rc == dosError::Ok) return 0;
@@ -33,7 +33,7 @@ int Presence(const std::string& path) {
 
 // The spelling of an existing file as the host has it, when that spelling is a DOS name
 // (so that a rewritten "acad.pgp" keeps its lower-case name); else the DOS name.
-std::string Spelling(const std::string& base, std::string_view name) {
+std::string spelling(const std::string& base, std::string_view name) {
     plat::SearchRec rec;
     plat::FindState state;
     if (plat::findFirst(base + std::string(name), plat::attr::AnyFile & ~plat::attr::Directory,
@@ -45,14 +45,14 @@ std::string Spelling(const std::string& base, std::string_view name) {
 
 // What the user is told after a failed edit of `target`: the file is as it was and, when the
 // backup was made, where the copy of it lies.
-std::vector<std::string> Unchanged(const std::string& target, const std::string& backup = {}) {
+std::vector<std::string> unchanged(const std::string& target, const std::string& backup = {}) {
     std::vector<std::string> lines{" " + target + " is unchanged."};
-    if (!backup.empty() && Presence(backup) == 0)
+    if (!backup.empty() && presence(backup) == 0)
         lines.push_back(" The copy made before editing is " + backup + ".");
     return lines;
 }
 
-std::vector<std::string> NotCreated(const std::string& target) {
+std::vector<std::string> notCreated(const std::string& target) {
     return {" " + target + " was not created."};
 }
 
@@ -95,7 +95,7 @@ private:
 };
 
 // Copies the input from a position to its end, byte for byte.
-bool CopyRest(DosFile& in, int64_t from, DosFile& out) {
+bool copyRest(DosFile& in, int64_t from, DosFile& out) {
     if (in.seek(from) != dosError::Ok) return false;
     char buffer[16384];
     for (;;) {
@@ -107,19 +107,19 @@ bool CopyRest(DosFile& in, int64_t from, DosFile& out) {
 }
 
 // A line that begins with a Ctrl-Z: the DOS end-of-file mark, where a DOS reader stops.
-bool IsEndMark(std::string_view line) { return !line.empty() && line[0] == '\x1a'; }
+bool isEndMark(std::string_view line) { return !line.empty() && line[0] == '\x1a'; }
 
-int CountParens(std::string_view line);
+int countParens(std::string_view line);
 
 enum class RoutineEnd { Closed, Unbalanced, Mark, FileEnd, Error };
 
 // Drops the lines of an old routine, from the one in `line` to the one that closes its DEFUN.
 // A Ctrl-Z that opens a line ends the file for a DOS reader, and the routine with it: the
 // mark is then left in `line`.
-RoutineEnd SkipRoutine(WholeLines& reader, std::string& line) {
+RoutineEnd skipRoutine(WholeLines& reader, std::string& line) {
     int balance = 0;
     for (;;) {
-        balance += CountParens(line);
+        balance += countParens(line);
         if (!line.empty()) {
             if (balance == 0) return RoutineEnd::Closed;
             if (balance < 0) return RoutineEnd::Unbalanced;
@@ -127,17 +127,17 @@ RoutineEnd SkipRoutine(WholeLines& reader, std::string& line) {
         const plat::LineReader::Status status = reader.next(line);
         if (status == plat::LineReader::Status::End) return RoutineEnd::FileEnd;
         if (status == plat::LineReader::Status::Error) return RoutineEnd::Error;
-        if (IsEndMark(line)) return RoutineEnd::Mark;
+        if (isEndMark(line)) return RoutineEnd::Mark;
     }
 }
 
-int WriteLine(DosFile& out, std::string_view line) {
+int writeLine(DosFile& out, std::string_view line) {
     std::string bytes(line);
     bytes += kCrLf;
     return out.write(bytes);
 }
 
-int CountParens(std::string_view line) {
+int countParens(std::string_view line) {
     int balance = 0;
     for (char c : line) {
         if (c == '(') ++balance;
@@ -146,26 +146,38 @@ int CountParens(std::string_view line) {
     return balance;
 }
 
-bool Contains(std::string_view text, std::string_view part) {
+bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-int WriteBlock(DosFile& out, const std::vector<std::string>& block) {
-    if (WriteLine(out, kBeginMarker) != dosError::Ok) return 35;
+// The routine of an earlier installation that an upper-case line opens, or nullptr.
+const char* oldRoutineOpenedBy(const std::string& u) {
+    if (contains(u, "(DEFUN C:MIRN (")) return "C:MIRN";
+    if (contains(u, "(DEFUN C:MNLOAD (")) return "C:MNLOAD";
+    return nullptr;
+}
+
+// A line an earlier installation wrote outside its routines (upper case).
+bool isOldSettingLine(const std::string& u) {
+    return contains(u, ";MIRN ") || contains(u, "(SETQ XMOUSE ") || contains(u, "(SETQ MIRND ");
+}
+
+int writeBlock(DosFile& out, const std::vector<std::string>& block) {
+    if (writeLine(out, kBeginMarker) != dosError::Ok) return 35;
     for (const std::string& line : block)
-        if (WriteLine(out, line) != dosError::Ok) return 35;
-    if (WriteLine(out, kEndMarker) != dosError::Ok) return 35;
+        if (writeLine(out, line) != dosError::Ok) return 35;
+    if (writeLine(out, kEndMarker) != dosError::Ok) return 35;
     return 0;
 }
 
 }  // namespace
 
-std::string PgpEntryLine(std::string_view programDir, long long memoryReserve) {
+std::string pgpEntryLine(std::string_view programDir, long long memoryReserve) {
     return "MIRN!," + plat::addBackSlash(programDir) + "MIRNWB," +
            plat::longToString(memoryReserve) + ",,0";
 }
 
-std::vector<std::string> BlockLines(const IntegrationSettings& settings,
+std::vector<std::string> blockLines(const IntegrationSettings& settings,
                                     std::string_view programDir) {
     std::string slashed = plat::addBackSlash(programDir);
     for (char& c : slashed)
@@ -202,18 +214,18 @@ std::vector<std::string> BlockLines(const IntegrationSettings& settings,
     };
 }
 
-std::string XmScriptText(bool plotterDriver) {
+std::string xmScriptText(bool plotterDriver) {
     std::string text = "MIRN!\r\nplot d\r\n\x03";
     text += plotterDriver ? " MNLOAD" : "MNLOAD";
     text += kCrLf;
     return text;
 }
 
-std::string BatchText(std::string_view programDir) {
+std::string batchText(std::string_view programDir) {
     return "@echo off\r\n" + plat::addBackSlash(programDir) + "MIRNWB %1";
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+std::string joinLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const std::string& line : lines) {
         out += line;
@@ -222,7 +234,7 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string BackupLine(const Backup& backup) {
+std::string backupLine(const Backup& backup) {
     switch (backup.kind) {
     case Backup::Kind::Copy: return " " + backup.path + " holds " + backup.of + " as it was.";
     case Backup::Kind::Moved: return " " + backup.path + " is the earlier " + backup.of + ".";
@@ -230,43 +242,43 @@ std::string BackupLine(const Backup& backup) {
     return {};
 }
 
-std::string FreeBackupName(std::string_view dir, std::string_view stem, bool withOld) {
+std::string freeBackupName(std::string_view dir, std::string_view stem, bool withOld) {
     const std::string base = plat::addBackSlash(dir) + std::string(stem) + ".";
-    if (withOld && Presence(base + "OLD") == dosError::FileNotFound) return base + "OLD";
+    if (withOld && presence(base + "OLD") == dosError::FileNotFound) return base + "OLD";
     for (int n = 0; n <= 998; ++n) {
         const std::string digits = plat::longToString(n);
         const std::string name = base + std::string(3 - digits.size(), '0') + digits;
-        if (Presence(name) == dosError::FileNotFound) return name;
+        if (presence(name) == dosError::FileNotFound) return name;
     }
     return {};
 }
 
-FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
+FileOutcome installInPgp(std::string_view dir, std::string_view entryLine) {
     const std::string base = plat::addBackSlash(dir);
     const std::string old = base + "ACAD_PGP.OLD";
 
     // The earlier backup moves to the first free numbered name.
     std::vector<Backup> backups;
-    const int oldPresent = Presence(old);
+    const int oldPresent = presence(old);
     if (oldPresent == 0) {
-        const std::string numbered = FreeBackupName(dir, "ACAD_PGP", false);
+        const std::string numbered = freeBackupName(dir, "ACAD_PGP", false);
         if (numbered.empty() || plat::renameFile(old, numbered) != dosError::Ok)
-            return {2, {}, Unchanged(base + "ACAD.PGP"), {}};
+            return {2, {}, unchanged(base + "ACAD.PGP"), {}};
         backups.push_back({Backup::Kind::Moved, numbered, "ACAD_PGP.OLD"});
     } else if (oldPresent != dosError::FileNotFound) {
-        return {1, {}, Unchanged(base + "ACAD.PGP"), {}};
+        return {1, {}, unchanged(base + "ACAD.PGP"), {}};
     }
 
     // The new file is written beside the old one and put in its place only when complete, so
     // a failure leaves ACAD.PGP as it was (its new file is removed when `out` goes).
     DosFile out;
-    const int pgpPresent = Presence(base + "ACAD.PGP");
+    const int pgpPresent = presence(base + "ACAD.PGP");
     if (pgpPresent == 0) {
-        const std::string target = base + Spelling(base, "ACAD.PGP");
+        const std::string target = base + spelling(base, "ACAD.PGP");
         // The earlier backup, once moved, is named under the error too.
         const auto fail = [&](int step) {
-            FileOutcome outcome{step, {}, Unchanged(target, old), {}};
-            for (const Backup& moved : backups) outcome.state.push_back(BackupLine(moved));
+            FileOutcome outcome{step, {}, unchanged(target, old), {}};
+            for (const Backup& moved : backups) outcome.state.push_back(backupLine(moved));
             return outcome;
         };
         if (plat::copyFile(target, old) != dosError::Ok) return fail(6);
@@ -282,33 +294,33 @@ FileOutcome InstallInPgp(std::string_view dir, std::string_view entryLine) {
             if (status == plat::LineReader::Status::Error) return fail(10);
             // The entry goes where a DOS reader stops: before a Ctrl-Z that opens a line.
             // From there on the file is kept byte for byte.
-            if (IsEndMark(line)) {
-                if (WriteLine(out, entryLine) != dosError::Ok) return fail(16);
+            if (isEndMark(line)) {
+                if (writeLine(out, entryLine) != dosError::Ok) return fail(16);
                 entryWritten = true;
-                if (!CopyRest(in, reader.markAt(), out)) return fail(11);
+                if (!copyRest(in, reader.markAt(), out)) return fail(11);
                 break;
             }
             if (line.empty()) continue;
             if (plat::upCase(plat::trimLeading(line).substr(0, 5)) == "MIRN!") continue;
-            if (WriteLine(out, line) != dosError::Ok) return fail(11);
+            if (writeLine(out, line) != dosError::Ok) return fail(11);
         }
         if (in.close() != dosError::Ok) return fail(12);
-        if (!entryWritten && WriteLine(out, entryLine) != dosError::Ok) return fail(16);
+        if (!entryWritten && writeLine(out, entryLine) != dosError::Ok) return fail(16);
         if (out.close() != dosError::Ok) return fail(18);
         backups.push_back({Backup::Kind::Copy, old, "ACAD.PGP"});
         return {0, {}, {}, std::move(backups)};
     }
-    if (pgpPresent != dosError::FileNotFound) return {5, {}, Unchanged(base + "ACAD.PGP"), {}};
+    if (pgpPresent != dosError::FileNotFound) return {5, {}, unchanged(base + "ACAD.PGP"), {}};
 
     const std::string target = base + "ACAD.PGP";
     if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
-        return {20, {}, NotCreated(target), {}};
-    if (WriteLine(out, entryLine) != dosError::Ok) return {16, {}, NotCreated(target), {}};
-    if (out.close() != dosError::Ok) return {18, {}, NotCreated(target), {}};
+        return {20, {}, notCreated(target), {}};
+    if (writeLine(out, entryLine) != dosError::Ok) return {16, {}, notCreated(target), {}};
+    if (out.close() != dosError::Ok) return {18, {}, notCreated(target), {}};
     return {0, {}, {}, std::move(backups)};
 }
 
-int TestProtected(std::string_view dir, bool& isProtected) {
+int testProtected(std::string_view dir, bool& isProtected) {
     isProtected = false;
     DosFile in;
     if (in.open(plat::addBackSlash(dir) + "ACAD.LSP", DosFile::Mode::Read) != dosError::Ok)
@@ -323,19 +335,19 @@ int TestProtected(std::string_view dir, bool& isProtected) {
     return 0;
 }
 
-FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& block,
+FileOutcome editAcadLsp(std::string_view dir, const std::vector<std::string>& block,
                         bool removeOld) {
     const std::string base = plat::addBackSlash(dir);
     // Earlier backups stay: this one takes the first free name.
-    const std::string old = FreeBackupName(dir, "ACAD_LSP", true);
-    if (old.empty()) return {4, {}, Unchanged(base + "ACAD.LSP"), {}};
-    if (Presence(base + "ACAD.LSP") != 0) return {22, {}, Unchanged(base + "ACAD.LSP"), {}};
-    const std::string target = base + Spelling(base, "ACAD.LSP");
+    const std::string old = freeBackupName(dir, "ACAD_LSP", true);
+    if (old.empty()) return {4, {}, unchanged(base + "ACAD.LSP"), {}};
+    if (presence(base + "ACAD.LSP") != 0) return {22, {}, unchanged(base + "ACAD.LSP"), {}};
+    const std::string target = base + spelling(base, "ACAD.LSP");
 
     // As for ACAD.PGP: the new file replaces ACAD.LSP only when it is complete.
     DosFile in, out;
     const auto fail = [&](int step, std::string routine = {}) {
-        return FileOutcome{step, std::move(routine), Unchanged(target, old), {}};
+        return FileOutcome{step, std::move(routine), unchanged(target, old), {}};
     };
     if (plat::copyFile(target, old) != dosError::Ok) return fail(23);
     if (in.open(old, DosFile::Mode::Read) != dosError::Ok) return fail(24);
@@ -352,7 +364,7 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     const auto writeBlockHere = [&]() -> int {
         blockWritten = true;
         if (anyCopied && !lastEmpty && out.write(kCrLf) != dosError::Ok) return 35;
-        return WriteBlock(out, block);
+        return writeBlock(out, block);
     };
     bool markInLine = false;   // the line that ended an old routine is the mark
     for (;;) {
@@ -362,29 +374,24 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
             if (status == plat::LineReader::Status::Error) return fail(27);
         }
         markInLine = false;
-        if (IsEndMark(line)) {
+        if (isEndMark(line)) {
             if (int step = writeBlockHere()) return fail(step);
-            if (!CopyRest(in, reader.markAt(), out)) return fail(30);
+            if (!copyRest(in, reader.markAt(), out)) return fail(30);
             break;
         }
         if (removeOld) {
             const std::string u = plat::upCase(plat::trimLeading(line));
-            const char* routine = Contains(u, "(DEFUN C:MIRN (")     ? "C:MIRN"
-                                  : Contains(u, "(DEFUN C:MNLOAD (") ? "C:MNLOAD"
-                                                                     : nullptr;
-            if (routine) {
-                const RoutineEnd end = SkipRoutine(reader, line);
+            if (const char* routine = oldRoutineOpenedBy(u)) {
+                const RoutineEnd end = skipRoutine(reader, line);
                 if (end == RoutineEnd::Unbalanced) return fail(0, routine);
                 if (end == RoutineEnd::Error) return fail(29);
                 if (end == RoutineEnd::FileEnd) break;
                 markInLine = end == RoutineEnd::Mark;
                 continue;
             }
-            if (Contains(u, ";MIRN ") || Contains(u, "(SETQ XMOUSE ") ||
-                Contains(u, "(SETQ MIRND "))
-                continue;
+            if (isOldSettingLine(u)) continue;
         }
-        if (WriteLine(out, line) != dosError::Ok) return fail(30);
+        if (writeLine(out, line) != dosError::Ok) return fail(30);
         anyCopied = true;
         lastEmpty = line.empty();
     }
@@ -395,18 +402,18 @@ FileOutcome EditAcadLsp(std::string_view dir, const std::vector<std::string>& bl
     return {0, {}, {}, {{Backup::Kind::Copy, old, "ACAD.LSP"}}};
 }
 
-FileOutcome CreateAcadLsp(std::string_view dir, const std::vector<std::string>& block) {
+FileOutcome createAcadLsp(std::string_view dir, const std::vector<std::string>& block) {
     const std::string target = plat::addBackSlash(dir) + "ACAD.LSP";
-    if (Presence(target) != dosError::FileNotFound) return {38, {}, Unchanged(target), {}};
+    if (presence(target) != dosError::FileNotFound) return {38, {}, unchanged(target), {}};
     DosFile out;
     if (out.open(target, DosFile::Mode::Replace) != dosError::Ok)
-        return {39, {}, NotCreated(target), {}};
-    if (int step = WriteBlock(out, block)) return {step, {}, NotCreated(target), {}};
-    if (out.close() != dosError::Ok) return {40, {}, NotCreated(target), {}};
+        return {39, {}, notCreated(target), {}};
+    if (int step = writeBlock(out, block)) return {step, {}, notCreated(target), {}};
+    if (out.close() != dosError::Ok) return {40, {}, notCreated(target), {}};
     return {};
 }
 
-int WriteGeneratedFile(std::string_view path, std::string_view bytes) {
+int writeGeneratedFile(std::string_view path, std::string_view bytes) {
     DosFile out;
     if (out.open(path, DosFile::Mode::Replace) != dosError::Ok) return 26;
     if (out.write(bytes) != dosError::Ok) return 35;

@@ -8,7 +8,7 @@
 
 namespace mirnin {
 
-int CopyOneFile(std::string_view source, std::string_view target) {
+int copyOneFile(std::string_view source, std::string_view target) {
     plat::DosFile in;
     if (in.open(source, plat::DosFile::Mode::Read) != plat::dosError::Ok)
         return copyError::SourceOpen;
@@ -47,26 +47,26 @@ int CopyOneFile(std::string_view source, std::string_view target) {
     return copyError::None;
 }
 
-void CopyDistribution(Session& session, const std::string& programDir) {
+void copyDistribution(Session& session, const std::string& programDir) {
     const std::string from = plat::addBackSlash(session.startDir());
     const std::string to = plat::addBackSlash(programDir);
     uint8_t attributes = 0;
     const int found = plat::getFileAttr(to + "MIRN.EXE", attributes);
     if (found == plat::dosError::Ok) {
-        if (plat::eraseFile(to + "MIRN.EXE") != plat::dosError::Ok) session.FileError(4);
+        if (plat::eraseFile(to + "MIRN.EXE") != plat::dosError::Ok) session.fileError(4);
     } else if (found != plat::dosError::FileNotFound) {
-        session.FileError(3);
+        session.fileError(3);
     }
 
     const InstallAttrs& attrs = session.attrs();
-    session.WriteAt(12, 67, " Copied files ", attrs.heading);
+    session.writeAt(12, 67, " Copied files ", attrs.heading);
     int row = 13;
     const auto copy = [&](std::string_view name, int atRow) {
-        session.WriteAt(atRow, 67, " " + plat::padCut(name, 13), attrs.dialog);
+        session.writeAt(atRow, 67, " " + plat::padCut(name, 13), attrs.dialog);
         session.terminal().update();
         const std::string source = from + std::string(name);
-        const int error = CopyOneFile(source, to + std::string(name));
-        if (error != copyError::None) session.CopyError(error, source, programDir);
+        const int error = copyOneFile(source, to + std::string(name));
+        if (error != copyError::None) session.copyError(error, source, programDir);
     };
     for (std::string_view name : kProgramFiles) copy(name, row++);
     if (plat::fileExists(from + "EXTERNAL.SYM")) copy("EXTERNAL.SYM", row);
@@ -80,7 +80,7 @@ void CopyDistribution(Session& session, const std::string& programDir) {
     plat::FindState state;
     anyDoc = plat::findFirst(from + "*.DOC", plat::attr::ReadOnly | plat::attr::Archive, rec,
                              state) == plat::dosError::Ok;
-    if (anyDoc) session.WriteAt(row, 67, " " + plat::padCut("*.DOC", 13), attrs.dialog);
+    if (anyDoc) session.writeAt(row, 67, " " + plat::padCut("*.DOC", 13), attrs.dialog);
 }
 
 }  // namespace mirnin

@@ -18,6 +18,6 @@ struct DirectoryQuestion {
 
 // Asks until a directory is accepted; returns its full DOS path. Quit ends the installer.
 // The start drive and directory are current again when it returns.
-std::string DirectoryPrompt(Session& session, const DirectoryQuestion& question);
+std::string directoryPrompt(Session& session, const DirectoryQuestion& question);
 
 }  // namespace mirnin

@@ -13,7 +13,7 @@ constexpr int kCtrlD = 4, kCtrlG = 7, kCtrlR = 18, kCtrlS = 19;
 
 enum class Edit { None, Char, Backspace, Enter, Del, Left, Right, Home, End, Ins };
 
-Edit Classify(const InKey& key, bool digitsOnly) {
+Edit classify(const InKey& key, bool digitsOnly) {
     if (key.ch == 0) {
         switch (key.code) {
             case kHome: return Edit::Home;
@@ -40,7 +40,7 @@ Edit Classify(const InKey& key, bool digitsOnly) {
 
 }  // namespace
 
-std::string InputField(Session& session, const FieldSpec& spec) {
+std::string inputField(Session& session, const FieldSpec& spec) {
     plat::Screen& screen = session.screen();
     const uint8_t attr = session.attrs().dialog;
     const size_t width = static_cast<size_t>(spec.width > 0 ? spec.width : 1);
@@ -55,8 +55,8 @@ std::string InputField(Session& session, const FieldSpec& spec) {
         screen.writeText(spec.row, spec.col, plat::padCut(text, width), attr);
         screen.setCursor(spec.row, spec.col + static_cast<int>(pos));
         screen.setCursorShape(insert ? insertShape : plat::kCursorNormal);
-        const InKey key = session.ReadKey();
-        const Edit edit = Classify(key, spec.digitsOnly);
+        const InKey key = session.readKey();
+        const Edit edit = classify(key, spec.digitsOnly);
         if (edit == Edit::None) continue;
         const bool firstKey = first;
         first = false;
@@ -105,30 +105,30 @@ std::string InputField(Session& session, const FieldSpec& spec) {
     }
 }
 
-char AnswerPrompt(Session& session, int row, std::string_view question,
+char answerPrompt(Session& session, int row, std::string_view question,
                   std::string_view letters, char defaultLetter) {
     for (;;) {
-        session.ClearRow(row);
-        session.WriteAt(row, 1, " " + std::string(question), session.attrs().dialog);
+        session.clearRow(row);
+        session.writeAt(row, 1, " " + std::string(question), session.attrs().dialog);
         FieldSpec spec;
         spec.row = row;
         spec.col = static_cast<int>(question.size()) + 3;
         spec.width = 1;
-        const std::string answer = InputField(session, spec);
-        session.ClearRow(row + 1);
+        const std::string answer = inputField(session, spec);
+        session.clearRow(row + 1);
         const char letter =
             answer.empty() ? defaultLetter : static_cast<char>(plat::upCase(uint8_t(answer[0])));
         if (letters.find(letter) != std::string_view::npos) return letter;
-        session.WriteAt(row + 1, 1, " Invalid response.", session.attrs().dialog);
+        session.writeAt(row + 1, 1, " Invalid response.", session.attrs().dialog);
     }
 }
 
-long long NumberPrompt(Session& session, int row, std::string_view prompt, int width,
+long long numberPrompt(Session& session, int row, std::string_view prompt, int width,
                        long long value, long long lo, long long hi) {
     std::string shown = value >= lo && value <= hi ? plat::longToString(value) : "";
     for (;;) {
-        session.ClearRow(row);
-        session.WriteAt(row, 1, " " + std::string(prompt), session.attrs().dialog);
+        session.clearRow(row);
+        session.writeAt(row, 1, " " + std::string(prompt), session.attrs().dialog);
         FieldSpec spec;
         spec.row = row;
         spec.col = static_cast<int>(prompt.size()) + 3;
@@ -136,12 +136,12 @@ long long NumberPrompt(Session& session, int row, std::string_view prompt, int w
         spec.initial = shown;
         spec.replaceFirst = true;
         spec.digitsOnly = true;
-        const std::string answer = InputField(session, spec);
-        session.ClearRow(row + 1);
+        const std::string answer = inputField(session, spec);
+        session.clearRow(row + 1);
         long long number = 0;
         if (!answer.empty() && plat::parseLong(answer, number) && number >= lo && number <= hi)
             return number;
-        session.WriteAt(row + 1, 1, " Please enter value within range.", session.attrs().dialog);
+        session.writeAt(row + 1, 1, " Please enter value within range.", session.attrs().dialog);
         shown.clear();
     }
 }

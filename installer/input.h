@@ -17,15 +17,15 @@ struct FieldSpec {
 };
 
 // Edits the field until Enter; returns the text trimmed at both ends.
-std::string InputField(Session& session, const FieldSpec& spec);
+std::string inputField(Session& session, const FieldSpec& spec);
 
 // " " + question at column 1 of the row, a one-character field after it; asks again until
 // the letter (upper-cased; empty gives the default) is one of the allowed letters.
-char AnswerPrompt(Session& session, int row, std::string_view question,
+char answerPrompt(Session& session, int row, std::string_view question,
                   std::string_view letters, char defaultLetter);
 
 // A digit-only field after " " + prompt; asks again until the number lies in lo..hi.
-long long NumberPrompt(Session& session, int row, std::string_view prompt, int width,
+long long numberPrompt(Session& session, int row, std::string_view prompt, int width,
                        long long value, long long lo, long long hi);
 
 }  // namespace mirnin

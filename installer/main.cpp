@@ -18,50 +18,50 @@ namespace {
 
 using mirnin::Session;
 
-bool SameFolder(const std::string& a, const std::string& b) {
+bool sameFolder(const std::string& a, const std::string& b) {
     if (plat::upCase(a) == plat::upCase(b)) return true;
     plat::FolderInfo fa, fb;
     return plat::folderInfo(a, fa) == plat::dosError::Ok &&
            plat::folderInfo(b, fb) == plat::dosError::Ok && fa.id == fb.id;
 }
 
-mirnin::Mode AskMode(Session& session) {
-    session.ClearDialog();
-    session.Say(" Welcome to the MIRN v2.11 Installation/Configuration program.  If you are");
-    session.Say(" installing MIRN for the first time or updating an older version of MIRN,");
-    session.Say(" choose Installation.  If you have previously installed MIRN v2.11 and wish");
-    session.Say(" to modify its defaults, choose Configuration.");
-    session.Say("");
-    return mirnin::AnswerPrompt(session, 8, "Installation or Configuration? [I/c]", "IC", 'I') == 'C'
+mirnin::Mode askMode(Session& session) {
+    session.clearDialog();
+    session.say(" Welcome to the MIRN v2.11 Installation/Configuration program.  If you are");
+    session.say(" installing MIRN for the first time or updating an older version of MIRN,");
+    session.say(" choose Installation.  If you have previously installed MIRN v2.11 and wish");
+    session.say(" to modify its defaults, choose Configuration.");
+    session.say("");
+    return mirnin::answerPrompt(session, 8, "Installation or Configuration? [I/c]", "IC", 'I') == 'C'
                ? mirnin::Mode::Configuration
                : mirnin::Mode::Installation;
 }
 
-void CheckProgramFiles(Session& session) {
+void checkProgramFiles(Session& session) {
     for (const char* name :
          {"MIRNAN.EXE", "MIRNWB.EXE", "MIRNSU.EXE", "MIRNCK.EXE", "MIRNIN.EXE"}) {
         if (plat::fileExists(name)) continue;
-        session.ClearDialog();
-        session.Say("");
-        session.Say(" Installation requires the following files to be present in the default");
-        session.Say(" directory:  MIRNWB.EXE, MIRNSU.EXE, MIRNAN.EXE, MIRNCK.EXE, MIRNIN.EXE.");
-        session.Say(" One or more is missing - INSTALLATION ABORTED.");
-        session.EndAtRow(23);
+        session.clearDialog();
+        session.say("");
+        session.say(" Installation requires the following files to be present in the default");
+        session.say(" directory:  MIRNWB.EXE, MIRNSU.EXE, MIRNAN.EXE, MIRNCK.EXE, MIRNIN.EXE.");
+        session.say(" One or more is missing - INSTALLATION ABORTED.");
+        session.endAtRow(23);
     }
 }
 
-std::string ChooseProgramDirectory(Session& session, mirnin::Mode mode, std::string defaultDir) {
-    session.ClearDialog();
+std::string chooseProgramDirectory(Session& session, mirnin::Mode mode, std::string defaultDir) {
+    session.clearDialog();
     if (mode == mirnin::Mode::Configuration) {
         if (plat::fileExists(plat::addBackSlash(session.startDir()) + "MIRNWB.EXE"))
             defaultDir = session.startDir();
-        session.Say(" Re-configuration requires that we know the name of the directory in which");
-        session.Say(" the MIRN files were previously installed. (for example, C:\\MIRN)");
-        return mirnin::DirectoryPrompt(session, {"MIRN", defaultDir, "MIRNWB.EXE", false, false});
+        session.say(" Re-configuration requires that we know the name of the directory in which");
+        session.say(" the MIRN files were previously installed. (for example, C:\\MIRN)");
+        return mirnin::directoryPrompt(session, {"MIRN", defaultDir, "MIRNWB.EXE", false, false});
     }
-    session.Say(" MIRN should be installed in its own directory.  (example, C:\\MIRN or");
-    session.Say(" C:\\ACAD\\MIRN).  If necessary, the directory can be created for you.");
-    return mirnin::DirectoryPrompt(session, {"MIRN", defaultDir, "", true, false});
+    session.say(" MIRN should be installed in its own directory.  (example, C:\\MIRN or");
+    session.say(" C:\\ACAD\\MIRN).  If necessary, the directory can be created for you.");
+    return mirnin::directoryPrompt(session, {"MIRN", defaultDir, "", true, false});
 }
 
 }  // namespace
@@ -84,32 +84,32 @@ int main(int argc, char** argv) {
     if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     plat::Terminal& terminal = plat::Terminal::get();
     Session session(terminal);
-    session.PaintScreen();
-    session.DiscardTypeAhead();
+    session.paintScreen();
+    session.discardTypeAhead();
 
-    const mirnin::Mode mode = AskMode(session);
-    if (mode == mirnin::Mode::Installation) CheckProgramFiles(session);
+    const mirnin::Mode mode = askMode(session);
+    if (mode == mirnin::Mode::Installation) checkProgramFiles(session);
 
     mirnin::SearchResult search;
-    mirnin::SearchDrives(session, search);
-    const std::string programDir = ChooseProgramDirectory(session, mode, search.programDir);
+    mirnin::searchDrives(session, search);
+    const std::string programDir = chooseProgramDirectory(session, mode, search.programDir);
 
-    if (mode == mirnin::Mode::Configuration || SameFolder(programDir, session.startDir())) {
-        session.SetBanner("CHANGING CONFIGURATION  " + session.DateText());
+    if (mode == mirnin::Mode::Configuration || sameFolder(programDir, session.startDir())) {
+        session.setBanner("CHANGING CONFIGURATION  " + session.dateText());
     } else {
-        session.SetBanner("MIRN INSTALLATION TO " + programDir + "  " + session.DateText());
-        mirnin::CopyDistribution(session, programDir);
-        session.Log(" MIRN files installed in " + programDir);
+        session.setBanner("MIRN INSTALLATION TO " + programDir + "  " + session.dateText());
+        mirnin::copyDistribution(session, programDir);
+        session.log(" MIRN files installed in " + programDir);
     }
 
     mirnin::IntegrationSettings settings;
-    mirnin::MemoryReserveStep(session, settings);
-    mirnin::MouseStep(session, settings);
-    mirnin::LoadPromptStep(session, settings);
+    mirnin::memoryReserveStep(session, settings);
+    mirnin::mouseStep(session, settings);
+    mirnin::loadPromptStep(session, settings);
     std::vector<mirnin::Backup> backups;
     const std::string lastPgp =
-        mirnin::PgpStep(session, search.pgpDirs, programDir, settings, backups);
-    mirnin::LspStep(session, search.lspDirs, lastPgp, programDir, settings, backups);
-    mirnin::GeneratedFilesStep(session, programDir, settings);
-    mirnin::ClosingStep(session, backups);
+        mirnin::pgpStep(session, search.pgpDirs, programDir, settings, backups);
+    mirnin::lspStep(session, search.lspDirs, lastPgp, programDir, settings, backups);
+    mirnin::generatedFilesStep(session, programDir, settings);
+    mirnin::closingStep(session, backups);
 }

@@ -18,7 +18,7 @@ struct Pending {
     bool root;
 };
 
-std::string WithoutSlash(const std::string& dir) {
+std::string withoutSlash(const std::string& dir) {
     // "C:\" stays a root; "C:\ACAD\" becomes "C:\ACAD".
     if (dir.size() > 3 && dir.back() == '\\') return dir.substr(0, dir.size() - 1);
     return dir;
@@ -26,13 +26,13 @@ std::string WithoutSlash(const std::string& dir) {
 
 // Enters only plain folders: links (system), hidden folders and volume labels are left out.
 // The read-only bit comes from the host's write permission and says nothing about a folder.
-bool PlainFolder(uint8_t attributes) {
+bool plainFolder(uint8_t attributes) {
     return (attributes & ~(plat::attr::ReadOnly | plat::attr::Archive)) == plat::attr::Directory;
 }
 
 }  // namespace
 
-void WalkDrive(char drive, SearchResult& result,
+void walkDrive(char drive, SearchResult& result,
                const std::function<void(const std::string&)>& entering,
                std::set<plat::FolderId>* visited) {
     std::set<plat::FolderId> ownVisited;
@@ -55,7 +55,7 @@ void WalkDrive(char drive, SearchResult& result,
         for (int rc = plat::findFirst(here.dir + "*.*", plat::attr::AnyFile, rec, state);
              rc == plat::dosError::Ok; rc = plat::findNext(rec, state)) {
             if (rec.attr & plat::attr::Directory) {
-                if (PlainFolder(rec.attr) && rec.name != "." && rec.name != "..")
+                if (plainFolder(rec.attr) && rec.name != "." && rec.name != "..")
                     subdirs.push_back(here.dir + rec.name + "\\");
                 continue;
             }
@@ -63,7 +63,7 @@ void WalkDrive(char drive, SearchResult& result,
             else if (rec.name == "ACAD.PGP") pgp = true;
             else if (rec.name == "MIRNWB.EXE" || rec.name == "MIRNWB") workbench = true;
         }
-        const std::string dir = WithoutSlash(here.dir);
+        const std::string dir = withoutSlash(here.dir);
         if (lsp) result.lspDirs.push_back(dir);
         if (pgp) result.pgpDirs.push_back(dir);
         if (workbench && result.programDir.empty() && plat::fileExists(here.dir + "MIRNWB.EXE"))
@@ -74,37 +74,37 @@ void WalkDrive(char drive, SearchResult& result,
     }
 }
 
-void SearchDrives(Session& session, SearchResult& result) {
+void searchDrives(Session& session, SearchResult& result) {
     plat::Screen& screen = session.screen();
-    session.ClearDialog();
-    session.Say(" Searching hard drives for ACAD.LSP and ACAD.PGP files. Please wait...");
+    session.clearDialog();
+    session.say(" Searching hard drives for ACAD.LSP and ACAD.PGP files. Please wait...");
     result = SearchResult{};
     screen.setCursorShape(plat::kCursorHidden);
     const auto entering = [&](const std::string& dir) {
-        session.WriteAt(4, 2, plat::padCut(dir, 79), session.attrs().dialog);
-        session.PollKey();
+        session.writeAt(4, 2, plat::padCut(dir, 79), session.attrs().dialog);
+        session.pollKey();
     };
     bool othersAllowed = false;
     std::set<plat::FolderId> visited;
     for (char drive = 'C'; drive <= 'Z'; ++drive) {
         if (plat::selectDrive(drive) != plat::dosError::Ok) continue;
         const plat::DriveClass kind = plat::driveClass(drive);
-        session.BackToStart();
+        session.backToStart();
         if (kind == plat::DriveClass::None || kind == plat::DriveClass::Floppy) continue;
         if (kind != plat::DriveClass::Fixed && kind != plat::DriveClass::Removable &&
             !othersAllowed) {
             screen.setCursorShape(plat::kCursorNormal);
             const std::string question =
                 std::string("Do you want to search drives ") + drive + " and up? [y/N]";
-            if (AnswerPrompt(session, 6, question, "YN", 'N') == 'N') break;
+            if (answerPrompt(session, 6, question, "YN", 'N') == 'N') break;
             othersAllowed = true;
-            session.ClearDialog();
-            session.Say(" Searching other drives for ACAD.LSP and ACAD.PGP files. Please wait...");
+            session.clearDialog();
+            session.say(" Searching other drives for ACAD.LSP and ACAD.PGP files. Please wait...");
             screen.setCursorShape(plat::kCursorHidden);
         }
-        WalkDrive(drive, result, entering, &visited);
+        walkDrive(drive, result, entering, &visited);
     }
-    session.BackToStart();
+    session.backToStart();
     screen.setCursorShape(plat::kCursorNormal);
 }
 

@@ -22,11 +22,11 @@ struct SearchResult {
 // `entering` gets every subdirectory (full path, trailing backslash) before it is entered.
 // `visited` carries the folders already seen from one drive to the next, so that a drive
 // mapped onto a folder of another one does not find the same files a second time.
-void WalkDrive(char drive, SearchResult& result,
+void walkDrive(char drive, SearchResult& result,
                const std::function<void(const std::string&)>& entering,
                std::set<plat::FolderId>* visited = nullptr);
 
 // The dialogue around the walk: drives C to Z, floppies skipped, other kinds after a question.
-void SearchDrives(Session& session, SearchResult& result);
+void searchDrives(Session& session, SearchResult& result);
 
 }  // namespace mirnin

@@ -20,7 +20,7 @@ struct InstallAttrs {
     uint8_t log;        // rows 12 to 22
     uint8_t heading;    // heading of the copied-file list
 };
-InstallAttrs ChooseAttrs(int videoMode);
+InstallAttrs chooseAttrs(int videoMode);
 
 // A key as the installer reads it: an ordinary key gives its character as both; an extended
 // key gives character 0 and scan + 100 for scans 59..132, else code 0.
@@ -28,7 +28,7 @@ struct InKey {
     uint8_t ch = 0;
     int code = 0;
 };
-InKey MapKey(plat::KeyWord key);
+InKey mapKey(plat::KeyWord key);
 inline constexpr uint8_t kCtrlC = 3;
 
 enum class Mode { Installation, Configuration };
@@ -45,40 +45,40 @@ public:
     bool mono() const { return mono_; }
 
     // Keys typed before the start are read and dropped (Ctrl+C still ends the installer).
-    void DiscardTypeAhead();
+    void discardTypeAhead();
     // A blocking key read; Ctrl+C ends the installer at once.
-    InKey ReadKey();
+    InKey readKey();
     // Reads a key only when one is waiting (the drive search); Ctrl+C ends the installer.
-    void PollKey();
+    void pollKey();
 
-    void PaintScreen();
-    void SetBanner(std::string_view text);   // row 11, centred
-    std::string DateText();                   // MM/DD/YY
+    void paintScreen();
+    void setBanner(std::string_view text);   // row 11, centred
+    std::string dateText();                   // MM/DD/YY
 
     // Clears columns 2..79 of rows 2..10; the next explanation line goes to row 3.
-    void ClearDialog();
+    void clearDialog();
     // Writes an explanation line at column 1 of the next dialogue row.
-    void Say(std::string_view line);
+    void say(std::string_view line);
     int dialogRow() const { return dialogRow_; }
     // Rows of the dialogue area still free for Say.
     int dialogRowsLeft() const;
-    void ClearRow(int row);
-    void WriteAt(int row, int col, std::string_view text, uint8_t attr);
+    void clearRow(int row);
+    void writeAt(int row, int col, std::string_view text, uint8_t attr);
     // One line of the log area (rows 12 to 22; further lines scroll it).
-    void Log(std::string_view line);
+    void log(std::string_view line);
 
     // Goes back to the start drive and directory.
-    void BackToStart();
+    void backToStart();
 
     // Endings. All of them restore the starting cursor and attribute, go back to the start
     // drive and directory and end with exit code 0.
-    [[noreturn]] void AbortCtrlC();
-    [[noreturn]] void AbortQuit();
+    [[noreturn]] void abortCtrlC();
+    [[noreturn]] void abortQuit();
     // The message is already in the dialogue area.
-    [[noreturn]] void EndAtRow(int cursorRow);
+    [[noreturn]] void endAtRow(int cursorRow);
     // The error line, then the lines that say where the files stand.
-    [[noreturn]] void FileError(int step, const std::vector<std::string>& state = {});
-    [[noreturn]] void CopyError(int number, std::string_view source, std::string_view target);
+    [[noreturn]] void fileError(int step, const std::vector<std::string>& state = {});
+    [[noreturn]] void copyError(int number, std::string_view source, std::string_view target);
 
 private:
     plat::Terminal& terminal_;
@@ -92,8 +92,8 @@ private:
     int dialogRow_ = 3;
     int logRow_ = 12;
 
-    [[noreturn]] void Finish(int cursorRow);
-    void ClearWhole();
+    [[noreturn]] void finish(int cursorRow);
+    void clearWhole();
 };
 
 }  // namespace mirnin

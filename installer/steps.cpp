@@ -9,52 +9,52 @@ namespace mirnin {
 
 namespace {
 
-void Explain(Session& session, std::initializer_list<const char*> lines) {
-    session.ClearDialog();
-    for (const char* line : lines) session.Say(line);
+void explain(Session& session, std::initializer_list<const char*> lines) {
+    session.clearDialog();
+    for (const char* line : lines) session.say(line);
 }
 
-bool Yes(Session& session, int row, const std::string& question, char defaultLetter) {
-    return AnswerPrompt(session, row, question, "YN", defaultLetter) == 'Y';
+bool yes(Session& session, int row, const std::string& question, char defaultLetter) {
+    return answerPrompt(session, row, question, "YN", defaultLetter) == 'Y';
 }
 
 // The question for one file found by the search (an existing file only; a file still to be
 // created is a yes), then the "Installing" line when the answer is yes.
-bool ConfirmFile(Session& session, size_t index, size_t count, const std::string& file,
+bool confirmFile(Session& session, size_t index, size_t count, const std::string& file,
                  const char* kind) {
     if (plat::fileExists(file)) {
-        session.ClearDialog();
-        session.Say(" File (" + plat::longToString(static_cast<long long>(index + 1)) + ") of (" +
+        session.clearDialog();
+        session.say(" File (" + plat::longToString(static_cast<long long>(index + 1)) + ") of (" +
                     plat::longToString(static_cast<long long>(count)) + ") " + kind +
                     " files found.");
-        if (!Yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) return false;
+        if (!yes(session, 4, "Install MIRN in " + file + "? [Y/n]", 'Y')) return false;
     }
-    session.ClearDialog();
-    session.Say(" Installing MIRN in " + file + "...");
+    session.clearDialog();
+    session.say(" Installing MIRN in " + file + "...");
     session.terminal().update();
     return true;
 }
 
 // A file operation failed: the installer ends with the step number. Else its backups are
 // noted for the closing screen.
-void Check(Session& session, const FileOutcome& outcome, std::vector<Backup>& backups) {
-    if (outcome.step != 0) session.FileError(outcome.step, outcome.state);
+void check(Session& session, const FileOutcome& outcome, std::vector<Backup>& backups) {
+    if (outcome.step != 0) session.fileError(outcome.step, outcome.state);
     backups.insert(backups.end(), outcome.backups.begin(), outcome.backups.end());
 }
 
-void WriteGenerated(Session& session, const std::string& programDir, const char* name,
+void writeGenerated(Session& session, const std::string& programDir, const char* name,
                     const std::string& bytes) {
     const std::string path = plat::addBackSlash(programDir) + name;
     const bool existed = plat::fileExists(path);
-    if (int step = WriteGeneratedFile(path, bytes))
-        session.FileError(step, {" " + path + (existed ? " is unchanged." : " was not created.")});
-    session.Log(std::string(" ") + name + " created in " + programDir + ".");
+    if (int step = writeGeneratedFile(path, bytes))
+        session.fileError(step, {" " + path + (existed ? " is unchanged." : " was not created.")});
+    session.log(std::string(" ") + name + " created in " + programDir + ".");
 }
 
 }  // namespace
 
-void MemoryReserveStep(Session& session, IntegrationSettings& settings) {
-    Explain(session,
+void memoryReserveStep(Session& session, IntegrationSettings& settings) {
+    explain(session,
             {" You can specify the amount of memory released to MIRN when run from non-386",
              " versions of AutoCAD by setting the memory reserve field of the MIRN! command",
              " in the ACAD.PGP file.  This field is of no importance to AutoCAD 386, which",
@@ -62,48 +62,48 @@ void MemoryReserveStep(Session& session, IntegrationSettings& settings) {
              " of 280000 bytes for non-386 versions.  If you analyze large AutoLISP files",
              " you can increase it as much as 450000 bytes.  The minimum is 240000 bytes."});
     settings.memoryReserve =
-        NumberPrompt(session, 9, "MIRN memory reserve:", 6, settings.memoryReserve, 240000, 640000);
-    session.Log(" Memory reserve set to " + plat::longToString(settings.memoryReserve) + " bytes.");
+        numberPrompt(session, 9, "MIRN memory reserve:", 6, settings.memoryReserve, 240000, 640000);
+    session.log(" Memory reserve set to " + plat::longToString(settings.memoryReserve) + " bytes.");
 }
 
-void MouseStep(Session& session, IntegrationSettings& settings) {
-    Explain(session,
+void mouseStep(Session& session, IntegrationSettings& settings) {
+    explain(session,
             {" With certain digitizer mouse drivers it is necessary to reinitialize the",
              " driver after running mouse driven programs such as MIRN from within AutoCAD.",
              " If your AutoCAD cursor crosshairs disappear after running MIRN, you need",
              " to answer YES to this option."});
     settings.mouseReinit =
-        Yes(session, 8, "Do you want to reinitialize the driver after running MIRN? [y/N]", 'N');
+        yes(session, 8, "Do you want to reinitialize the driver after running MIRN? [y/N]", 'N');
     if (!settings.mouseReinit) {
-        session.Log(" No reinitialization of digitizer/mouse driver.");
+        session.log(" No reinitialization of digitizer/mouse driver.");
         return;
     }
-    session.Log(" Digitizer/mouse driver to be reinitialized after MIRN use.");
-    Explain(session,
+    session.log(" Digitizer/mouse driver to be reinitialized after MIRN use.");
+    explain(session,
             {" Our digitizer/mouse reinitialization involves starting and canceling a plot.",
              " For this method to work, we need to know if you have AutoCAD configured with",
              " a plotter driver.  Although AutoCAD's default plotter driver is \"None\", you",
              " may have a plotter driver configured even if you have no plotter attached."});
     settings.plotterDriver =
-        Yes(session, 8, "Do you have AutoCAD configured with a plotter driver? [Y/n]", 'Y');
+        yes(session, 8, "Do you have AutoCAD configured with a plotter driver? [Y/n]", 'Y');
 }
 
-void LoadPromptStep(Session& session, IntegrationSettings& settings) {
-    Explain(session,
+void loadPromptStep(Session& session, IntegrationSettings& settings) {
+    explain(session,
             {" MIRN features automatic AutoLISP file loading when run from AutoCAD.  When",
              " you exit MIRN back into AutoCAD, a prompt will ask if you want to load the",
              " file which was last analyzed.  You can configure this prompt to default to",
              " either \"Yes\" or \"No\"."});
     settings.loadDefaultYes =
-        Yes(session, 8, "Load prompt defaults to \"Yes\" or \"No\"? [Y/n]", 'Y');
-    session.Log(settings.loadDefaultYes ? " Load prompt defaults to \"Yes\"."
+        yes(session, 8, "Load prompt defaults to \"Yes\" or \"No\"? [Y/n]", 'Y');
+    session.log(settings.loadDefaultYes ? " Load prompt defaults to \"Yes\"."
                                         : " Load prompt defaults to \"No\".");
 }
 
-std::string PgpStep(Session& session, std::vector<std::string> dirs,
+std::string pgpStep(Session& session, std::vector<std::string> dirs,
                     const std::string& programDir, const IntegrationSettings& settings,
                     std::vector<Backup>& backups) {
-    Explain(session,
+    explain(session,
             {" Your ACAD.PGP file(s) will now be automatically edited to add the required",
              " MIRN command line, unless you choose to manually install MIRN per the",
              " instructions in the MIRN User's Manual.  We recommend that you allow the",
@@ -112,31 +112,31 @@ std::string PgpStep(Session& session, std::vector<std::string> dirs,
              " backup of each original, named ACAD_PGP.OLD."});
     bool installed = false;
     std::string last;
-    if (Yes(session, 9, "Continue with automatic ACAD.PGP installation? [Y/n]", 'Y')) {
+    if (yes(session, 9, "Continue with automatic ACAD.PGP installation? [Y/n]", 'Y')) {
         if (dirs.empty()) {
-            Explain(session,
+            explain(session,
                     {" An ACAD.PGP file was not found on your system.  Enter a drive/directory where",
                      " one can be created (preferably your AutoCAD system directory)."});
-            dirs.push_back(DirectoryPrompt(session, {"ACAD.PGP", programDir, "", false, false}));
+            dirs.push_back(directoryPrompt(session, {"ACAD.PGP", programDir, "", false, false}));
         }
-        const std::string entry = PgpEntryLine(programDir, settings.memoryReserve);
+        const std::string entry = pgpEntryLine(programDir, settings.memoryReserve);
         for (size_t i = 0; i < dirs.size(); ++i) {
             last = dirs[i];
             const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.PGP";
-            if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.PGP")) continue;
-            Check(session, InstallInPgp(dirs[i], entry), backups);
+            if (!confirmFile(session, i, dirs.size(), file, "ACAD.PGP")) continue;
+            check(session, installInPgp(dirs[i], entry), backups);
             installed = true;
         }
     }
-    session.Log(installed ? " MIRN installed in ACAD.PGP file(s)."
+    session.log(installed ? " MIRN installed in ACAD.PGP file(s)."
                           : " MIRN not installed in ACAD.PGP file(s).");
     return last;
 }
 
-void LspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
+void lspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
              const std::string& programDir, IntegrationSettings& settings,
              std::vector<Backup>& backups) {
-    Explain(session,
+    explain(session,
             {" Your ACAD.LSP file(s) will now be automatically edited to add the small MIRN",
              " interface routine, unless you choose to manually install MIRN per instructions",
              " in the MIRN User's Manual, or choose to manually load MIRN each time it is",
@@ -144,8 +144,8 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
              " you continue, you will be asked for confirmation for each ACAD.LSP file found",
              " on your system.  MIRN saves a backup of each original, named ACAD_LSP.OLD."});
     bool installed = false;
-    if (Yes(session, 9, "Continue with automatic ACAD.LSP installation? [Y/n]", 'Y')) {
-        Explain(session,
+    if (yes(session, 9, "Continue with automatic ACAD.LSP installation? [Y/n]", 'Y')) {
+        explain(session,
                 {" When editing your ACAD.LSP files, this installation program can automatically",
                  " remove older MIRN installations and (perhaps) other conflicting routines with",
                  " names identical to those MIRN uses (CE, CC, Kbr???, etc).  If you prefer, you",
@@ -153,77 +153,77 @@ void LspStep(Session& session, std::vector<std::string> dirs, const std::string&
                  " any conflicting routines.  Regardless, MIRN saves a backup of each original",
                  " as ACAD_LSP.OLD."});
         settings.removeOld =
-            Yes(session, 9, "Do you want MIRN to remove the old functions? [Y/n]", 'Y');
+            yes(session, 9, "Do you want MIRN to remove the old functions? [Y/n]", 'Y');
         if (dirs.empty()) {
-            Explain(session,
+            explain(session,
                     {" An ACAD.LSP file was not found on your system.  Enter a drive/directory where",
                      " one can be created (preferably your AutoCAD system directory)."});
-            dirs.push_back(DirectoryPrompt(session, {"ACAD.LSP", lastPgpDir, "", false, false}));
+            dirs.push_back(directoryPrompt(session, {"ACAD.LSP", lastPgpDir, "", false, false}));
         }
-        const std::vector<std::string> block = BlockLines(settings, programDir);
+        const std::vector<std::string> block = blockLines(settings, programDir);
         for (size_t i = 0; i < dirs.size(); ++i) {
             const std::string file = plat::addBackSlash(dirs[i]) + "ACAD.LSP";
             const bool exists = plat::fileExists(file);
-            if (!ConfirmFile(session, i, dirs.size(), file, "ACAD.LSP")) continue;
+            if (!confirmFile(session, i, dirs.size(), file, "ACAD.LSP")) continue;
             if (!exists) {
-                Check(session, CreateAcadLsp(dirs[i], block), backups);
+                check(session, createAcadLsp(dirs[i], block), backups);
                 installed = true;
                 continue;
             }
             bool isProtected = false;
-            if (int step = TestProtected(dirs[i], isProtected)) session.FileError(step);
+            if (int step = testProtected(dirs[i], isProtected)) session.fileError(step);
             if (isProtected) {
-                session.ClearDialog();
-                session.Say(" " + file + " is a protected file.");
-                session.Say(" The demand loading routines for MIRN's lisp interface cannot be installed");
-                session.Say(" in this file.  You can still manually load MIRN by typing (LOAD\"MIRN\") at");
-                session.Say(" the AutoCAD command prompt.");
-                session.Say("");
-                session.Say(" Press any key to continue.");
-                session.ReadKey();
+                session.clearDialog();
+                session.say(" " + file + " is a protected file.");
+                session.say(" The demand loading routines for MIRN's lisp interface cannot be installed");
+                session.say(" in this file.  You can still manually load MIRN by typing (LOAD\"MIRN\") at");
+                session.say(" the AutoCAD command prompt.");
+                session.say("");
+                session.say(" Press any key to continue.");
+                session.readKey();
                 continue;
             }
-            const FileOutcome outcome = EditAcadLsp(dirs[i], block, settings.removeOld);
+            const FileOutcome outcome = editAcadLsp(dirs[i], block, settings.removeOld);
             if (!outcome.routine.empty()) {
-                session.ClearDialog();
-                session.Say("");
-                session.Say(" Found parentheses error in existing " + outcome.routine +
+                session.clearDialog();
+                session.say("");
+                session.say(" Found parentheses error in existing " + outcome.routine +
                             " routine in your ACAD.LSP file.");
-                session.Say(" Manually remove " + outcome.routine +
+                session.say(" Manually remove " + outcome.routine +
                             " from your ACAD.LSP file and run MIRNIN again.");
-                session.EndAtRow(23);
+                session.endAtRow(23);
             }
-            Check(session, outcome, backups);
+            check(session, outcome, backups);
             installed = true;
         }
     }
-    session.Log(installed ? " MIRN installed in ACAD.LSP file(s)."
+    session.log(installed ? " MIRN installed in ACAD.LSP file(s)."
                           : " MIRN not installed in ACAD.LSP file(s).");
 }
 
-void GeneratedFilesStep(Session& session, const std::string& programDir,
+void generatedFilesStep(Session& session, const std::string& programDir,
                         const IntegrationSettings& settings) {
-    WriteGenerated(session, programDir, "MIRN.LSP",
-                   JoinLines(BlockLines(settings, programDir)));
-    WriteGenerated(session, programDir, "MIRNXM.SCR", XmScriptText(settings.plotterDriver));
-    WriteGenerated(session, programDir, "MIRN.BAT", BatchText(programDir));
+    writeGenerated(session, programDir, "MIRN.LSP",
+                   joinLines(blockLines(settings, programDir)));
+    writeGenerated(session, programDir, "MIRNXM.SCR", xmScriptText(settings.plotterDriver));
+    writeGenerated(session, programDir, "MIRN.BAT", batchText(programDir));
 }
 
-void ClosingStep(Session& session, const std::vector<Backup>& backups) {
-    session.ClearDialog();
-    session.Say(" Installation is complete.  If you wish to print a record of this installation,");
-    session.Say(" make sure your printer is ready and press [Shift-PrintScrn].");
-    session.Say("");
+void closingStep(Session& session, const std::vector<Backup>& backups) {
+    session.clearDialog();
+    session.say(" Installation is complete.  If you wish to print a record of this installation,");
+    session.say(" make sure your printer is ready and press [Shift-PrintScrn].");
+    session.say("");
     // When the rows left are too few, the last of them says how many more there are.
     const size_t room = static_cast<size_t>(session.dialogRowsLeft());
     if (!backups.empty() && room > 0) {
         const size_t shown = backups.size() <= room ? backups.size() : room - 1;
-        for (size_t i = 0; i < shown; ++i) session.Say(BackupLine(backups[i]));
+        for (size_t i = 0; i < shown; ++i) session.say(backupLine(backups[i]));
         if (shown < backups.size())
-            session.Say(" " + plat::longToString(static_cast<long long>(backups.size() - shown)) +
+            session.say(" " + plat::longToString(static_cast<long long>(backups.size() - shown)) +
                         " more backups lie beside their files.");
     }
-    session.EndAtRow(23);
+    session.endAtRow(23);
 }
 
 }  // namespace mirnin

@@ -9,21 +9,21 @@
 
 namespace mirnin {
 
-void MemoryReserveStep(Session& session, IntegrationSettings& settings);
-void MouseStep(Session& session, IntegrationSettings& settings);
-void LoadPromptStep(Session& session, IntegrationSettings& settings);
+void memoryReserveStep(Session& session, IntegrationSettings& settings);
+void mouseStep(Session& session, IntegrationSettings& settings);
+void loadPromptStep(Session& session, IntegrationSettings& settings);
 // The two file steps add the backups they made or moved to `backups`.
 // Returns the directory of the last ACAD.PGP entry handled ("" when the step was declined).
-std::string PgpStep(Session& session, std::vector<std::string> dirs,
+std::string pgpStep(Session& session, std::vector<std::string> dirs,
                     const std::string& programDir, const IntegrationSettings& settings,
                     std::vector<Backup>& backups);
-void LspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
+void lspStep(Session& session, std::vector<std::string> dirs, const std::string& lastPgpDir,
              const std::string& programDir, IntegrationSettings& settings,
              std::vector<Backup>& backups);
 // MIRN.LSP, MIRNXM.SCR and MIRN.BAT in the program directory.
-void GeneratedFilesStep(Session& session, const std::string& programDir,
+void generatedFilesStep(Session& session, const std::string& programDir,
                         const IntegrationSettings& settings);
 // The closing screen: installation complete, then where the backups lie. Ends the installer.
-[[noreturn]] void ClosingStep(Session& session, const std::vector<Backup>& backups);
+[[noreturn]] void closingStep(Session& session, const std::vector<Backup>& backups);
 
 }  // namespace mirnin

@@ -486,49 +486,67 @@ bool nameHasWildcard(std::string_view path) {
     return name.find_first_of("*?") != std::string_view::npos;
 }
 
+namespace {
+
+// A device opened for writing: CON, NUL, or a printer or serial port mapped by its variable
+// (MIRN_PRN, MIRN_LPT1, ...) to a file or to "|command"; a printer without one is `lp` where
+// it exists. Devices are never read.
+int openDevice(DosFile::Impl& m, Device dev, DosFile::Mode mode) {
+    if (mode == DosFile::Mode::Read) return dosError::FileNotFound;
+    m.device = dev;
+    if (dev == Device::Con) {
+        m.host = "CON";
+        m.open = true;
+        return dosError::Ok;
+    }
+    ignoreSigpipe();
+    if (dev == Device::Nul) {
+        m.host = "/dev/null";
+        m.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        m.open = m.fd >= 0;
+        return m.fd < 0 ? errnoToDos(errno) : dosError::Ok;
+    }
+    bool printer = dev == Device::Prn || dev == Device::Lpt1 || dev == Device::Lpt2;
+    m.notReady = printer ? dosError::PrinterNotReady : dosError::DeviceWriteFault;
+    const char* var = dev == Device::Prn    ? "MIRN_PRN"
+                    : dev == Device::Lpt1   ? "MIRN_LPT1"
+                    : dev == Device::Lpt2   ? "MIRN_LPT2"
+                    : dev == Device::Com1   ? "MIRN_COM1"
+                                            : "MIRN_COM2";
+    const char* v = std::getenv(var);
+    if ((!v || !*v) && dev == Device::Prn) v = std::getenv("MIRN_LPT1");   // PRN is LPT1
+    std::string target = v && *v ? v : (printer && lpAvailable() ? "|lp" : "");
+    if (target.empty()) return m.notReady;
+    m.host = target;
+    if (target[0] == '|') {
+        m.fd = openPipeDevice(target.substr(1), m.pipeChild);
+    } else {
+        // Never wait for a device: a FIFO without a reader is simply not ready.
+        m.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC,
+                      0666);
+        if (m.fd >= 0) fcntl(m.fd, F_SETFL, fcntl(m.fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    m.open = m.fd >= 0;
+    return m.fd < 0 ? m.notReady : dosError::Ok;
+}
+
+// Appending goes on from the end, over a closing Ctrl-Z as DOS text files have it.
+void seekEndOverCtrlZ(int fd) {
+    off_t end = lseek(fd, 0, SEEK_END);
+    char last = 0;
+    if (end > 0 && pread(fd, &last, 1, end - 1) == 1 && last == 0x1A) {
+        if (ftruncate(fd, end - 1) == 0) lseek(fd, end - 1, SEEK_SET);
+    }
+}
+
+}  // namespace
+
 int DosFile::open(std::string_view path, Mode mode) {
     discard();
     Impl& m = *impl_;
     m = Impl{};
-    Device dev = deviceOf(path);
-    if (dev != Device::None) {
-        if (mode == Mode::Read) return result_ = dosError::FileNotFound;
-        m.device = dev;
-        if (dev == Device::Con) {
-            m.host = "CON";
-            m.open = true;
-            return result_ = dosError::Ok;
-        }
-        ignoreSigpipe();
-        if (dev == Device::Nul) {
-            m.host = "/dev/null";
-            m.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-            m.open = m.fd >= 0;
-            return result_ = m.fd < 0 ? errnoToDos(errno) : dosError::Ok;
-        }
-        bool printer = dev == Device::Prn || dev == Device::Lpt1 || dev == Device::Lpt2;
-        m.notReady = printer ? dosError::PrinterNotReady : dosError::DeviceWriteFault;
-        const char* var = dev == Device::Prn    ? "MIRN_PRN"
-                        : dev == Device::Lpt1   ? "MIRN_LPT1"
-                        : dev == Device::Lpt2   ? "MIRN_LPT2"
-                        : dev == Device::Com1   ? "MIRN_COM1"
-                                                : "MIRN_COM2";
-        const char* v = std::getenv(var);
-        if ((!v || !*v) && dev == Device::Prn) v = std::getenv("MIRN_LPT1");   // PRN is LPT1
-        std::string target = v && *v ? v : (printer && lpAvailable() ? "|lp" : "");
-        if (target.empty()) return result_ = m.notReady;
-        m.host = target;
-        if (target[0] == '|') {
-            m.fd = openPipeDevice(target.substr(1), m.pipeChild);
-        } else {
-            // Never wait for a device: a FIFO without a reader is simply not ready.
-            m.fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC,
-                          0666);
-            if (m.fd >= 0) fcntl(m.fd, F_SETFL, fcntl(m.fd, F_GETFL) & ~O_NONBLOCK);
-        }
-        m.open = m.fd >= 0;
-        return result_ = m.fd < 0 ? m.notReady : dosError::Ok;
-    }
+    if (const Device dev = deviceOf(path); dev != Device::None)
+        return result_ = openDevice(m, dev, mode);
 
     const bool creating = mode == Mode::Write || mode == Mode::Replace;
     if (creating && nameHasWildcard(path)) return result_ = dosError::PathNotFound;
@@ -575,14 +593,7 @@ int DosFile::open(std::string_view path, Mode mode) {
     fcntl(m.fd, F_SETFL, fcntl(m.fd, F_GETFL) & ~O_NONBLOCK);
     m.created = mode == Mode::Write;
     m.open = true;
-    if (mode == Mode::Append) {
-        // Appending goes on from the end, over a closing Ctrl-Z as DOS text files have it.
-        off_t end = lseek(m.fd, 0, SEEK_END);
-        char last = 0;
-        if (end > 0 && pread(m.fd, &last, 1, end - 1) == 1 && last == 0x1A) {
-            if (ftruncate(m.fd, end - 1) == 0) lseek(m.fd, end - 1, SEEK_SET);
-        }
-    }
+    if (mode == Mode::Append) seekEndOverCtrlZ(m.fd);
     return result_ = dosError::Ok;
 }
 

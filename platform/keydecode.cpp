@@ -64,6 +64,47 @@ InputEvent pcKey(KeyIndex k, unsigned mods) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The numbers of a sequence, separated by ';' (at most four; each held below 10,000).
+struct SequenceParams {
+    int values[4] = {0, 0, 0, 0};
+    int count = 0;      // separators seen, at most 3
+    bool any = false;   // a digit was seen
+};
+
+SequenceParams readParams(const std::string& b, size_t& i) {
+    SequenceParams p;
+    while (i < b.size() && (isDigit(b[i]) || b[i] == ';')) {
+        if (b[i] == ';') {
+            if (p.count < 3) ++p.count;
+        } else if (p.values[p.count] < 10000) {
+            p.values[p.count] = p.values[p.count] * 10 + (b[i] - '0');
+            p.any = true;
+        }
+        ++i;
+    }
+    return p;
+}
+
+// The key a sequence's final byte names. The modifiers: xterm's second parameter (or the
+// only one in "ESC O 5 P"), or rxvt's finals ^ $ @.
+std::optional<InputEvent> keyOfFinal(bool csi, char final, const SequenceParams& p) {
+    unsigned mods = 0;
+    const int modParam = p.count >= 1 ? p.values[1] : (!csi && p.any ? p.values[0] : 0);
+    if (modParam >= 2) mods = static_cast<unsigned>(modParam - 1);
+    if (final == '^') mods |= ModCtrl;
+    if (final == '$') mods |= ModShift;
+    if (final == '@') mods |= ModCtrl | ModShift;
+    if (final == '~' || final == '^' || final == '$' || final == '@') {
+        for (const auto& t : kTildeKeys)
+            if (t.number == p.values[0]) return pcKey(t.key, mods);
+        return std::nullopt;
+    }
+    if (!csi && final >= 'a' && final <= 'd') return pcKey(kRxvtCtrlArrows[final - 'a'], ModCtrl);
+    for (const auto& l : kLetterKeys)
+        if (l.final == final) return pcKey(l.key, mods);
+    return std::nullopt;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, long long nowMs) {
@@ -155,88 +196,9 @@ size_t KeyDecoder::decodeEscape(bool timedOut, std::optional<InputEvent>& out) {
         out = InputEvent{keyForChar(27)};
         return 1;
     }
-    char c1 = b[1];
-    if (c1 == '[' || c1 == 'O') {
-        bool csi = c1 == '[';
-        if (b.size() == 2) {
-            if (!timedOut) return 0;
-            // Nothing followed: Alt-O, or Esc and then "[" as typed.
-            if (!csi) out = InputEvent{keyExt(altLetterScan('O'))};
-            else out = InputEvent{keyForChar(27)};
-            return csi ? 1 : 2;
-        }
-        // X10 mouse report: ESC [ M b x y.
-        if (csi && b[2] == 'M') {
-            if (b.size() < 6) return timedOut ? b.size() : 0;
-            unsigned code = static_cast<unsigned char>(b[3]) - 32u;
-            int col = static_cast<unsigned char>(b[4]) - 32;
-            int row = static_cast<unsigned char>(b[5]) - 32;
-            out = mouseEvent(code, col, row, false);
-            return 6;
-        }
-        // Linux console F1..F5: ESC [ [ A..E.
-        if (csi && b[2] == '[') {
-            if (b.size() < 4) return timedOut ? b.size() : 0;
-            if (b[3] >= 'A' && b[3] <= 'E') out = pcKey(kConsoleF[b[3] - 'A'], 0);
-            return 4;
-        }
-        // Parameters, then the final byte.
-        size_t i = 2;
-        bool sgrMouse = csi && b[2] == '<';
-        bool privateMark = csi && (b[2] == '?' || b[2] == '=' || b[2] == '>');
-        if (sgrMouse || privateMark) ++i;
-        int params[4] = {0, 0, 0, 0};
-        int count = 0;
-        bool any = false;
-        while (i < b.size() && (isDigit(b[i]) || b[i] == ';')) {
-            if (b[i] == ';') {
-                if (count < 3) ++count;
-            } else if (params[count] < 10000) {
-                params[count] = params[count] * 10 + (b[i] - '0');
-                any = true;
-            }
-            ++i;
-        }
-        // Intermediate bytes (rxvt's "$" is a final byte here).
-        while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
-        if (i >= b.size()) return timedOut ? b.size() : 0;   // the final byte is still to come
-        char final = b[i];
-        size_t used = i + 1;
-        if (sgrMouse) {
-            if ((final == 'M' || final == 'm') && count >= 2)
-                out = mouseEvent(static_cast<unsigned>(params[0]), params[1], params[2], final == 'm');
-            return used;
-        }
-        if (privateMark || (final != '$' && (final < 0x40 || final > 0x7E)))
-            return used;   // a report or a broken sequence: dropped
-        // Modifier: xterm's second parameter (or the only one in "ESC O 5 P"); rxvt's finals.
-        unsigned mods = 0;
-        int modParam = count >= 1 ? params[1] : (!csi && any ? params[0] : 0);
-        if (modParam >= 2) mods = static_cast<unsigned>(modParam - 1);
-        if (final == '^') mods |= ModCtrl;
-        if (final == '$') mods |= ModShift;
-        if (final == '@') mods |= ModCtrl | ModShift;
-        if (final == '~' || final == '^' || final == '$' || final == '@') {
-            for (const auto& t : kTildeKeys)
-                if (t.number == params[0]) {
-                    out = pcKey(t.key, mods);
-                    break;
-                }
-            return used;
-        }
-        if (!csi && final >= 'a' && final <= 'd') {
-            out = pcKey(kRxvtCtrlArrows[final - 'a'], ModCtrl);
-            return used;
-        }
-        for (const auto& l : kLetterKeys)
-            if (l.final == final) {
-                out = pcKey(l.key, mods);
-                break;
-            }
-        return used;
-    }
+    if (b[1] == '[' || b[1] == 'O') return decodeSequence(timedOut, out);
     // Esc + a character: Alt + that key.
-    unsigned char c = static_cast<unsigned char>(c1);
+    unsigned char c = static_cast<unsigned char>(b[1]);
     if (c == 0x1b) {   // Esc Esc: the first is a key of its own
         out = InputEvent{keyForChar(27)};
         return 1;
@@ -255,6 +217,51 @@ size_t KeyDecoder::decodeEscape(bool timedOut, std::optional<InputEvent>& out) {
     }
     // Alt with any other key: the key itself.
     return 1;
+}
+
+// ESC [ (CSI) or ESC O (SS3), then parameters and a final byte.
+size_t KeyDecoder::decodeSequence(bool timedOut, std::optional<InputEvent>& out) {
+    const std::string& b = buf_;
+    const bool csi = b[1] == '[';
+    if (b.size() == 2) {
+        if (!timedOut) return 0;
+        // Nothing followed: Alt-O, or Esc and then "[" as typed.
+        if (!csi) out = InputEvent{keyExt(altLetterScan('O'))};
+        else out = InputEvent{keyForChar(27)};
+        return csi ? 1 : 2;
+    }
+    // X10 mouse report: ESC [ M b x y.
+    if (csi && b[2] == 'M') {
+        if (b.size() < 6) return timedOut ? b.size() : 0;
+        unsigned code = static_cast<unsigned char>(b[3]) - 32u;
+        int col = static_cast<unsigned char>(b[4]) - 32;
+        int row = static_cast<unsigned char>(b[5]) - 32;
+        out = mouseEvent(code, col, row, false);
+        return 6;
+    }
+    // Linux console F1..F5: ESC [ [ A..E.
+    if (csi && b[2] == '[') {
+        if (b.size() < 4) return timedOut ? b.size() : 0;
+        if (b[3] >= 'A' && b[3] <= 'E') out = pcKey(kConsoleF[b[3] - 'A'], 0);
+        return 4;
+    }
+    size_t i = 2;
+    const bool sgrMouse = csi && b[2] == '<';
+    const bool privateMark = csi && (b[2] == '?' || b[2] == '=' || b[2] == '>');
+    if (sgrMouse || privateMark) ++i;
+    const SequenceParams p = readParams(b, i);
+    // Intermediate bytes (rxvt's "$" is a final byte here).
+    while (i < b.size() && b[i] >= 0x20 && b[i] <= 0x2F && b[i] != '$') ++i;
+    if (i >= b.size()) return timedOut ? b.size() : 0;   // the final byte is still to come
+    const char final = b[i];
+    if (sgrMouse) {
+        if ((final == 'M' || final == 'm') && p.count >= 2)
+            out = mouseEvent(static_cast<unsigned>(p.values[0]), p.values[1], p.values[2],
+                             final == 'm');
+    } else if (!privateMark && (final == '$' || (final >= 0x40 && final <= 0x7E))) {
+        out = keyOfFinal(csi, final, p);
+    }   // else a report or a broken sequence: dropped
+    return i + 1;
 }
 
 }  // namespace plat

@@ -45,6 +45,7 @@ private:
     // Decodes the head of buf_: the bytes used (0 = incomplete), and the event if any.
     size_t decodeHead(bool timedOut, std::optional<InputEvent>& out);
     size_t decodeEscape(bool timedOut, std::optional<InputEvent>& out);
+    size_t decodeSequence(bool timedOut, std::optional<InputEvent>& out);
     size_t decodeChar(bool timedOut, std::optional<InputEvent>& out);
     std::optional<InputEvent> mouseEvent(unsigned code, int col, int row, bool release);
 };

@@ -127,6 +127,30 @@ bool mouseToken(std::string_view word, ScriptToken& t, std::string& error) {
     return true;
 }
 
+// "text" at pos: its characters up to the closing quote, blanks included. It must end where
+// the script does or before a blank.
+bool textToken(std::string_view script, size_t& pos, ScriptToken& t, std::string& error) {
+    const std::string_view rest = script.substr(pos);
+    const size_t close = rest.find('"', 1);
+    if (close == std::string_view::npos) {
+        error = "unterminated text token " + std::string(rest.substr(0, 20));
+        return false;
+    }
+    if (close == 1) {
+        error = "empty text token \"\"";
+        return false;
+    }
+    for (unsigned char c : rest.substr(1, close - 1)) t.keys.push_back(keyForChar(c));
+    t.text = true;
+    pos += close + 1;
+    if (pos < script.size() && !scriptBlank(script[pos])) {
+        error = "text token not followed by a blank: " + std::string(rest.substr(0, close + 2));
+        return false;
+    }
+    t.end = pos;
+    return true;
+}
+
 }  // namespace
 
 std::optional<ScriptToken> nextScriptToken(std::string_view script, size_t& pos,
@@ -145,24 +169,7 @@ std::optional<ScriptToken> nextScriptToken(std::string_view script, size_t& pos,
         rest = script.substr(pos);
     }
     if (rest.size() >= 2 && rest[0] == '"' && !blank(rest[1])) {
-        // "text": up to the closing quote, blanks included.
-        size_t close = rest.find('"', 1);
-        if (close == std::string_view::npos) {
-            error = "unterminated text token " + std::string(rest.substr(0, 20));
-            return std::nullopt;
-        }
-        if (close == 1) {
-            error = "empty text token \"\"";
-            return std::nullopt;
-        }
-        for (unsigned char c : rest.substr(1, close - 1)) t.keys.push_back(keyForChar(c));
-        t.text = true;
-        pos += close + 1;
-        if (pos < script.size() && !blank(script[pos])) {
-            error = "text token not followed by a blank: " + std::string(rest.substr(0, close + 2));
-            return std::nullopt;
-        }
-        t.end = pos;
+        if (!textToken(script, pos, t, error)) return std::nullopt;
         return t;
     }
     size_t n = 0;

@@ -27,18 +27,48 @@ bool LineReader::fill() {
     return len_ > 0;
 }
 
+// The LF of a CR LF whose CR ended the buffer, if it is there; false on a read error.
+bool LineReader::takePendingLF() {
+    pendingLF_ = false;
+    if (pos_ == len_) fill();
+    if (error_) return false;
+    if (pos_ < len_ && buffer_[pos_] == '\n') {
+        ++pos_;
+        ++charsRead_;
+    }
+    return true;
+}
+
+// The first line end in the bytes: CR in a DOS file, LF in a Unix file, and while the kind is
+// not known yet whichever comes first.
+const char* LineReader::lineEndIn(const char* start, size_t avail) const {
+    if (kind_ == Kind::Dos) return static_cast<const char*>(std::memchr(start, '\r', avail));
+    if (kind_ == Kind::Unix) return static_cast<const char*>(std::memchr(start, '\n', avail));
+    const char* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
+    const size_t lfRange = cr ? size_t(cr - start) : avail;
+    const char* lf = static_cast<const char*>(std::memchr(start, '\n', lfRange));
+    return lf ? lf : cr;
+}
+
+// Steps over the line end found at pos_; the first one decides the file's kind. A DOS line
+// end takes its LF along, now or with the next fill.
+void LineReader::takeLineEnd(char delimiter) {
+    ++pos_;
+    ++charsRead_;
+    if (kind_ == Kind::Unknown) kind_ = delimiter == '\r' ? Kind::Dos : Kind::Unix;
+    if (kind_ != Kind::Dos) return;
+    if (pos_ == len_) {
+        pendingLF_ = true;
+    } else if (buffer_[pos_] == '\n') {
+        ++pos_;
+        ++charsRead_;
+    }
+}
+
 LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
     line.clear();
     if (error_) return Status::Error;
-    if (pendingLF_) {
-        if (pos_ == len_) fill();
-        if (error_) return Status::Error;
-        if (pos_ < len_ && buffer_[pos_] == '\n') {
-            ++pos_;
-            ++charsRead_;
-        }
-        pendingLF_ = false;
-    }
+    if (pendingLF_ && !takePendingLF()) return Status::Error;
     // A Ctrl-Z at the very start of a line ends the file there; inside a line it is an
     // ordinary control character.
     if (ctrlZEnd_) return Status::End;
@@ -67,17 +97,7 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
         }
         const char* start = buffer_.data() + pos_;
         size_t avail = len_ - pos_;
-        const char* hit;
-        if (kind_ == Kind::Dos) {
-            hit = static_cast<const char*>(std::memchr(start, '\r', avail));
-        } else if (kind_ == Kind::Unix) {
-            hit = static_cast<const char*>(std::memchr(start, '\n', avail));
-        } else {
-            const char* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
-            size_t lfRange = cr ? size_t(cr - start) : avail;
-            const char* lf = static_cast<const char*>(std::memchr(start, '\n', lfRange));
-            hit = lf ? lf : cr;
-        }
+        const char* hit = lineEndIn(start, avail);
         size_t seg = hit ? size_t(hit - start) : avail;
         if (line.size() < keep) line.append(start, std::min(seg, keep - line.size()));
         if (seg > 0) last = start[seg - 1];
@@ -88,21 +108,8 @@ LineReader::Status LineReader::next(std::string& line, size_t maxLength) {
         pos_ += seg;
         charsRead_ += int64_t(seg);
         if (!hit) continue;
-        // The line end.
-        char delimiter = *hit;
-        ++pos_;
-        ++charsRead_;
-        if (kind_ == Kind::Unknown) kind_ = delimiter == '\r' ? Kind::Dos : Kind::Unix;
-        if (kind_ == Kind::Dos) {
-            if (pos_ < len_) {
-                if (buffer_[pos_] == '\n') {
-                    ++pos_;
-                    ++charsRead_;
-                }
-            } else {
-                pendingLF_ = true;   // the LF may come with the next fill
-            }
-        } else if (total > 0 && last == '\r') {
+        takeLineEnd(*hit);
+        if (kind_ == Kind::Unix && total > 0 && last == '\r') {
             if (line.size() == total) line.pop_back();
             --total;
         }

@@ -48,6 +48,9 @@ private:
     bool pendingLF_ = false;   // a DOS line ended in CR at the end of the buffer
     bool ctrlZEnd_ = false;    // a Ctrl-Z opened a line: the file has ended
     bool fill();
+    bool takePendingLF();
+    const char* lineEndIn(const char* start, size_t avail) const;
+    void takeLineEnd(char delimiter);
 };
 
 // Convenience: reads a whole text file into lines. Returns the DOS result code.

@@ -48,27 +48,27 @@ int main(int argc, char** argv) {
     st.cfg.reportDirectory.clear();
     st.cfg.destination = "SCREEN";
     st.cfg.fileMask = "*.LSP";
-    common::LoadConfiguration(st.cfg, true);
-    common::DeriveMenuNames(st.cfg);
+    common::loadConfiguration(st.cfg, true);
+    common::deriveMenuNames(st.cfg);
 
     st.mouseOnAtStart = st.cfg.useMouse;
     if (st.cfg.useMouse) term.mouseInit();   // no driver: the keyboard alone
-    common::SelectColourSet(st.cfg.monoColors);
+    common::selectColourSet(st.cfg.monoColors);
     screen.setCursorShape(plat::kCursorHidden);
 
     std::string answer;
     for (;;) {
-        setup::RunOptionsMenu(st);
-        common::ShowHelpLine("");
-        common::ShowPrompt(kSaveQuestion, false, common::Colours().windowAttr);
+        setup::runOptionsMenu(st);
+        common::showHelpLine("");
+        common::showPrompt(kSaveQuestion, false, common::colours().windowAttr);
         answer = "YES";
         common::FieldOptions o;
         o.kind = common::FieldKind::YesNoField;
         o.typeOver = false;
         o.escUndoesFirst = false;
         o.ignoreBarClicks = true;
-        const common::Command c = common::EditField(
-            answer, static_cast<int>(std::string(kSaveQuestion).size()) + 3, common::PromptRow,
+        const common::Command c = common::editField(
+            answer, static_cast<int>(std::string(kSaveQuestion).size()) + 3, common::kPromptRow,
             9, 9, o);
         if (c.code != common::cmd::Esc) break;
     }
@@ -80,10 +80,10 @@ int main(int argc, char** argv) {
             ctx.mouseColumn = term.mouseCol() > 0 ? term.mouseCol() : st.mouseStartColumn;
             ctx.mouseRow = term.mouseRow() > 0 ? term.mouseRow() : st.mouseStartRow;
         }
-        if (!common::SaveConfiguration(st.cfg, ctx)) {
-            common::ShowPrompt(common::SaveErrorMessage(common::LastIoError()) +
+        if (!common::saveConfiguration(st.cfg, ctx)) {
+            common::showPrompt(common::saveErrorMessage(common::lastIoError()) +
                                    std::string(common::kSaveErrorTail),
-                               true, common::Colours().windowAttr);
+                               true, common::colours().windowAttr);
         }
     }
 

@@ -45,41 +45,41 @@ int rowOfLetter(uint8_t ch) {
 
 }  // namespace
 
-void DrawMainScreen(const SetupState& st) {
+void drawMainScreen(const SetupState& st) {
     plat::Screen& s = screen();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     common::Configuration bar = st.cfg;   // the menu bar alone does not touch the record
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
-    common::DrawMenuBar(false, bar);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
+    common::drawMenuBar(false, bar);
     if (st.startedByWorkbench) s.setAttr(1, 1, 70, c.dimAttr);
-    else common::DrawBanner();
+    else common::drawBanner();
     for (int row : {2, 22, 23, 24, 25}) s.writeText(row, 1, std::string(80, ' '), c.normalAttr);
     s.fill(3, 1, 21, 80, 177, c.backgroundAttr);
 
-    common::DrawWindow(27, 8, 52, 15, "Options", true);
+    common::drawWindow(27, 8, 52, 15, "Options", true);
     for (int i = 0; i < static_cast<int>(kItems.size()); ++i) {
         const int row = kFirstRow + i;
         s.writeText(row, kLeftColumn, " " + plat::padCut(kItems[static_cast<size_t>(i)], 23),
                     c.windowAttr);
         s.setAttr(row, kLeftColumn + 1, 1, c.hotLetterAttr);
     }
-    common::DrawShadow(27, 8, 52, 15);
-    common::ShowHelpLine(kMenuHelp);
+    common::drawShadow(27, 8, 52, 15);
+    common::showHelpLine(kMenuHelp);
 }
 
-void RunOptionsMenu(SetupState& st) {
+void runOptionsMenu(SetupState& st) {
     int previous = kFirstRow, current = kFirstRow;
-    DrawMainScreen(st);
+    drawMainScreen(st);
     plat::Terminal& t = plat::Terminal::get();
     Command c;
     do {
-        const common::ColourSet& colours = common::Colours();
+        const common::ColourSet& colours = common::colours();
         if (previous != current) paintRow(previous, colours.windowAttr, colours.hotLetterAttr);
         paintRow(current, colours.selectedAttr, colours.selectedHotAttr);
 
         for (;;) {
             if (t.mouseActive()) t.mouseShow();
-            c = common::ReadCommand();
+            c = common::readCommand();
             if (t.mouseActive()) t.mouseHide();
             if (const int row = rowOfLetter(c.ch); row != 0) {
                 current = row;
@@ -113,20 +113,20 @@ void RunOptionsMenu(SetupState& st) {
         if (!chosen) continue;
 
         switch (current) {
-        case 9: RunPage(st, InstallUserPrograms); break;
-        case 10: RunPage(st, DefinePage); break;
-        case 11: RunPage(st, ReportOptions); break;
-        case 12: RunPage(st, ExecutionOptions); break;
+        case 9: runPage(st, InstallUserPrograms); break;
+        case 10: runPage(st, DefinePage); break;
+        case 11: runPage(st, ReportOptions); break;
+        case 12: runPage(st, ExecutionOptions); break;
         case 13:
             // The printer page is wider than the options window: it must not show through.
-            screen().fill(8, 27, 16, 53, 177, common::Colours().backgroundAttr);
-            RunPage(st, PrinterSetup);
+            screen().fill(8, 27, 16, 53, 177, common::colours().backgroundAttr);
+            runPage(st, PrinterSetup);
             break;
         default:
-            common::ShowAbout(false);
+            common::showAbout(false);
             break;
         }
-        DrawMainScreen(st);
+        drawMainScreen(st);
         c.code = 0;
     } while (c.code != cmd::Esc && c.code != cmd::F10);
 }

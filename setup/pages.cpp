@@ -218,7 +218,7 @@ std::string withoutBlanks(const std::string& text) {
 
 }  // namespace
 
-std::string PageValueText(const Configuration& cfg, int page, int row) {
+std::string pageValueText(const Configuration& cfg, int page, int row) {
     if (const bool* sw = switchOf(cfg, page, row)) return *sw ? "YES" : "NO";
     if (const int16_t* n = numberOf(cfg, page, row)) return plat::longToString(*n);
     if (page == ReportOptions && row == 16)
@@ -235,7 +235,7 @@ std::string PageValueText(const Configuration& cfg, int page, int row) {
     return textOf(cfg, page, row);
 }
 
-void StorePageValue(Configuration& cfg, int page, int row, const std::string& text) {
+void storePageValue(Configuration& cfg, int page, int row, const std::string& text) {
     if (bool* sw = switchOf(cfg, page, row)) {
         *sw = text == "YES";
         return;
@@ -275,43 +275,43 @@ namespace {
 // Shows the stored value of a row at its value position.
 void showValue(const SetupState& st, int page, int row) {
     const PageGeometry& g = kPages[static_cast<size_t>(page)];
-    const std::string text = PageValueText(st.cfg, page, row);
+    const std::string text = pageValueText(st.cfg, page, row);
     plat::Terminal::get().screen().writeText(
         row, g.valueColumn, plat::padCut(text, static_cast<size_t>(g.displayWidth)),
-        common::Colours().windowAttr);
+        common::colours().windowAttr);
 }
 
 void dimWorkbenchBar() {
-    plat::Terminal::get().screen().setAttr(1, 1, 70, common::Colours().dimAttr);
+    plat::Terminal::get().screen().setAttr(1, 1, 70, common::colours().dimAttr);
 }
 
 void drawPage(const SetupState& st, int page) {
     const PageGeometry& g = kPages[static_cast<size_t>(page)];
     plat::Screen& s = plat::Terminal::get().screen();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     const int col1 = g.left - 1, col2 = g.left + g.width;
     const int row1 = g.firstRow - 1, row2 = g.lastRow + 1;
-    common::DrawWindow(col1, row1, col2, row2, g.title, true);
+    common::drawWindow(col1, row1, col2, row2, g.title, true);
     for (int row = g.firstRow; row <= g.lastRow; ++row) {
         s.writeText(row, g.left, std::string(static_cast<size_t>(g.width), ' '), c.windowAttr);
         s.writeText(row, g.left, labelOf(page, row), c.windowAttr);
         showValue(st, page, row);
     }
-    common::DrawShadow(col1, row1, col2, row2);
+    common::drawShadow(col1, row1, col2, row2);
 }
 
 }  // namespace
 
-void RunPage(SetupState& st, int page) {
+void runPage(SetupState& st, int page) {
     const PageGeometry& g = kPages[static_cast<size_t>(page)];
     plat::Screen& s = plat::Terminal::get().screen();
-    common::SetPageOpen(true);
+    common::setPageOpen(true);
     const bool monoAtOpen = st.cfg.monoColors;
 
     if (page == InstallUserPrograms) {
-        common::ShowHelpLine(kProgramHelp);
-        s.writeText(23, 2, kProgramHelp2, common::Colours().normalAttr);
-        s.writeText(24, 2, kProgramHelp3, common::Colours().normalAttr);
+        common::showHelpLine(kProgramHelp);
+        s.writeText(23, 2, kProgramHelp2, common::colours().normalAttr);
+        s.writeText(24, 2, kProgramHelp3, common::colours().normalAttr);
     }
     int current = g.firstRow, previous = g.firstRow;
     if (st.startedByWorkbench) dimWorkbenchBar();
@@ -320,18 +320,18 @@ void RunPage(SetupState& st, int page) {
     const int closeCol = g.left - 1, closeRow = g.firstRow - 1;
     Command c;
     do {
-        const common::ColourSet& colours = common::Colours();
+        const common::ColourSet& colours = common::colours();
         if (previous != current) s.setAttr(previous, g.left, g.width, colours.windowAttr);
         if (page != InstallUserPrograms)
             s.fill(22, 1, 24, 80, ' ', colours.normalAttr);
 
-        std::string edit = PageValueText(st.cfg, page, current);
+        std::string edit = pageValueText(st.cfg, page, current);
         common::FieldOptions o;
         o.programBar = &st.cfg;
         if (const Item* item = itemOf(page, current)) {
             o.kind = item->kind;
             o.typeOver = item->kind == FieldKind::NumberField || item->kind == FieldKind::TextField;
-            common::ShowHelpLine(item->help);
+            common::showHelpLine(item->help);
         } else {
             // A command line for a Linux program: options and arguments keep their case.
             o.kind = FieldKind::TextField;
@@ -339,10 +339,10 @@ void RunPage(SetupState& st, int page) {
             o.keepCase = true;
         }
         s.setAttr(current, g.left, g.width, colours.selectedAttr);
-        c = common::EditField(edit, g.valueColumn, current, g.displayWidth, g.maxLength, o);
+        c = common::editField(edit, g.valueColumn, current, g.displayWidth, g.maxLength, o);
 
         previous = current;
-        StorePageValue(st.cfg, page, current, edit);
+        storePageValue(st.cfg, page, current, edit);
         showValue(st, page, current);
 
         if (c.code == cmd::LeftClick) {
@@ -362,10 +362,10 @@ void RunPage(SetupState& st, int page) {
         }
     } while (c.code != cmd::Esc && c.code != cmd::F10);
 
-    s.fill(23, 1, 24, 80, ' ', common::Colours().normalAttr);
-    common::SetPageOpen(false);
-    if (page == InstallUserPrograms) common::DeriveMenuNames(st.cfg);
-    if (st.cfg.monoColors != monoAtOpen) common::SelectColourSet(st.cfg.monoColors);
+    s.fill(23, 1, 24, 80, ' ', common::colours().normalAttr);
+    common::setPageOpen(false);
+    if (page == InstallUserPrograms) common::deriveMenuNames(st.cfg);
+    if (st.cfg.monoColors != monoAtOpen) common::selectColourSet(st.cfg.monoColors);
 }
 
 }  // namespace setup

@@ -20,16 +20,16 @@ enum Page { DefinePage = 0, ReportOptions = 1, ExecutionOptions = 2, PrinterSetu
             InstallUserPrograms = 4 };
 
 // The options menu loop: returns when the user leaves it with Esc or F10 (or a click).
-void RunOptionsMenu(SetupState& st);
+void runOptionsMenu(SetupState& st);
 // Draws the banner or the dimmed workbench bar, the shaded background and the options window.
-void DrawMainScreen(const SetupState& st);
+void drawMainScreen(const SetupState& st);
 
 // Opens a page, lets the user edit it, closes it.
-void RunPage(SetupState& st, int page);
+void runPage(SetupState& st, int page);
 
 // The value of a page row as it is shown (and offered to the field editor).
-std::string PageValueText(const common::Configuration& cfg, int page, int row);
+std::string pageValueText(const common::Configuration& cfg, int page, int row);
 // Checks an edited text and stores it into the record by the row's rule.
-void StorePageValue(common::Configuration& cfg, int page, int row, const std::string& text);
+void storePageValue(common::Configuration& cfg, int page, int row, const std::string& text);
 
 }  // namespace setup

@@ -7,7 +7,7 @@
 
 namespace wb {
 
-std::string BuildOptionString(const common::Configuration& cfg, bool appendReport,
+std::string buildOptionString(const common::Configuration& cfg, bool appendReport,
                               bool mouseActive) {
     std::string o = "0000000L121000000000";
     auto flag = [&](int position, bool on) {
@@ -46,19 +46,19 @@ std::string_view directoryOf(std::string_view path) {
 
 }  // namespace
 
-std::string ReportTargetArgument(std::string_view reportFile, std::string_view lastFile) {
+std::string reportTargetArgument(std::string_view reportFile, std::string_view lastFile) {
     std::string_view reportDir = directoryOf(reportFile);
     if (!reportDir.empty() && reportDir == directoryOf(lastFile))
         return "+\\" + plat::justFileName(reportFile);
     return std::string(reportFile);
 }
 
-std::string CheckerArguments(const Session& s) {
+std::string checkerArguments(const Session& s) {
     return plat::cut(s.cfg.lastFile + ' ' +
-                     BuildOptionString(s.cfg, s.st.appendReport, s.st.mouseActive));
+                     buildOptionString(s.cfg, s.st.appendReport, s.st.mouseActive));
 }
 
-std::string AnalyzerArguments(const Session& s) {
+std::string analyzerArguments(const Session& s) {
     const common::Configuration& c = s.cfg;
     auto word = [](int high, int low) { return plat::longToString(high * 256L + low); };
     std::string line = c.lastFile;
@@ -66,12 +66,12 @@ std::string AnalyzerArguments(const Session& s) {
     line += ' ' + plat::longToString(c.pageLength);
     line += ' ' + word(c.leftMargin, c.rightMargin);
     line += ' ' + word(c.topMargin, c.bottomMargin);
-    line += ' ' + BuildOptionString(c, s.st.appendReport, s.st.mouseActive);
-    line += ' ' + ReportTargetArgument(s.st.reportFile, c.lastFile);
+    line += ' ' + buildOptionString(c, s.st.appendReport, s.st.mouseActive);
+    line += ' ' + reportTargetArgument(s.st.reportFile, c.lastFile);
     return plat::cut(line);
 }
 
-void WritePrinterCodes(const common::Configuration& cfg, std::string_view programDirectory) {
+void writePrinterCodes(const common::Configuration& cfg, std::string_view programDirectory) {
     const plat::StateFolder folder = plat::stateDirectory(programDirectory);
     plat::DosFile f;
     if (folder.dir.empty() || f.open(folder.dir + "MIRN.PRN", plat::DosFile::Mode::Write) != 0)
@@ -81,7 +81,7 @@ void WritePrinterCodes(const common::Configuration& cfg, std::string_view progra
     f.close();
 }
 
-bool ReadEditLine(std::string_view programDirectory, long& line) {
+bool readEditLine(std::string_view programDirectory, long& line) {
     const plat::StateFolder folder = plat::stateDirectory(programDirectory);
     plat::DosFile f;
     if (folder.dir.empty() ||

@@ -57,13 +57,13 @@ std::string programWordOf(const TemplateWord& word) {
 
 }  // namespace
 
-std::vector<std::string> ProgramArguments(const std::vector<TemplateWord>& words) {
+std::vector<std::string> programArguments(const std::vector<TemplateWord>& words) {
     std::vector<std::string> args;
     for (size_t i = 1; i < words.size(); ++i) args.push_back(argumentOf(words[i]));
     return args;
 }
 
-std::string InterpreterLine(const ExpandedTemplate& expanded, size_t* askPosition) {
+std::string interpreterLine(const ExpandedTemplate& expanded, size_t* askPosition) {
     std::string line;
     const std::vector<TemplateWord>& words = expanded.words;
     for (size_t i = 0; i < words.size(); ++i) {
@@ -78,7 +78,7 @@ std::string InterpreterLine(const ExpandedTemplate& expanded, size_t* askPositio
     return line;
 }
 
-std::vector<std::string> TypedArguments(std::string_view parameters) {
+std::vector<std::string> typedArguments(std::string_view parameters) {
     std::vector<std::string> args;
     size_t i = 0;
     while (i < parameters.size()) {

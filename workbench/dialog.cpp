@@ -14,7 +14,7 @@ namespace wb {
 namespace {
 
 plat::Screen& screen() { return plat::Terminal::get().screen(); }
-const common::ColourSet& colours() { return common::Colours(); }
+const common::ColourSet& colours() { return common::colours(); }
 
 constexpr uint8_t kShade = 177;
 const std::string kDots2 = "\xFA\xFA";
@@ -65,7 +65,7 @@ std::string caption() {
 
 void writeRow14(Session& s) {
     plat::Screen& scr = screen();
-    if (DestinationHasReportField(s.cfg.destination)) {
+    if (destinationHasReportField(s.cfg.destination)) {
         scr.writeText(14, 3, info(DialogField::ReportField).label, colours().windowAttr);
         scr.writeText(14, kFieldColumn, plat::padCut(s.st.reportFile, kFieldWidth),
                       colours().windowAttr);
@@ -81,22 +81,22 @@ void drawFieldRow(Session& s, DialogField f) {
         writeRow14(s);
         return;
     }
-    scr.writeText(FieldRow(f), 3, std::string(75, ' '), a);
-    scr.writeText(FieldRow(f), 3, info(f).label, a);
-    scr.writeText(FieldRow(f), kFieldColumn, plat::padCut(fieldValue(s, f), kFieldWidth), a);
+    scr.writeText(fieldRow(f), 3, std::string(75, ' '), a);
+    scr.writeText(fieldRow(f), 3, info(f).label, a);
+    scr.writeText(fieldRow(f), kFieldColumn, plat::padCut(fieldValue(s, f), kFieldWidth), a);
 }
 
 }  // namespace
 
-int FieldRow(DialogField f) { return info(f).row; }
+int fieldRow(DialogField f) { return info(f).row; }
 
-DialogField FieldAtRow(int row) {
+DialogField fieldAtRow(int row) {
     return static_cast<DialogField>(std::clamp(row, 9, 14) - 9);
 }
 
-std::string_view FieldHint(DialogField f) { return info(f).hint; }
+std::string_view fieldHint(DialogField f) { return info(f).hint; }
 
-const std::string& PendingMessage(const Session& s, DialogField f) {
+const std::string& pendingMessage(const Session& s, DialogField f) {
     static const std::string none;
     switch (f) {
     case DialogField::SourceDirField: return s.st.sourceDirError;
@@ -106,15 +106,15 @@ const std::string& PendingMessage(const Session& s, DialogField f) {
     }
 }
 
-DialogField LastField(const Session& s) {
-    return DestinationHasReportField(s.cfg.destination) ? DialogField::ReportField
+DialogField lastField(const Session& s) {
+    return destinationHasReportField(s.cfg.destination) ? DialogField::ReportField
                                                          : DialogField::DestinationField;
 }
 
-void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom) {
+void drawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom) {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
-    if (withBars) common::DrawMenuBar(true, s.cfg);
+    if (withBars) common::drawMenuBar(true, s.cfg);
     scr.fill(3, 1, 7, 80, kShade, c.backgroundAttr);
     for (int row = 8; row <= 15; ++row) {
         scr.writeText(row, 1, std::string(1, char(kShade)), c.backgroundAttr);
@@ -122,7 +122,7 @@ void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBo
         if (row > 8) scr.setAttr(row, 79, 1, c.shadowAttr);
     }
     // The frame pads the title with one blank on each side.
-    common::DrawWindow(2, 8, 78, 15, "File/Destination", true);
+    common::drawWindow(2, 8, 78, 15, "File/Destination", true);
     scr.writeText(15, 28, caption(), c.titleAttr);
     drawFieldRow(s, DialogField::MaskField);
     drawFieldRow(s, DialogField::SourceDirField);
@@ -141,14 +141,14 @@ void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBo
     if (blankBottom) scr.fill(22, 1, 25, 80, ' ', c.normalAttr);
 }
 
-void RedrawScreen(Session& s) { DrawDialog(s, true, false, true); }
+void redrawScreen(Session& s) { drawDialog(s, true, false, true); }
 
-void DrawBannerBox() {
+void drawBannerBox() {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
     for (int row = 5; row <= 8; ++row) scr.writeText(row, 23, std::string(35, ' '), c.windowAttr);
-    common::DrawWindow(22, 4, 58, 9, "", false);
-    common::DrawShadow(22, 4, 58, 9);
+    common::drawWindow(22, 4, 58, 9, "", false);
+    common::drawShadow(22, 4, 58, 9);
     static constexpr std::string_view lines[] = {"MIRN AutoLISP Programmer's Toolkit",
                                                  product::kVersionLine, product::kMakerLine,
                                                  "All rights reserved."};
@@ -159,23 +159,23 @@ void DrawBannerBox() {
     }
 }
 
-void RepairBanner(Session& s) {
-    DrawDialog(s, false, true, false);
+void repairBanner(Session& s) {
+    drawDialog(s, false, true, false);
     // The field being edited keeps its highlight.
-    screen().setAttr(FieldRow(s.st.currentField), 3, 75, colours().selectedAttr);
+    screen().setAttr(fieldRow(s.st.currentField), 3, 75, colours().selectedAttr);
 }
 
-void ShowField(Session& s, DialogField f) {
+void showField(Session& s, DialogField f) {
     if (f == DialogField::ReportField) {
-        if (DestinationHasReportField(s.cfg.destination))
+        if (destinationHasReportField(s.cfg.destination))
             screen().writeKeepAttr(14, kFieldColumn, plat::padCut(s.st.reportFile, kFieldWidth));
         return;
     }
-    screen().writeKeepAttr(FieldRow(f), kFieldColumn, plat::padCut(fieldValue(s, f), kFieldWidth));
+    screen().writeKeepAttr(fieldRow(f), kFieldColumn, plat::padCut(fieldValue(s, f), kFieldWidth));
 }
 
-void CheckDirectoryPath(Session& s, DialogField f) {
-    common::ShowHelpLine("Checking path.  Please wait...");
+void checkDirectoryPath(Session& s, DialogField f) {
+    common::showHelpLine("Checking path.  Please wait...");
     std::string& dir = fieldValue(s, f);
     std::string path = dir;
     if (path.size() > 1 && path.back() == '\\' && !(path.size() == 3 && path[1] == ':'))
@@ -189,21 +189,21 @@ void CheckDirectoryPath(Session& s, DialogField f) {
                     ? "Invalid path.  Enter drive/directory path for source files."
                     : "Invalid path.  Enter drive/directory path for report files.";
     } else {
-        dir = plat::addBackSlash(FittedPath(back));
+        dir = plat::addBackSlash(fittedPath(back));
         error.clear();
-        ShowField(s, f);
+        showField(s, f);
     }
     plat::selectDrive(s.st.startDrive);
     plat::changeDir(s.st.startDirectory);
-    common::ShowHelpLine("");
+    common::showHelpLine("");
 }
 
-Verification VerifyLispFile(std::string_view path) {
+Verification verifyLispFile(std::string_view path) {
     Verification v;
-    if (!HasFileNamePart(path)) return v;
+    if (!hasFileNamePart(path)) return v;
     plat::Screen& scr = screen();
     int row = scr.cursorRow(), col = scr.cursorCol();
-    common::ShowHelpLine("File verification.  Please wait...");
+    common::showHelpLine("File verification.  Please wait...");
     plat::DosFile f;
     const int opened = f.open(path, plat::DosFile::Mode::Read);
     char header[27];
@@ -224,7 +224,7 @@ Verification VerifyLispFile(std::string_view path) {
     return v;
 }
 
-std::string VerificationMessage(const Verification& v) {
+std::string verificationMessage(const Verification& v) {
     switch (v.result) {
     case SourceCheck::Missing:
         return "File not found.  Enter file name of LISP source file to analyze.";
@@ -237,21 +237,21 @@ std::string VerificationMessage(const Verification& v) {
     return "";
 }
 
-void VerifyNames(Session& s) {
+void verifyNames(Session& s) {
     WorkbenchState& st = s.st;
     if (s.cfg.lastFile != st.lastVerifiedFile) {
-        const Verification v = VerifyLispFile(s.cfg.lastFile);
+        const Verification v = verifyLispFile(s.cfg.lastFile);
         st.fileVerified = v.result == SourceCheck::Plain;
         // A name without a file name part waits for one without a message.
-        if (v.result != SourceCheck::Missing || HasFileNamePart(s.cfg.lastFile))
-            st.fileError = VerificationMessage(v);
+        if (v.result != SourceCheck::Missing || hasFileNamePart(s.cfg.lastFile))
+            st.fileError = verificationMessage(v);
     }
     const std::string& d = s.cfg.destination;
     if (d != "FILE" && d != "EDITOR" && d != "BROWSER") {
         st.reportCleared = true;
         st.reportExists = false;
     } else if (st.reportFile != st.lastVerifiedReport) {
-        if (DestinationHasReportField(d) && plat::fileExists(st.reportFile)) {
+        if (destinationHasReportField(d) && plat::fileExists(st.reportFile)) {
             st.reportExists = true;
             st.reportCleared = false;
         } else {
@@ -263,36 +263,36 @@ void VerifyNames(Session& s) {
     st.lastVerifiedReport = st.reportFile;
 }
 
-void CommitField(Session& s, DialogField f, const std::string& text, bool verify, bool show) {
+void commitField(Session& s, DialogField f, const std::string& text, bool verify, bool show) {
     common::Configuration& cfg = s.cfg;
     WorkbenchState& st = s.st;
     auto deriveLisp = [&] {
-        cfg.lastFile = DeriveLispFileName(s);
-        if (show) ShowField(s, DialogField::FileField);
-        DeriveReportFileName(s);
-        if (show) ShowField(s, DialogField::ReportField);
+        cfg.lastFile = deriveLispFileName(s);
+        if (show) showField(s, DialogField::FileField);
+        deriveReportFileName(s);
+        if (show) showField(s, DialogField::ReportField);
     };
     switch (f) {
     case DialogField::MaskField:
-        cfg.fileMask = CompleteMask(text);
-        if (show) ShowField(s, f);
+        cfg.fileMask = completeMask(text);
+        if (show) showField(s, f);
         break;
     case DialogField::SourceDirField:
     case DialogField::ReportDirField: {
         bool source = f == DialogField::SourceDirField;
         std::string& dir = source ? cfg.sourceDirectory : cfg.reportDirectory;
-        std::string value = CompleteDirectory(text);
+        std::string value = completeDirectory(text);
         if (value.empty()) value = plat::addBackSlash(st.startDirectory);
         bool changed = value != dir;
         dir = value;
-        if (show || !source) ShowField(s, f);
+        if (show || !source) showField(s, f);
         if (changed) {
-            CheckDirectoryPath(s, f);
+            checkDirectoryPath(s, f);
             if (source) {
                 deriveLisp();
             } else {
-                DeriveReportFileName(s);
-                if (show) ShowField(s, DialogField::ReportField);
+                deriveReportFileName(s);
+                if (show) showField(s, DialogField::ReportField);
             }
         }
         break;
@@ -305,9 +305,9 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
     case DialogField::DestinationField: {
         bool changed = text != cfg.destination;
         cfg.destination = text;
-        if (show) ShowField(s, f);
+        if (show) showField(s, f);
         if (changed) {
-            ApplyDestinationRules(s);
+            applyDestinationRules(s);
             if (show) writeRow14(s);
         }
         break;
@@ -315,18 +315,18 @@ void CommitField(Session& s, DialogField f, const std::string& text, bool verify
     case DialogField::ReportField: {
         const std::string previous = st.reportFileName;
         st.reportFileName = text;
-        DeriveReportFileName(s);
+        deriveReportFileName(s);
         if (plat::nameHasWildcard(st.reportFile)) {
             // No file can be named with a wildcard: the name typed is refused, the last one stays.
-            common::ShowPrompt(kWildcardReportMessage, true, colours().windowAttr);
+            common::showPrompt(kWildcardReportMessage, true, colours().windowAttr);
             st.reportFileName = previous;
-            DeriveReportFileName(s);
+            deriveReportFileName(s);
         }
-        if (show) ShowField(s, f);
+        if (show) showField(s, f);
         break;
     }
     }
-    if (verify) VerifyNames(s);
+    if (verify) verifyNames(s);
 }
 
 namespace {
@@ -348,10 +348,10 @@ bool takeTypedPath(DialogField f, std::string& text) {
     case plat::UserPathKind::Dos: return true;
     case plat::UserPathKind::Host: text = typed.dos; return true;
     case plat::UserPathKind::NotFound:
-        common::ShowPrompt(kTypedPathNotFoundMessage, true, colours().windowAttr);
+        common::showPrompt(kTypedPathNotFoundMessage, true, colours().windowAttr);
         return false;
     case plat::UserPathKind::TooDeep:
-        common::ShowPrompt(plat::kTooDeepMessage, true, colours().windowAttr);
+        common::showPrompt(plat::kTooDeepMessage, true, colours().windowAttr);
         return false;
     }
     return false;
@@ -359,24 +359,24 @@ bool takeTypedPath(DialogField f, std::string& text) {
 
 }  // namespace
 
-common::Command DialogStepField(Session& s) {
+common::Command dialogStepField(Session& s) {
     plat::Screen& scr = screen();
     const common::ColourSet& c = colours();
     WorkbenchState& st = s.st;
     if (st.currentField != st.previousField)
-        scr.setAttr(FieldRow(st.previousField), 3, 75, c.windowAttr);
+        scr.setAttr(fieldRow(st.previousField), 3, 75, c.windowAttr);
     scr.fill(22, 1, 24, 80, ' ', c.normalAttr);
     DialogField f = st.currentField;
     std::string value = f == DialogField::ReportField ? st.reportFile : fieldValue(s, f);
-    const std::string& pending = PendingMessage(s, f);
-    common::ShowHelpLine(pending.empty() ? FieldHint(f) : std::string_view(pending));
-    scr.setAttr(FieldRow(f), 3, 75, c.selectedAttr);
+    const std::string& pending = pendingMessage(s, f);
+    common::showHelpLine(pending.empty() ? fieldHint(f) : std::string_view(pending));
+    scr.setAttr(fieldRow(f), 3, 75, c.selectedAttr);
 
     WbFieldOptions o;
     o.dialog = true;
     o.programBar = &s.cfg;
     o.bannerPending = &st.bannerPending;
-    o.repairBanner = &RepairBanner;
+    o.repairBanner = &repairBanner;
     o.session = &s;
     if (f == DialogField::DestinationField) {
         o.kind = WbFieldKind::Destination;
@@ -388,30 +388,30 @@ common::Command DialogStepField(Session& s) {
         }
     }
     o.hostPaths = isPathField(f);
-    common::Command cmd = WbEditField(value, kFieldColumn, FieldRow(f), kFieldWidth,
+    common::Command cmd = wbEditField(value, kFieldColumn, fieldRow(f), kFieldWidth,
                                       kFieldWidth, o);
     st.previousField = st.currentField;
     if (!takeTypedPath(f, value)) {
-        ShowField(s, f);
+        showField(s, f);
         cmd.code = command::None;
         return cmd;
     }
     if (cmd.code == command::File && st.sourceDirError.empty() && f == DialogField::FileField) {
-        s.cfg.lastFile = plat::cut(UpcaseClean(value), common::kPathLength);
-        ShowField(s, f);
+        s.cfg.lastFile = plat::cut(upcaseClean(value), common::kPathLength);
+        showField(s, f);
     } else {
         bool verify = cmd.code == command::Check || cmd.code == command::Analyze ||
                       cmd.code == command::Browse || cmd.code == command::Edit ||
-                      cmd.code == command::Shell || IsUserProgramCommand(cmd.code);
-        CommitField(s, f, value, verify, true);
+                      cmd.code == command::Shell || isUserProgramCommand(cmd.code);
+        commitField(s, f, value, verify, true);
     }
     return cmd;
 }
 
-void DialogNavigate(Session& s, const common::Command& c) {
+void dialogNavigate(Session& s, const common::Command& c) {
     using namespace common::cmd;
     WorkbenchState& st = s.st;
-    DialogField last = LastField(s);
+    DialogField last = lastField(s);
     int cur = static_cast<int>(st.currentField);
     switch (c.code) {
     case Up:
@@ -429,7 +429,7 @@ void DialogNavigate(Session& s, const common::Command& c) {
     case LeftClick:
         if (c.row >= 9 && c.row <= 14 && c.column >= 2 && c.column <= 79 &&
             (c.row < 14 || last == DialogField::ReportField))
-            st.currentField = FieldAtRow(c.row);
+            st.currentField = fieldAtRow(c.row);
         break;
     default: break;
     }

@@ -16,33 +16,33 @@ inline constexpr std::string_view kTypedPathNotFoundMessage = "Path not found.  
 inline constexpr std::string_view kWildcardReportMessage =
     "Invalid report file name.  Press any key.";
 
-int FieldRow(DialogField f);
-DialogField FieldAtRow(int row);
+int fieldRow(DialogField f);
+DialogField fieldAtRow(int row);
 // The hint of a field on the help line.
-std::string_view FieldHint(DialogField f);
+std::string_view fieldHint(DialogField f);
 // The field's pending message (empty when it has none).
-const std::string& PendingMessage(const Session& s, DialogField f);
+const std::string& pendingMessage(const Session& s, DialogField f);
 // The last field: ReportField for FILE and EDITOR, else DestinationField.
-DialogField LastField(const Session& s);
+DialogField lastField(const Session& s);
 
 // Draws the dialog: the two bars first when asked; stops after the first two fields when
 // asked (repairing the rows under the start-up banner); blanks rows 22..25 when asked.
-void DrawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom);
+void drawDialog(Session& s, bool withBars, bool stopAfterTwoFields, bool blankBottom);
 // The whole workbench screen: bars, dialog with all fields, rows 22..25 blank.
-void RedrawScreen(Session& s);
+void redrawScreen(Session& s);
 // The start-up banner box over the dialog (rows 4..9, columns 22..58, with a shadow).
-void DrawBannerBox();
-void RepairBanner(Session& s);
+void drawBannerBox();
+void repairBanner(Session& s);
 
 // Writes a field's value on its row (keeping the row's colours).
-void ShowField(Session& s, DialogField f);
+void showField(Session& s, DialogField f);
 
 // Commits a field's edited text: cleans and completes it, checks directories, derives the
 // names; with verify, verifies the LISP file and the report as the obstacles need.
-void CommitField(Session& s, DialogField f, const std::string& text, bool verify, bool show);
+void commitField(Session& s, DialogField f, const std::string& text, bool verify, bool show);
 // Makes the directory current and reads it back (C:\LISP\..\OLD is stored as C:\OLD\); on
 // failure the field's pending message is set and the text stays.
-void CheckDirectoryPath(Session& s, DialogField f);
+void checkDirectoryPath(Session& s, DialogField f);
 
 enum class SourceCheck {
     Missing,      // no file of that name (or no file name part)
@@ -56,16 +56,16 @@ struct Verification {
 };
 // Opens the file for reading only (a read-only source is a source like any other) and looks
 // for the 27-byte header "AUTOCAD PROTECTED LISP FILE" in any case.
-Verification VerifyLispFile(std::string_view path);
+Verification verifyLispFile(std::string_view path);
 // The help line of a LISP file that failed verification.
-std::string VerificationMessage(const Verification& v);
+std::string verificationMessage(const Verification& v);
 // The verification run of a commit (file, then report), setting the pending flags.
-void VerifyNames(Session& s);
+void verifyNames(Session& s);
 
 // Edits the focused field once and commits it (the field part of a dialog step). Returns the
 // command that ended the edit.
-common::Command DialogStepField(Session& s);
+common::Command dialogStepField(Session& s);
 // Moves the focus for Up, Down, Enter, PgUp, PgDn and left clicks on rows 9..14.
-void DialogNavigate(Session& s, const common::Command& c);
+void dialogNavigate(Session& s, const common::Command& c);
 
 }  // namespace wb

@@ -14,31 +14,31 @@ namespace {
 
 void readingDirectory() {
     plat::Screen& scr = plat::Terminal::get().screen();
-    const uint8_t normal = common::Colours().normalAttr;
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', normal);
-    scr.writeText(common::PromptRow, 3, "Reading directory...", normal);
+    const uint8_t normal = common::colours().normalAttr;
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', normal);
+    scr.writeText(common::kPromptRow, 3, "Reading directory...", normal);
     plat::Terminal::get().update();
 }
 
 bool keepsPendingCommand(int code) {
     return code == command::Check || code == command::Analyze || code == command::Browse ||
-           code == command::Edit || IsUserProgramCommand(code);
+           code == command::Edit || isUserProgramCommand(code);
 }
 
 }  // namespace
 
-void RunFileCommand(Session& session) {
+void runFileCommand(Session& session) {
     WorkbenchState& st = session.st;
     plat::Screen& scr = plat::Terminal::get().screen();
-    const common::ColourSet& c = common::Colours();
+    const common::ColourSet& c = common::colours();
     st.pendingCommand = command::None;
     if (!st.sourceDirError.empty()) {
-        common::ShowPrompt("Invalid file directory path.  Press any key.", true, c.windowAttr);
+        common::showPrompt("Invalid file directory path.  Press any key.", true, c.windowAttr);
         st.currentField = DialogField::SourceDirField;
         return;
     }
-    common::SetMenuBarVariant(common::MenuBarVariant::Peek);
-    common::DrawMenuBar(false, session.cfg);
+    common::setMenuBarVariant(common::MenuBarVariant::Peek);
+    common::drawMenuBar(false, session.cfg);
 
     std::string directory = session.cfg.sourceDirectory;
     int endKey = common::cmd::Esc;
@@ -47,7 +47,7 @@ void RunFileCommand(Session& session) {
         scr.fill(22, 1, 24, 80, ' ', c.normalAttr);
         readingDirectory();
         std::string result;
-        if (!PickFile(session, directory, result, endKey)) break;
+        if (!pickFile(session, directory, result, endKey)) break;
         if (!result.empty() && result.back() == '\\') {
             // Another directory to list: the parent, a subdirectory, or a drive's current
             // directory, as the system reads it back.
@@ -56,24 +56,24 @@ void RunFileCommand(Session& session) {
             const char drive = path.size() >= 2 && path[1] == ':' ? path[0] : 0;
             std::string back;
             if (plat::changeDir(path) == 0 && plat::getDir(drive, back) == 0) {
-                back = plat::addBackSlash(FittedPath(back));
+                back = plat::addBackSlash(fittedPath(back));
                 if (back.size() <= common::kPathLength)
                     directory = back;
                 else
-                    common::ShowPrompt("Path string too long.  Press any key to continue.", true,
+                    common::showPrompt("Path string too long.  Press any key to continue.", true,
                                        c.windowAttr);
             }
             plat::selectDrive(st.startDrive);
             plat::changeDir(st.startDirectory);
             continue;
         }
-        CommitField(session, DialogField::SourceDirField, directory, false, false);
-        CommitField(session, DialogField::FileField, result, true, false);
+        commitField(session, DialogField::SourceDirField, directory, false, false);
+        commitField(session, DialogField::FileField, result, true, false);
         break;
     }
 
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
-    RedrawScreen(session);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
+    redrawScreen(session);
     st.pendingCommand = keepsPendingCommand(endKey) ? endKey : command::None;
 }
 

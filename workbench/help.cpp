@@ -32,26 +32,26 @@ const char* const kHelpLines[18] = {
 
 }  // namespace
 
-const char* const* HelpLines() { return kHelpLines; }
+const char* const* helpLines() { return kHelpLines; }
 
-void ShowHelpScreen(Session& s) {
+void showHelpScreen(Session& s) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
-    const common::ColourSet& c = common::Colours();
-    common::DrawBanner();
+    const common::ColourSet& c = common::colours();
+    common::drawBanner();
     scr.fill(2, 1, 2, 80, ' ', c.normalAttr);
     for (int row = 4; row <= 21; ++row) {
         scr.writeText(row, 3, std::string(75, ' '), c.windowAttr);
         scr.setAttr(row, 79, 1, c.shadowAttr);
     }
-    common::DrawWindow(2, 3, 78, 22, "[F1] Help", true);   // padded by the frame
+    common::drawWindow(2, 3, 78, 22, "[F1] Help", true);   // padded by the frame
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     for (int i = 0; i < 18; ++i) scr.writeFlex(4 + i, 4, kHelpLines[i], c.flex());
     if (s.st.mouseActive) t.mouseShow();
-    common::ShowPrompt("Press any key to exit Help screen.", true, c.windowAttr);
+    common::showPrompt("Press any key to exit Help screen.", true, c.windowAttr);
     if (s.st.mouseActive) t.mouseHide();
     s.st.pendingCommand = command::None;
-    RedrawScreen(s);
+    redrawScreen(s);
 }
 
 }  // namespace wb

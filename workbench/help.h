@@ -5,9 +5,9 @@
 namespace wb {
 
 // The eighteen help lines as flex text (code 2 around key names, code 1 around hot letters).
-const char* const* HelpLines();
+const char* const* helpLines();
 // Shows the help screen, waits for one key or click (which is not carried out) and redraws
 // the workbench screen.
-void ShowHelpScreen(Session& s);
+void showHelpScreen(Session& s);
 
 }  // namespace wb

@@ -29,13 +29,13 @@ std::string asCurrentPath(std::string_view dir) {
 }
 
 void waitMessage(std::string_view text) {
-    common::ShowHelpLine("");
-    common::ShowPrompt(text, true, common::Colours().windowAttr);
+    common::showHelpLine("");
+    common::showPrompt(text, true, common::colours().windowAttr);
 }
 
 }  // namespace
 
-void RunChild(Session& s, const ChildCommand& command, bool keepMousePosition,
+void runChild(Session& s, const ChildCommand& command, bool keepMousePosition,
               bool quietSwap) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
@@ -47,19 +47,19 @@ void RunChild(Session& s, const ChildCommand& command, bool keepMousePosition,
     uint8_t attr = scr.textAttr();
     scr.resetWindow();
     scr.setCursorShape(plat::kCursorNormal);
-    if (quietSwap) SetSwapMessages(false);
-    uint16_t result = ExecSwapped(command);
-    s.st.childStatus = result == 0 ? ChildExitStatus() : result;
+    if (quietSwap) setSwapMessages(false);
+    uint16_t result = execSwapped(command);
+    s.st.childStatus = result == 0 ? childExitStatus() : result;
     scr.setTextAttr(attr);
     scr.resetWindow();
     scr.setCursor(row, col);
     scr.setCursorShape(shape);
     if (s.st.mouseActive) t.mouseInit();
     t.discardKeys();
-    if (quietSwap) SetSwapMessages(true);
+    if (quietSwap) setSwapMessages(true);
 }
 
-bool StartsDirectly(std::string_view program) {
+bool startsDirectly(std::string_view program) {
     if (plat::justPathName(program).empty()) return false;
     std::string ext = plat::upCase(plat::justExtension(program));
     if (ext != "COM" && ext != "EXE") return false;
@@ -78,17 +78,17 @@ struct BuiltCommand {
 // Lets the user complete the line at the "?"; false when the edit ended with Esc.
 bool askUser(std::string& line, size_t askPosition) {
     plat::Screen& scr = screen();
-    common::ShowHelpLine("Edit DOS command line and press [Enter] to execute.");
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
-    common::SetInsertMode(true);
+    common::showHelpLine("Edit DOS command line and press [Enter] to execute.");
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
+    common::setInsertMode(true);
     common::FieldOptions o;
     o.startCursor = static_cast<int>(std::min(askPosition, line.size())) + 1;
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
     o.keepCase = true;
     line = plat::cut(line, 254);
-    common::Command c = common::EditField(line, 1, common::PromptRow, 80, 254, o);
-    scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    common::Command c = common::editField(line, 1, common::kPromptRow, 80, 254, o);
+    scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
     return c.code != common::cmd::Esc;
 }
 
@@ -97,21 +97,21 @@ bool askUser(std::string& line, size_t askPosition) {
 // A line the user edits at a "?" runs as edited.
 bool buildCommand(const ExpandedTemplate& exp, BuiltCommand& out) {
     std::string parameters;
-    SplitCommand(exp.command, out.program, parameters);
-    if (StartsDirectly(out.program)) {
+    splitCommand(exp.command, out.program, parameters);
+    if (startsDirectly(out.program)) {
         std::string line = exp.command;
         if (exp.askUser && !askUser(line, exp.askPosition)) return false;
         if (line == exp.command) {
-            out.child = ChildCommand::external(out.program, ProgramArguments(exp.words));
+            out.child = ChildCommand::external(out.program, programArguments(exp.words));
         } else {
-            SplitCommand(line, out.program, parameters);
-            out.child = ChildCommand::external(out.program, TypedArguments(parameters));
+            splitCommand(line, out.program, parameters);
+            out.child = ChildCommand::external(out.program, typedArguments(parameters));
         }
         out.shown = out.program + " " + parameters;
         return true;
     }
     size_t askPosition = 0;
-    const std::string built = InterpreterLine(exp, &askPosition);
+    const std::string built = interpreterLine(exp, &askPosition);
     std::string line = built;
     if (exp.askUser && !askUser(line, askPosition)) return false;
     out.child = ChildCommand::interpreter(line);
@@ -122,7 +122,7 @@ bool buildCommand(const ExpandedTemplate& exp, BuiltCommand& out) {
 
 }  // namespace
 
-void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fileArgument,
+void runCommandTemplate(Session& s, std::string_view templ, std::string_view fileArgument,
                         const TemplateRun& how) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
@@ -132,7 +132,7 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     in.lineAliasAllowed = how.lineAlias;
     in.lineNumber = how.line;
     ExpandedTemplate exp;
-    if (!templ.empty()) exp = ExpandTemplate(templ, in);
+    if (!templ.empty()) exp = expandTemplate(templ, in);
     const bool empty = exp.command.empty();
     if (empty && !how.shellAllowed) {
         waitMessage("Program not installed, use [F2] to install.  Press any key.");
@@ -160,7 +160,7 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     } else if (how.pause || how.shellAllowed) {
         plat::handOverWrite("DOS command: " + built.shown + "\r\n");
     }
-    RunChild(s, built.child, true, false);
+    runChild(s, built.child, true, false);
     if (how.pause && !empty) {
         plat::handOverWrite("\r\nPress any key to return to MIRN.");
         plat::handOverWaitKey();
@@ -170,7 +170,7 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     plat::changeDir(s.st.startDirectory);
     scr.resetWindow();
     if (scr.rows() != 25) t.setLineMode(false);
-    RedrawScreen(s);
+    redrawScreen(s);
     // An interactive shell's own exit status is not an error.
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (!empty && low != 0 && low != 255) {
@@ -184,10 +184,10 @@ void RunCommandTemplate(Session& s, std::string_view templ, std::string_view fil
     }
 }
 
-void ShellCommand(Session& s) {
+void shellCommand(Session& s) {
     plat::Screen& scr = screen();
-    const common::ColourSet& c = common::Colours();
-    common::ShowHelpLine(
+    const common::ColourSet& c = common::colours();
+    common::showHelpLine(
         "Press [Enter] or enter your program or DOS command, path and parameters may");
     scr.writeText(23, 2,
                   plat::padCut(" be included.  Prefix path with an ampersand (@) to force "
@@ -197,19 +197,19 @@ void ShellCommand(Session& s) {
                   plat::padCut(" Aliases:  ]=path\\filename.ext  [=path\\filename  ;=filename"
                                "  *=report file", 79),
                   c.normalAttr);
-    common::ShowPrompt("DOS command: ", false, c.windowAttr);
+    common::showPrompt("DOS command: ", false, c.windowAttr);
     common::FieldOptions o;
     o.typeOver = true;
     o.escUndoesFirst = false;
     o.ignoreBarClicks = true;
     o.keepCase = true;
-    common::Command end = common::EditField(s.st.dosCommand, 16, common::PromptRow, 65, 254, o);
+    common::Command end = common::editField(s.st.dosCommand, 16, common::kPromptRow, 65, 254, o);
     scr.fill(23, 1, 24, 80, ' ', c.normalAttr);
     if (end.code != common::cmd::Esc) {
         TemplateRun how;
         how.pause = true;
         how.shellAllowed = true;
-        RunCommandTemplate(s, s.st.dosCommand, s.cfg.lastFile, how);
+        runCommandTemplate(s, s.st.dosCommand, s.cfg.lastFile, how);
     }
     s.st.pendingCommand = command::None;
 }

@@ -30,55 +30,55 @@ const std::string& slotCommand(const Session& s, int slot) {
 }
 
 void pressAnyKey(const std::string& text) {
-    common::ShowPrompt(text, true, common::Colours().windowAttr);
+    common::showPrompt(text, true, common::colours().windowAttr);
 }
 
 // The overwrite question; true when the Analyze goes ahead (appendReport tells how).
 bool askOverwrite(Session& s) {
     plat::Screen& scr = screen();
-    scr.writeText(common::HelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::Colours().normalAttr);
+    scr.writeText(common::kHelpRow, 49, "[E]sc  [O]verWrite  [A]ppend", common::colours().normalAttr);
     std::string question = plat::justFileName(s.st.reportFile) + " exists.  Action? ";
-    common::ShowPrompt(question, false, common::Colours().windowAttr);
+    common::showPrompt(question, false, common::colours().windowAttr);
     std::string answer = "OVERWRITE";
     WbFieldOptions o;
     o.kind = WbFieldKind::Overwrite;
-    common::Command end = WbEditField(answer, static_cast<int>(question.size()) + 3,
-                                      common::PromptRow, 9, 9, o);
+    common::Command end = wbEditField(answer, static_cast<int>(question.size()) + 3,
+                                      common::kPromptRow, 9, 9, o);
     s.st.appendReport = answer == "APPEND";
     return end.code != common::cmd::Esc && answer != "ESC";
 }
 
 bool askQuit() {
-    screen().writeText(common::HelpRow, 66, "[Y]es  [N]o", common::Colours().normalAttr);
-    common::ShowPrompt("Quit MIRN session? ", false, common::Colours().windowAttr);
+    screen().writeText(common::kHelpRow, 66, "[Y]es  [N]o", common::colours().normalAttr);
+    common::showPrompt("Quit MIRN session? ", false, common::colours().windowAttr);
     std::string answer = "YES";
     WbFieldOptions o;
     o.kind = WbFieldKind::YesNo;
-    WbEditField(answer, 22, common::PromptRow, 9, 9, o);
-    screen().fill(common::PromptRow, 1, common::PromptRow, 80, ' ', common::Colours().normalAttr);
+    wbEditField(answer, 22, common::kPromptRow, 9, 9, o);
+    screen().fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', common::colours().normalAttr);
     return answer == "YES";
 }
 
 void optionsCommand(Session& s) {
     int column = 0, row = 0;
-    PointerPosition(s, column, row);
-    std::string tail = SetupTail(s.st.mouseActive, column, row);
-    RunChild(s, ChildCommand::toolkit(common::ConfigDirectory() + "MIRNSU.EXE", tail), false,
+    pointerPosition(s, column, row);
+    std::string tail = setupTail(s.st.mouseActive, column, row);
+    runChild(s, ChildCommand::toolkit(common::configDirectory() + "MIRNSU.EXE", tail), false,
              true);
     uint8_t low = static_cast<uint8_t>(s.st.childStatus & 0xFF);
     if (low != 0 && low != 255) pressAnyKey("Setup execution error.  Press any key.");
     bool mono = s.cfg.monoColors;
     bool useMouse = s.cfg.useMouse;
-    common::LoadConfiguration(s.cfg, false);
+    common::loadConfiguration(s.cfg, false);
     (void)useMouse;   // a changed choice takes effect at the next start
-    if (s.st.mouseActive) MovePointer(s, s.cfg.mouseColumn, s.cfg.mouseRow);
-    if (s.cfg.monoColors != mono) common::SelectColourSet(s.cfg.monoColors);
-    RedrawScreen(s);
+    if (s.st.mouseActive) movePointer(s, s.cfg.mouseColumn, s.cfg.mouseRow);
+    if (s.cfg.monoColors != mono) common::selectColourSet(s.cfg.monoColors);
+    redrawScreen(s);
 }
 
 }  // namespace
 
-void MovePointer(Session& s, int column, int row) {
+void movePointer(Session& s, int column, int row) {
     const plat::Terminal& t = plat::Terminal::get();
     s.st.pointerColumn = column;
     s.st.pointerRow = row;
@@ -86,7 +86,7 @@ void MovePointer(Session& s, int column, int row) {
     s.st.pointerSeenRow = t.mouseRow();
 }
 
-void PointerPosition(const Session& s, int& column, int& row) {
+void pointerPosition(const Session& s, int& column, int& row) {
     const plat::Terminal& t = plat::Terminal::get();
     if (t.mouseCol() != s.st.pointerSeenColumn || t.mouseRow() != s.st.pointerSeenRow) {
         column = t.mouseCol();
@@ -97,21 +97,21 @@ void PointerPosition(const Session& s, int& column, int& row) {
     }
 }
 
-std::string SetupTail(bool mouseActive, int column, int row) {
+std::string setupTail(bool mouseActive, int column, int row) {
     std::string tail = "WB";
     if (mouseActive) tail += " " + plat::longToString(column) + " " + plat::longToString(row);
     return tail;
 }
 
-void WriteLoadScript(const std::string& programDirectory, const std::string& lastFile) {
+void writeLoadScript(const std::string& programDirectory, const std::string& lastFile) {
     const plat::StateFolder folder = plat::stateDirectory(programDirectory);
     if (folder.dir.empty()) return;
     std::string name = folder.dir + "MIRN.SCR";
-    if (!HasFileNamePart(lastFile)) {
+    if (!hasFileNamePart(lastFile)) {
         plat::eraseFile(name);
         return;
     }
-    std::string line = LoadLine(lastFile);
+    std::string line = loadLine(lastFile);
     std::string first;
     {
         plat::DosFile in;
@@ -127,13 +127,13 @@ void WriteLoadScript(const std::string& programDirectory, const std::string& las
     out.close();
 }
 
-bool StartUp(Session& s, const std::vector<std::string>& args) {
+bool startUp(Session& s, const std::vector<std::string>& args) {
     common::Configuration& cfg = s.cfg;
     WorkbenchState& st = s.st;
     cfg.lastFile.clear();
     for (const std::string& a : args)
-        common::ApplyOptionLine(cfg, plat::upCase(plat::dosArgument(a)), false, false);
-    common::SetConfigDirectory(plat::programDirectory());
+        common::applyOptionLine(cfg, plat::upCase(plat::dosArgument(a)), false, false);
+    common::setConfigDirectory(plat::programDirectory());
     st.startDrive = plat::currentDrive();
     if (plat::getDir(st.startDrive, st.startDirectory) != 0)
         st.startDirectory = std::string(1, st.startDrive) + ":\\";
@@ -146,95 +146,100 @@ bool StartUp(Session& s, const std::vector<std::string>& args) {
     st.reportFileName.clear();
     cfg.fileMask = "*.LSP";
     st.dosCommand.clear();
-    common::LoadConfiguration(cfg, true);
-    SetSwapTarget(cfg.swapTo);
-    const plat::StateFolder folder = plat::stateDirectory(common::ConfigDirectory());
+    common::loadConfiguration(cfg, true);
+    setSwapTarget(cfg.swapTo);
+    const plat::StateFolder folder = plat::stateDirectory(common::configDirectory());
     if (folder.dir.empty()) {
         // No screen yet: the reason goes to the console before the halt message.
         std::fputs(("\n" + folder.problem).c_str(), stdout);
         return false;
     }
-    RemoveAbandonedSwapFiles(folder.dir);
-    st.swapFileName = ChooseSwapFileName(folder.dir);
-    return PrepareSwap(folder.dir + st.swapFileName, plat::processDataSize());
+    removeAbandonedSwapFiles(folder.dir);
+    st.swapFileName = chooseSwapFileName(folder.dir);
+    return prepareSwap(folder.dir + st.swapFileName, plat::processDataSize());
 }
 
-int DialogStep(Session& s) {
+int dialogStep(Session& s) {
     WorkbenchState& st = s.st;
-    common::Command c = DialogStepField(s);
+    common::Command c = dialogStepField(s);
     int code = c.code;
     bool cornerClick = code == common::cmd::LeftClick && c.row == 8 && c.column == 2;
-    if ((code >= command::Help && code <= command::Exit) || IsUserProgramCommand(code) ||
+    if ((code >= command::Help && code <= command::Exit) || isUserProgramCommand(code) ||
         cornerClick)
-        common::ShowHelpLine("");
+        common::showHelpLine("");
     if (code == command::Help) {
-        ShowHelpScreen(s);
+        showHelpScreen(s);
         code = command::None;
     } else if (code == command::Options) {
         optionsCommand(s);
         code = command::None;
     } else if (code == command::File) {
         st.pendingCommand = command::None;
-        RunFileCommand(s);
+        runFileCommand(s);
         code = st.pendingCommand;
     } else if (code == command::Shell) {
-        ShellCommand(s);
+        shellCommand(s);
         code = command::None;
     } else if (code == command::Exit || cornerClick) {
         code = askQuit() ? command::Exit : command::None;
         c.code = code;
     }
-    if (code != command::Exit) common::DrawMenuBar(true, s.cfg);
+    if (code != command::Exit) common::drawMenuBar(true, s.cfg);
     const bool needsFile = code == command::Check || code == command::Analyze ||
                            code == command::Browse || code == command::Edit;
-    if (needsFile && !HasFileNamePart(s.cfg.lastFile)) {
+    if (needsFile && !hasFileNamePart(s.cfg.lastFile)) {
         pressAnyKey("LISP file name is missing.  Press any key.");
         st.currentField = DialogField::FileField;
         code = command::None;
     } else if (code == command::Browse || code == command::Edit) {
         TemplateRun how;
         how.lineAlias = code == command::Edit;
-        RunCommandTemplate(s, slotCommand(s, code == command::Edit ? common::kEditorSlot
+        runCommandTemplate(s, slotCommand(s, code == command::Edit ? common::kEditorSlot
                                                                    : common::kBrowserSlot),
                            s.cfg.lastFile, how);
         code = command::None;
-    } else if (IsUserProgramCommand(code)) {
+    } else if (isUserProgramCommand(code)) {
         TemplateRun how;
         how.pause = true;
-        RunCommandTemplate(s, slotCommand(s, code - command::User1 + common::kFirstUserSlot),
+        runCommandTemplate(s, slotCommand(s, code - command::User1 + common::kFirstUserSlot),
                            s.cfg.lastFile, how);
         code = command::None;
     } else if (code == common::cmd::Up || code == common::cmd::Down ||
                code == common::cmd::Enter || code == common::cmd::PgUp ||
                code == common::cmd::PgDn || code == common::cmd::LeftClick) {
-        DialogNavigate(s, c);
+        dialogNavigate(s, c);
     }
     st.pendingCommand = code;
     return code;
 }
 
-void CollectCommand(Session& s) {
+namespace {
+
+// The dialog as a new command starts: the screen redrawn, directories that fail their check
+// set back to the start directory, the file and report names derived again, and nothing
+// verified yet.
+void startDialog(Session& s) {
     common::Configuration& cfg = s.cfg;
     WorkbenchState& st = s.st;
-    RedrawScreen(s);
-    if (st.bannerPending) DrawBannerBox();
-    if (!st.pathsChecked) CheckDirectoryPath(s, DialogField::SourceDirField);
+    redrawScreen(s);
+    if (st.bannerPending) drawBannerBox();
+    if (!st.pathsChecked) checkDirectoryPath(s, DialogField::SourceDirField);
     if (!st.sourceDirError.empty() || cfg.sourceDirectory.empty()) {
         cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
-        ShowField(s, DialogField::SourceDirField);
+        showField(s, DialogField::SourceDirField);
     }
-    if (!st.pathsChecked) CheckDirectoryPath(s, DialogField::ReportDirField);
+    if (!st.pathsChecked) checkDirectoryPath(s, DialogField::ReportDirField);
     if (!st.reportDirError.empty() || cfg.reportDirectory.empty()) {
         cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
-        ShowField(s, DialogField::ReportDirField);
+        showField(s, DialogField::ReportDirField);
     }
     st.sourceDirError.clear();
     st.reportDirError.clear();
-    cfg.lastFile = DeriveLispFileName(s);
-    DeriveReportFileName(s);
-    ApplyDestinationRules(s);
-    ShowField(s, DialogField::FileField);
-    ShowField(s, DialogField::ReportField);
+    cfg.lastFile = deriveLispFileName(s);
+    deriveReportFileName(s);
+    applyDestinationRules(s);
+    showField(s, DialogField::FileField);
+    showField(s, DialogField::ReportField);
 
     st.pendingCommand = command::None;
     st.lastVerifiedFile = kNoName;
@@ -245,7 +250,14 @@ void CollectCommand(Session& s) {
     st.reportExists = false;
     st.fileError.clear();
     st.appendReport = false;
+}
 
+}  // namespace
+
+void collectCommand(Session& s) {
+    common::Configuration& cfg = s.cfg;
+    WorkbenchState& st = s.st;
+    startDialog(s);
     for (;;) {
         const int pc = st.pendingCommand;
         const bool checkOrAnalyze = pc == command::Check || pc == command::Analyze;
@@ -269,28 +281,28 @@ void CollectCommand(Session& s) {
             } else if (!st.fileVerified) {
                 st.currentField = DialogField::FileField;
             } else if (noBrowser) {
-                common::ShowHelpLine("");
+                common::showHelpLine("");
                 pressAnyKey("Browser not installed, use [F2] to install.  Press any key.");
             } else if (noEditor) {
-                common::ShowHelpLine("");
+                common::showHelpLine("");
                 pressAnyKey("Editor not installed, use [F2] to install.  Press any key.");
             } else if (analyze && st.reportExists) {
                 if (askOverwrite(s)) break;
                 st.pendingCommand = command::None;
-                common::DrawMenuBar(true, cfg);
+                common::drawMenuBar(true, cfg);
             }
         }
         st.pendingCommand = command::None;
         int code;
         do {
-            code = DialogStep(s);
+            code = dialogStep(s);
         } while (code != command::Check && code != command::Analyze && code != command::Exit);
     }
     st.analyzeRequested = st.pendingCommand == command::Analyze;
     st.pathsChecked = true;
 }
 
-int RunWorkbench(Session& s) {
+int runWorkbench(Session& s) {
     plat::Terminal& t = plat::Terminal::get();
     plat::Screen& scr = t.screen();
     WorkbenchState& st = s.st;
@@ -300,36 +312,36 @@ int RunWorkbench(Session& s) {
     st.savedCursorShape = scr.cursorShape();
     const bool mouseAtStart = s.cfg.useMouse;
     st.mouseActive = s.cfg.useMouse && t.mouseInit();
-    if (st.mouseActive) MovePointer(s, 40, 14);
-    common::SelectColourSet(s.cfg.monoColors);
+    if (st.mouseActive) movePointer(s, 40, 14);
+    common::selectColourSet(s.cfg.monoColors);
     if (s.cfg.sourceDirectory.empty()) s.cfg.sourceDirectory = plat::addBackSlash(st.startDirectory);
     if (s.cfg.reportDirectory.empty()) s.cfg.reportDirectory = plat::addBackSlash(st.startDirectory);
     if (!s.cfg.lastFile.empty() && plat::justPathName(s.cfg.lastFile).empty())
-        s.cfg.lastFile = FittedPath(s.cfg.sourceDirectory + s.cfg.lastFile);
+        s.cfg.lastFile = fittedPath(s.cfg.sourceDirectory + s.cfg.lastFile);
     st.currentField = DialogField::FileField;
     st.pathsChecked = false;
     st.pendingCommand = command::None;
-    plat::onExit([&s] { DeleteBrowserReport(s); });
+    plat::onExit([&s] { deleteBrowserReport(s); });
 
     for (;;) {
         scr.resetWindow();
         if (scr.rows() != 25) t.setLineMode(false);
         st.analyzeRequested = false;
-        if (st.pendingCommand != command::Check) CollectCommand(s);
+        if (st.pendingCommand != command::Check) collectCommand(s);
         if (st.pendingCommand == command::Exit) break;
-        scr.fill(22, 1, 24, 80, ' ', common::Colours().normalAttr);
-        RunCheckOrAnalyze(s);
+        scr.fill(22, 1, 24, 80, ' ', common::colours().normalAttr);
+        runCheckOrAnalyze(s);
     }
 
-    WriteLoadScript(common::ConfigDirectory(), s.cfg.lastFile);
-    common::ShowAbout(true);
+    writeLoadScript(common::configDirectory(), s.cfg.lastFile);
+    common::showAbout(true);
     common::SaveContext ctx;
     ctx.mouseOnAtStart = mouseAtStart;
-    if (st.mouseActive) PointerPosition(s, ctx.mouseColumn, ctx.mouseRow);
+    if (st.mouseActive) pointerPosition(s, ctx.mouseColumn, ctx.mouseRow);
     ctx.sourceDirectoryInvalid = !st.sourceDirError.empty();
     ctx.reportDirectoryInvalid = !st.reportDirError.empty();
-    if (!common::SaveConfiguration(s.cfg, ctx))
-        pressAnyKey(common::SaveErrorMessage(common::LastIoError()) +
+    if (!common::saveConfiguration(s.cfg, ctx))
+        pressAnyKey(common::saveErrorMessage(common::lastIoError()) +
                      std::string(common::kSaveErrorTail));
     scr.setTextAttr(st.savedTextAttr);
     scr.resetWindow();

@@ -7,24 +7,24 @@
 
 namespace wb {
 
-std::string UpcaseClean(std::string_view name) {
+std::string upcaseClean(std::string_view name) {
     return plat::cleanPathName(plat::upCase(name));
 }
 
-std::string FittedPath(std::string_view path) {
+std::string fittedPath(std::string_view path) {
     if (path.size() <= common::kPathLength) return std::string(path);
     std::optional<std::string> fitted = plat::fitDosPath(path);
     if (!fitted) return plat::cut(path, common::kPathLength);
     return path.back() == '\\' ? plat::addBackSlash(*fitted) : *fitted;   // a folder stays one
 }
 
-bool HasFileNamePart(std::string_view path) { return !plat::justFileName(path).empty(); }
+bool hasFileNamePart(std::string_view path) { return !plat::justFileName(path).empty(); }
 
-bool DestinationHasReportField(std::string_view destination) {
+bool destinationHasReportField(std::string_view destination) {
     return destination == "FILE" || destination == "EDITOR";
 }
 
-std::string CompleteDirectory(std::string_view text) {
+std::string completeDirectory(std::string_view text) {
     std::string dir(text);
     if (dir.size() == 1)
         dir += ":\\";
@@ -35,8 +35,8 @@ std::string CompleteDirectory(std::string_view text) {
     return plat::cut(dir, common::kPathLength);
 }
 
-std::string CompleteMask(std::string_view text) {
-    std::string mask = plat::cut(plat::justFileName(UpcaseClean(text)), 12);
+std::string completeMask(std::string_view text) {
+    std::string mask = plat::cut(plat::justFileName(upcaseClean(text)), 12);
     return mask.empty() ? std::string("*.LSP") : mask;
 }
 
@@ -53,7 +53,7 @@ struct SplitName {
 SplitName splitCleaned(std::string_view text) {
     SplitName out;
     if (text.empty()) return out;
-    std::string cleaned = UpcaseClean(text);
+    std::string cleaned = upcaseClean(text);
     out.dir = plat::addBackSlash(plat::justPathName(cleaned));
     out.hasDir = !out.dir.empty();
     out.name = plat::justFileName(cleaned);
@@ -63,7 +63,7 @@ SplitName splitCleaned(std::string_view text) {
 
 }  // namespace
 
-std::string DeriveLispFileName(const Session& s) {
+std::string deriveLispFileName(const Session& s) {
     SplitName n = splitCleaned(s.cfg.lastFile);
     if (!n.noName) n.name = plat::defaultExtension(n.name, "LSP");
     std::string result;
@@ -73,16 +73,16 @@ std::string DeriveLispFileName(const Session& s) {
         result = n.dir + n.name;
     else
         result = n.name;
-    return FittedPath(result);
+    return fittedPath(result);
 }
 
-void DeriveReportFileName(Session& s) {
+void deriveReportFileName(Session& s) {
     const std::string& dest = s.cfg.destination;
-    bool haveFile = HasFileNamePart(s.cfg.lastFile);
-    if (!DestinationHasReportField(dest)) {
+    bool haveFile = hasFileNamePart(s.cfg.lastFile);
+    if (!destinationHasReportField(dest)) {
         if (dest == "BROWSER") {
             if (haveFile && !s.cfg.reportDirectory.empty() && s.st.reportDirError.empty())
-                s.st.reportFile = FittedPath(
+                s.st.reportFile = fittedPath(
                     s.cfg.reportDirectory +
                     plat::forceExtension(plat::justFileName(s.cfg.lastFile), "BRZ"));
             else
@@ -102,19 +102,19 @@ void DeriveReportFileName(Session& s) {
         result = n.dir + name;
     else
         result = name;
-    if (HasFileNamePart(result)) result = plat::defaultExtension(result, "RPT");
-    s.st.reportFile = FittedPath(result);
+    if (hasFileNamePart(result)) result = plat::defaultExtension(result, "RPT");
+    s.st.reportFile = fittedPath(result);
 }
 
-void ApplyDestinationRules(Session& s) {
+void applyDestinationRules(Session& s) {
     const std::string& dest = s.cfg.destination;
-    if (DestinationHasReportField(dest)) {
+    if (destinationHasReportField(dest)) {
         s.st.reportFile.clear();
-        DeriveReportFileName(s);
+        deriveReportFileName(s);
     } else if (dest == "BROWSER") {
         s.st.reportFileName.clear();
         s.st.reportFile.clear();
-        DeriveReportFileName(s);
+        deriveReportFileName(s);
     } else if (dest == "SCREEN") {
         s.st.reportFile = "CON";
         s.st.reportFileName.clear();
@@ -124,7 +124,7 @@ void ApplyDestinationRules(Session& s) {
     }
 }
 
-std::string LoadLine(std::string_view lispFile) {
+std::string loadLine(std::string_view lispFile) {
     std::string path(lispFile);
     for (char& c : path)
         if (c == '\\') c = '/';

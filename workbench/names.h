@@ -11,31 +11,31 @@ namespace wb {
 
 // Upper case, '/' as '\', doubled backslashes reduced (not after a drive colon), every part cut
 // to 8.3.
-std::string UpcaseClean(std::string_view name);
+std::string upcaseClean(std::string_view name);
 // A path that passes the path limit, given on a drive mapped to its folder so that it is never
 // cut; cut only when no drive letter is free.
-std::string FittedPath(std::string_view path);
+std::string fittedPath(std::string_view path);
 // What follows the last ':' or '\'; empty for "", "C:" or "C:\LISP\".
-bool HasFileNamePart(std::string_view path);
+bool hasFileNamePart(std::string_view path);
 
 // The text of a directory field as committed: a lone letter X becomes X:\, "X:" gets its
 // backslash; upper case, trailing backslash. Empty stays empty.
-std::string CompleteDirectory(std::string_view text);
+std::string completeDirectory(std::string_view text);
 // The mask field as committed: the file name part of the cleaned text (at most 12
 // characters), "*.LSP" when that is empty.
-std::string CompleteMask(std::string_view text);
+std::string completeMask(std::string_view text);
 
 // lastFile completed with the File directory and the extension LSP (at most 56 characters).
-std::string DeriveLispFileName(const Session& s);
+std::string deriveLispFileName(const Session& s);
 // reportFile (and for FILE/EDITOR reportFileName) after a change of file, report directory,
 // report name or destination.
-void DeriveReportFileName(Session& s);
+void deriveReportFileName(Session& s);
 // After the destination changed: FILE and EDITOR derive the report path, BROWSER the .BRZ
 // file, SCREEN gives CON, PRINTER the printer port (LPT1 when none is set).
-void ApplyDestinationRules(Session& s);
-bool DestinationHasReportField(std::string_view destination);   // FILE or EDITOR
+void applyDestinationRules(Session& s);
+bool destinationHasReportField(std::string_view destination);   // FILE or EDITOR
 
 // The load line that AutoCAD reads from MIRN.SCR: (LOAD"C:/LISP/A.LSP")
-std::string LoadLine(std::string_view lispFile);
+std::string loadLine(std::string_view lispFile);
 
 }  // namespace wb

@@ -23,7 +23,7 @@ namespace {
 using common::SortMethod;
 
 plat::Screen& screen() { return plat::Terminal::get().screen(); }
-const common::ColourSet& colours() { return common::Colours(); }
+const common::ColourSet& colours() { return common::colours(); }
 
 constexpr int kMaxVisibleRows = 18;
 constexpr int kListColumn = 18;
@@ -40,7 +40,7 @@ constexpr long long kTrackClearMs = 2000;     // the text disappears after this 
 constexpr uint8_t kUpArrow = 30, kDownArrow = 31, kThumb = 8;
 
 void pressAnyKey(std::string_view text) {
-    common::ShowPrompt(std::string(text) + "  Press any key to continue.", true,
+    common::showPrompt(std::string(text) + "  Press any key to continue.", true,
                        colours().windowAttr);
 }
 
@@ -81,14 +81,14 @@ long long msSince(long long then) {
 
 // ---- Entries ----------------------------------------------------------------------------
 
-EntryKind KindOf(const PickEntry& e) {
+EntryKind kindOf(const PickEntry& e) {
     std::string_view n = nameOf(e);
     if (n.size() == 3 && n[1] == ':' && n[2] == '\\') return EntryKind::Drive;
     if (!n.empty() && n.back() == '\\') return EntryKind::Directory;
     return EntryKind::File;
 }
 
-PickEntry MakeEntry(std::string_view name, uint32_t time, uint32_t size) {
+PickEntry makeEntry(std::string_view name, uint32_t time, uint32_t size) {
     PickEntry e;
     size_t n = std::min(name.size(), sizeof e.name - 1);
     std::memcpy(e.name, name.data(), n);
@@ -98,7 +98,7 @@ PickEntry MakeEntry(std::string_view name, uint32_t time, uint32_t size) {
     return e;
 }
 
-size_t EntryCapacity(long long freeBytes) {
+size_t entryCapacity(long long freeBytes) {
     constexpr long long record = sizeof(PickEntry);
     if (freeBytes < 0) return kMaxEntries;   // the host cannot tell: memory is not short
     long long usable = freeBytes - kReserveBytes;
@@ -108,7 +108,7 @@ size_t EntryCapacity(long long freeBytes) {
     return n < 2 ? 0 : static_cast<size_t>(n);
 }
 
-void SortEntries(PickEntry* e, size_t count, SortMethod order) {
+void sortEntries(PickEntry* e, size_t count, SortMethod order) {
     if (count < 2) return;
     // Pending ranges on a stack of our own. The larger half is pushed and the smaller one
     // sorted at once, so the stack never holds more than log2(count) ranges.
@@ -144,10 +144,10 @@ void SortEntries(PickEntry* e, size_t count, SortMethod order) {
     }
 }
 
-std::string EntryLine(const PickEntry& e) {
+std::string entryLine(const PickEntry& e) {
     std::string_view n = nameOf(e);
     std::string line;
-    switch (KindOf(e)) {
+    switch (kindOf(e)) {
     case EntryKind::Drive:
         line = " " + plat::padRight(std::string(1, static_cast<char>(plat::upCase(
                                         static_cast<uint8_t>(n[0])))) + ":",
@@ -172,7 +172,7 @@ std::string EntryLine(const PickEntry& e) {
 
 // ---- The view ---------------------------------------------------------------------------
 
-PickView MakeView(int entries) {
+PickView makeView(int entries) {
     PickView v;
     v.entries = entries;
     v.visibleRows = std::clamp(entries, 1, kMaxVisibleRows);
@@ -180,7 +180,7 @@ PickView MakeView(int entries) {
     return v;
 }
 
-void ClampView(PickView& v) {
+void clampView(PickView& v) {
     v.currentEntry = std::clamp(v.currentEntry, 1, std::max(1, v.entries));
     if (v.currentEntry < v.barRow) v.barRow = v.currentEntry;
     if (v.currentEntry + v.visibleRows - v.barRow > v.entries)
@@ -188,70 +188,70 @@ void ClampView(PickView& v) {
     v.barRow = std::clamp(v.barRow, 1, v.visibleRows);
 }
 
-int ThumbRow(const PickView& v) {
+int thumbRow(const PickView& v) {
     if (v.entries < 1) return 1;
     // round(visibleRows * currentEntry / entries), halves rounded up
     long long r = (2LL * v.visibleRows * v.currentEntry + v.entries) / (2LL * v.entries);
     return static_cast<int>(std::clamp<long long>(r, 1, v.visibleRows));
 }
 
-void MoveUp(PickView& v) {
+void moveUp(PickView& v) {
     if (v.barRow > 1) --v.barRow;
     if (v.currentEntry > 1) --v.currentEntry;
 }
 
-void MoveDown(PickView& v) {
+void moveDown(PickView& v) {
     if (v.barRow < v.visibleRows) ++v.barRow;
     if (v.currentEntry < v.entries) ++v.currentEntry;
 }
 
-void MoveHome(PickView& v) {
+void moveHome(PickView& v) {
     v.currentEntry = 1;
     v.barRow = 1;
 }
 
-void MoveEnd(PickView& v) {
+void moveEnd(PickView& v) {
     v.currentEntry = v.entries;
     v.barRow = v.visibleRows;
 }
 
-void MovePageUp(PickView& v) {
+void movePageUp(PickView& v) {
     v.currentEntry -= v.visibleRows;
-    if (v.currentEntry <= 0) MoveHome(v);
+    if (v.currentEntry <= 0) moveHome(v);
 }
 
-void MovePageDown(PickView& v) {
+void movePageDown(PickView& v) {
     v.currentEntry += v.visibleRows;
-    if (v.currentEntry > v.entries) MoveEnd(v);
+    if (v.currentEntry > v.entries) moveEnd(v);
 }
 
-void JumpToRow(PickView& v, int screenRow) {
+void jumpToRow(PickView& v, int screenRow) {
     long long r = (2LL * v.entries * (screenRow - v.windowTop + 1) + v.visibleRows) /
                   (2LL * v.visibleRows);
     v.currentEntry = static_cast<int>(std::clamp<long long>(r, 1, v.entries));
     v.barRow = std::min(v.visibleRows / 2, v.currentEntry);
 }
 
-void MoveToEntry(PickView& v, int entry) {
+void moveToEntry(PickView& v, int entry) {
     v.barRow += entry - v.currentEntry;
     v.currentEntry = entry;
     if (v.barRow < 1 || v.barRow > v.visibleRows) v.barRow = v.visibleRows / 2;
 }
 
-void StartOnEntry(PickView& v, int entry) {
+void startOnEntry(PickView& v, int entry) {
     v.currentEntry = entry;
     v.barRow = std::min(v.visibleRows / 2, v.currentEntry);
-    ClampView(v);
+    clampView(v);
 }
 
 // ---- Type-ahead -------------------------------------------------------------------------
 
-bool IsTypeAheadChar(uint8_t c) {
+bool isTypeAheadChar(uint8_t c) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return c != 0 && std::strchr("!#$&()-.:@_`{}~", c) != nullptr;
 }
 
-int TypeAheadTarget(const PickEntry* e, int count, int sortedCount, SortMethod order,
+int typeAheadTarget(const PickEntry* e, int count, int sortedCount, SortMethod order,
                     int currentEntry, std::string_view text) {
     const size_t n = text.size();
     if (order == SortMethod::ByName) {
@@ -276,8 +276,8 @@ int TypeAheadTarget(const PickEntry* e, int count, int sortedCount, SortMethod o
 
 // ---- Picking and peeking ----------------------------------------------------------------
 
-std::string PickResult(std::string_view listedDirectory, const PickEntry& e) {
-    const EntryKind kind = KindOf(e);
+std::string pickResult(std::string_view listedDirectory, const PickEntry& e) {
+    const EntryKind kind = kindOf(e);
     if (kind == EntryKind::Drive) return std::string(nameOf(e));
     std::string result = plat::addBackSlash(listedDirectory) + std::string(nameOf(e));
     // No default extension may be added to a file picked without one.
@@ -285,7 +285,7 @@ std::string PickResult(std::string_view listedDirectory, const PickEntry& e) {
     return result;
 }
 
-int PeekLines(std::string_view path, std::string lines[3]) {
+int peekLines(std::string_view path, std::string lines[3]) {
     for (int i = 0; i < 3; ++i) lines[i].clear();
     plat::DosFile f;
     if (f.open(path, plat::DosFile::Mode::Read) != 0) return 0;
@@ -311,7 +311,7 @@ struct EntryList {
     int sortedCount = 0;   // entries kept in name order (all but the drives) with ByName
 
     void add(std::string_view name, uint32_t time = 0, uint32_t size = 0) {
-        block[count++] = MakeEntry(name, time, size);
+        block[count++] = makeEntry(name, time, size);
     }
     const PickEntry& at(int index) const { return block[index - 1]; }   // from 1
 };
@@ -350,7 +350,7 @@ ListResult readDirectory(const Session& s, const std::string& directory, EntryLi
         }
     }
     const int files = list.count;
-    if (order != SortMethod::ByName && files >= 2) SortEntries(list.block.get(), files, order);
+    if (order != SortMethod::ByName && files >= 2) sortEntries(list.block.get(), files, order);
 
     if (directory.size() > 3) list.add("..\\");
     {
@@ -370,7 +370,7 @@ ListResult readDirectory(const Session& s, const std::string& directory, EntryLi
         if (limit) pressAnyKey(limitMessage);
     }
     if (order != SortMethod::ByName && list.count - files >= 2)
-        SortEntries(list.block.get() + files, list.count - files, SortMethod::ByName);
+        sortEntries(list.block.get() + files, list.count - files, SortMethod::ByName);
 
     list.sortedCount = list.count;
     const char startDrive = plat::currentDrive();
@@ -382,14 +382,14 @@ ListResult readDirectory(const Session& s, const std::string& directory, EntryLi
 
     // By name, files, parent and directories fall together in byte order; the drive entries
     // stay after them in letter order.
-    if (order == SortMethod::ByName) SortEntries(list.block.get(), list.sortedCount, order);
+    if (order == SortMethod::ByName) sortEntries(list.block.get(), list.sortedCount, order);
     return ListResult::Listed;
 }
 
 class Window {
 public:
     Window(Session& s, const std::string& directory, const EntryList& list)
-        : s_(s), dir_(directory), list_(list), v_(MakeView(list.count)) {}
+        : s_(s), dir_(directory), list_(list), v_(makeView(list.count)) {}
 
     PickView& view() { return v_; }
 
@@ -399,14 +399,14 @@ public:
         const int top = v_.windowTop, bottom = v_.windowTop + v_.visibleRows;
         // The rows below are blanked first: with 18 list rows the frame's bottom line, with
         // its down arrow, lies on the help line and must stay visible.
-        common::ShowHelpLine("");
+        common::showHelpLine("");
         scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
-        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
-        common::DrawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
+        scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', c.normalAttr);
+        common::drawWindow(kFrameLeft, top - 1, kFrameRight, bottom, dir_, true);
         scr.writeText(top - 1, kBarColumn, std::string(1, char(kUpArrow)), c.frameAttr);
         scr.writeText(bottom, kBarColumn, std::string(1, char(kDownArrow)), c.frameAttr);
         scr.fillAttr(top, kShadowColumn, bottom, kShadowColumn, c.shadowAttr);
-        if (bottom + 1 < common::HelpRow)
+        if (bottom + 1 < common::kHelpRow)
             scr.fillAttr(bottom + 1, kFrameLeft + 2, bottom + 1, kShadowColumn, c.shadowAttr);
         drawRows();
     }
@@ -416,10 +416,10 @@ public:
         plat::Screen& scr = screen();
         const common::ColourSet& c = colours();
         const int first = v_.currentEntry - v_.barRow + 1;
-        const int thumb = ThumbRow(v_);
+        const int thumb = thumbRow(v_);
         for (int r = 1; r <= v_.visibleRows; ++r) {
             const int row = v_.windowTop + r - 1;
-            scr.writeText(row, kListColumn, EntryLine(list_.at(first + r - 1)), c.windowAttr);
+            scr.writeText(row, kListColumn, entryLine(list_.at(first + r - 1)), c.windowAttr);
             scr.writeText(row, kBarColumn,
                           std::string(1, char(r == thumb ? kThumb : plat::kFrameVertical)),
                           c.frameAttr);
@@ -429,7 +429,7 @@ public:
     void highlightBar() {
         const common::ColourSet& c = colours();
         uint8_t a = c.selectedAttr;
-        switch (KindOf(list_.at(v_.currentEntry))) {
+        switch (kindOf(list_.at(v_.currentEntry))) {
         case EntryKind::Directory: a = c.selectedHotAttr; break;
         case EntryKind::Drive: a = c.selectedDriveAttr; break;
         case EntryKind::File: break;
@@ -439,7 +439,7 @@ public:
 
     void showTrack(const std::string& text) {
         const std::string shown = text.empty() ? std::string() : "Track:" + text;
-        screen().writeText(common::HelpRow, kTrackColumn, plat::padCut(shown, kTrackWidth),
+        screen().writeText(common::kHelpRow, kTrackColumn, plat::padCut(shown, kTrackWidth),
                            colours().normalAttr);
     }
 
@@ -451,11 +451,11 @@ public:
             const long long left = kTrackClearMs - msSince(trackMs_);
             std::optional<plat::KeyWord> key;
             if (left > 0) key = t.readKeyTimeout(static_cast<int>(left));
-            if (key) return common::TranslateKey(*key, t.mouseCol(), t.mouseRow());
+            if (key) return common::translateKey(*key, t.mouseCol(), t.mouseRow());
             track_.clear();
             showTrack(track_);
         }
-        return common::ReadCommand();
+        return common::readCommand();
     }
 
     void typeAhead(char ch) {
@@ -465,9 +465,9 @@ public:
         track_ += ch;
         trackMs_ = msOfDay(plat::Terminal::get().clock());
         showTrack(track_);
-        const int target = TypeAheadTarget(list_.block.get(), list_.count, list_.sortedCount,
+        const int target = typeAheadTarget(list_.block.get(), list_.count, list_.sortedCount,
                                            s_.cfg.currentSortOrder, v_.currentEntry, track_);
-        if (target > 0) MoveToEntry(v_, target);
+        if (target > 0) moveToEntry(v_, target);
     }
 
     void endTrack() {
@@ -475,10 +475,27 @@ public:
         showTrack(track_);
     }
 
+    // The command a key stands for here: F10 is Esc, a letter counts in lower case, and a
+    // character a name can hold moves by type-ahead (0: nothing more to do). Any other key
+    // ends the type-ahead text.
+    int typedOrCode(common::Command& c) {
+        int code = c.code == common::cmd::F10 ? common::cmd::Esc : c.code;
+        if (c.ch) {
+            if (c.ch >= 'A' && c.ch <= 'Z') c.ch = static_cast<uint8_t>(c.ch - 'A' + 'a');
+            code = c.ch;
+        }
+        if (c.ch && isTypeAheadChar(c.ch)) {
+            typeAhead(static_cast<char>(c.ch));
+            return 0;
+        }
+        endTrack();
+        return code;
+    }
+
     void peek() {
-        if (KindOf(list_.at(v_.currentEntry)) != EntryKind::File) return;
+        if (kindOf(list_.at(v_.currentEntry)) != EntryKind::File) return;
         std::string lines[3];
-        PeekLines(dir_ + std::string(nameOf(list_.at(v_.currentEntry))), lines);
+        peekLines(dir_ + std::string(nameOf(list_.at(v_.currentEntry))), lines);
         for (int i = 0; i < 3; ++i)
             screen().writeText(23 + i, 1, plat::padCut(lines[i], 80), colours().normalAttr);
         peekUp_ = true;
@@ -495,16 +512,16 @@ public:
         plat::Screen& scr = screen();
         const common::ColourSet& c = colours();
         scr.writeText(23, 55, "[N]ame  [S]ize  [T]ime", c.normalAttr);
-        common::ShowPrompt("Sort files by? ", false, c.windowAttr);
+        common::showPrompt("Sort files by? ", false, c.windowAttr);
         SortMethod& order = s_.cfg.currentSortOrder;
         std::string word = order == SortMethod::ByTime   ? "TIME"
                            : order == SortMethod::BySize ? "SIZE"
                                                          : "NAME";
         WbFieldOptions o;
         o.kind = WbFieldKind::Sort;
-        const common::Command end = WbEditField(word, 18, common::PromptRow, 9, 9, o);
+        const common::Command end = wbEditField(word, 18, common::kPromptRow, 9, 9, o);
         scr.fill(23, 1, 23, 80, ' ', c.normalAttr);
-        scr.fill(common::PromptRow, 1, common::PromptRow, 80, ' ', c.normalAttr);
+        scr.fill(common::kPromptRow, 1, common::kPromptRow, 80, ' ', c.normalAttr);
         if (end.code == common::cmd::Esc) return false;
         const SortMethod chosen = word == "TIME"   ? SortMethod::ByTime
                                   : word == "SIZE" ? SortMethod::BySize
@@ -526,7 +543,7 @@ private:
 
 bool isPickCommand(int code) {
     return code == common::cmd::Enter || code == command::Check || code == command::Analyze ||
-           code == command::Browse || code == command::Edit || IsUserProgramCommand(code);
+           code == command::Browse || code == command::Edit || isUserProgramCommand(code);
 }
 
 // A left click on the menu bar while the window is open: the command of the item clicked.
@@ -548,13 +565,13 @@ int leftClick(const Session& s, PickView& v, int column, int row) {
     using namespace common::cmd;
     const int top = v.windowTop, bottom = v.windowTop + v.visibleRows - 1;
     if (row == 1) return menuClick(column);
-    if (row == 2) return common::ProgramBarCommandAt(s.cfg, column);
+    if (row == 2) return common::programBarCommandAt(s.cfg, column);
     if (column == kBarColumn) {
         if (row == top - 1) return Up;
         if (row == bottom + 1) return Down;
         if (row == top) return Home;
         if (row == bottom) return End;
-        if (row > top && row < bottom && row - top + 1 != ThumbRow(v)) JumpToRow(v, row);
+        if (row > top && row < bottom && row - top + 1 != thumbRow(v)) jumpToRow(v, row);
         return 0;
     }
     if (row == top - 1 && column == kFrameLeft) return Esc;
@@ -568,27 +585,49 @@ int leftClick(const Session& s, PickView& v, int column, int row) {
     return 0;
 }
 
+// The entry named name (from 1), or 0. A list in name order is searched by halves.
+int entryNamed(const EntryList& list, SortMethod order, const std::string& name) {
+    if (order == SortMethod::ByName) {
+        const PickEntry* first = list.block.get();
+        const PickEntry* last = first + list.sortedCount;
+        const PickEntry* p = std::lower_bound(
+            first, last, name,
+            [](const PickEntry& e, const std::string& wanted) { return nameOf(e) < wanted; });
+        return p != last && nameOf(*p) == name ? static_cast<int>(p - first) + 1 : 0;
+    }
+    for (int i = 1; i <= list.count; ++i)
+        if (nameOf(list.at(i)) == name) return i;
+    return 0;
+}
+
+// The entry to start on: the last file named, when the list shows its directory; else 0.
+int lastFileEntry(const Session& s, const std::string& directory, const EntryList& list) {
+    std::string wanted = lowerCase(plat::justFileName(s.cfg.lastFile));
+    if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
+    if (wanted.empty() || plat::upCase(directory) != plat::upCase(s.cfg.sourceDirectory))
+        return 0;
+    return entryNamed(list, s.cfg.currentSortOrder, wanted);
+}
+
+// The list block, sized by what the host says is free; false, said on the screen, when too
+// little is.
+bool reserveList(EntryList& list) {
+    list.capacity = entryCapacity(plat::availableMemory());
+    if (list.capacity > 0) list.block.reset(new (std::nothrow) PickEntry[list.capacity]);
+    if (!list.block) pressAnyKey("Insufficient memory.");
+    return list.block != nullptr;
+}
+
 }  // namespace
 
-bool PickFile(Session& s, const std::string& directory, std::string& result, int& endKey) {
+bool pickFile(Session& s, const std::string& directory, std::string& result, int& endKey) {
     using namespace common::cmd;
     plat::Terminal& t = plat::Terminal::get();
     t.discardKeys();
     endKey = Esc;
 
-    // The list block, sized by what the host says is free; it is given back on every return.
-    EntryList list;
-    list.capacity = EntryCapacity(plat::availableMemory());
-    if (list.capacity > 0) list.block.reset(new (std::nothrow) PickEntry[list.capacity]);
-    if (!list.block) {
-        pressAnyKey("Insufficient memory.");
-        return false;
-    }
-
-    std::string wanted = lowerCase(plat::justFileName(s.cfg.lastFile));
-    if (!wanted.empty() && wanted.back() == '.') wanted.pop_back();
-    const bool startOnName =
-        !wanted.empty() && plat::upCase(directory) == plat::upCase(s.cfg.sourceDirectory);
+    EntryList list;   // given back on every return
+    if (!reserveList(list)) return false;
 
     if (readDirectory(s, directory, list) == ListResult::Failed) return false;
     if (list.count == 0) {
@@ -598,21 +637,7 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
 
     Window w(s, directory, list);
     PickView& v = w.view();
-    if (startOnName) {
-        int found = 0;
-        if (s.cfg.currentSortOrder == SortMethod::ByName) {
-            const PickEntry* first = list.block.get();
-            const PickEntry* last = first + list.sortedCount;
-            const PickEntry* p = std::lower_bound(
-                first, last, wanted,
-                [](const PickEntry& e, const std::string& name) { return nameOf(e) < name; });
-            if (p != last && nameOf(*p) == wanted) found = static_cast<int>(p - first) + 1;
-        } else {
-            for (int i = 1; i <= list.count && !found; ++i)
-                if (nameOf(list.at(i)) == wanted) found = i;
-        }
-        if (found) StartOnEntry(v, found);
-    }
+    if (const int found = lastFileEntry(s, directory, list)) startOnEntry(v, found);
     screen().setCursorShape(plat::kCursorHidden);
     w.draw();
 
@@ -623,20 +648,7 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
         if (s.st.mouseActive) t.mouseHide();
         w.clearPeek();
 
-        int code = c.code;
-        if (code == F10) code = Esc;
-        if (c.ch) {
-            uint8_t ch = c.ch;
-            if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
-            c.ch = ch;
-            code = ch;
-        }
-        if (c.ch && IsTypeAheadChar(c.ch)) {
-            w.typeAhead(static_cast<char>(c.ch));
-            code = 0;
-        } else {
-            w.endTrack();
-        }
+        int code = w.typedOrCode(c);
         if (code == LeftClick) code = leftClick(s, v, c.column, c.row);
         if (code == RightClick) code = F3;
 
@@ -650,16 +662,16 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
                 return true;
             }
             break;
-        case Up: MoveUp(v); break;
-        case Down: MoveDown(v); break;
-        case PgUp: MovePageUp(v); break;
-        case PgDn: MovePageDown(v); break;
-        case Home: MoveHome(v); break;
-        case End: MoveEnd(v); break;
+        case Up: moveUp(v); break;
+        case Down: moveDown(v); break;
+        case PgUp: movePageUp(v); break;
+        case PgDn: movePageDown(v); break;
+        case Home: moveHome(v); break;
+        case End: moveEnd(v); break;
         default:
             if (isPickCommand(code)) {
                 const std::string picked =
-                    FittedPath(PickResult(directory, list.at(v.currentEntry)));
+                    fittedPath(pickResult(directory, list.at(v.currentEntry)));
                 if (picked.size() > common::kPathLength) {
                     pressAnyKey("Path string too long.");
                     break;
@@ -670,7 +682,7 @@ bool PickFile(Session& s, const std::string& directory, std::string& result, int
             }
             break;   // the space bar and anything else: nothing
         }
-        ClampView(v);
+        clampView(v);
         w.drawRows();
     }
 }

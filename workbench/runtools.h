@@ -7,9 +7,9 @@ namespace wb {
 
 // Runs MIRNCK (s.st.analyzeRequested false) or MIRNAN from the program directory; leaves
 // s.st.pendingCommand at Check (run the checker again at once) or None.
-void RunCheckOrAnalyze(Session& s);
+void runCheckOrAnalyze(Session& s);
 // Deletes the browser's temporary report, if any, unless it is the LISP file itself (errors
 // are ignored); run by the next report to the browser and at every exit.
-void DeleteBrowserReport(Session& s);
+void deleteBrowserReport(Session& s);
 
 }  // namespace wb

@@ -19,7 +19,7 @@ inline constexpr int Help = 159, Options = 160, File = 161, Check = 162, Analyze
                      Browse = 165, Edit = 166, Shell = 167, Exit = 168;
 inline constexpr int User1 = 194, User8 = 201;   // Ctrl-F1..Ctrl-F8: slots 2..9
 }  // namespace command
-inline bool IsUserProgramCommand(int code) {
+inline bool isUserProgramCommand(int code) {
     return code >= command::User1 && code <= command::User8;
 }
 

@@ -85,7 +85,7 @@ std::string bareName(std::string_view file) {
 
 }  // namespace
 
-ExpandedTemplate ExpandTemplate(std::string_view templ, const TemplateInput& in) {
+ExpandedTemplate expandTemplate(std::string_view templ, const TemplateInput& in) {
     ExpandedTemplate out;
     if (!templ.empty() && templ[0] == '@') {
         out.changeDirectory = true;
@@ -143,7 +143,7 @@ std::string TemplateWord::text() const {
     return out;
 }
 
-void SplitCommand(std::string_view command, std::string& program, std::string& parameters) {
+void splitCommand(std::string_view command, std::string& program, std::string& parameters) {
     size_t blank = command.find(' ');
     if (blank == std::string_view::npos) {
         program = std::string(command);

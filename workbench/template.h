@@ -47,9 +47,9 @@ struct ExpandedTemplate {
 //   *  after a blank and ending a word: the report file name
 //   ^  anywhere, when allowed: the line number   ?  after a blank and ending a word: nothing
 // The file argument may hold two names separated by a blank: they become two words.
-ExpandedTemplate ExpandTemplate(std::string_view templ, const TemplateInput& in);
+ExpandedTemplate expandTemplate(std::string_view templ, const TemplateInput& in);
 
 // Splits an expanded command at its first blank: program before, parameters after (trimmed).
-void SplitCommand(std::string_view command, std::string& program, std::string& parameters);
+void splitCommand(std::string_view command, std::string& program, std::string& parameters);
 
 }  // namespace wb

@@ -73,7 +73,7 @@ struct TextEdit {
             return;
         }
         if (static_cast<int>(v.size()) < cursor - 1) v.resize(cursor - 1, ' ');
-        if (!replaceRest && common::InsertMode()) {
+        if (!replaceRest && common::insertMode()) {
             if (static_cast<int>(v.size()) >= maxLength) v.pop_back();
             v.insert(v.begin() + (cursor - 1), c);
         } else if (cursor - 1 < static_cast<int>(v.size())) {
@@ -110,7 +110,7 @@ struct TextEdit {
             trimTrailingBlanks();
             cursor = static_cast<int>(v.size()) + 1;
             break;
-        case Ins: common::SetInsertMode(!common::InsertMode()); break;
+        case Ins: common::setInsertMode(!common::insertMode()); break;
         case CtrlLeft:
             if (cursor > 1) {
                 trimTrailingBlanks();
@@ -153,23 +153,23 @@ common::Command readOne(const WbFieldOptions& o) {
         std::optional<plat::KeyWord> key = t.readKeyTimeout(2500);
         *o.bannerPending = false;
         if (o.repairBanner && o.session) o.repairBanner(*o.session);
-        if (key) return common::TranslateKey(*key, t.mouseCol(), t.mouseRow());
+        if (key) return common::translateKey(*key, t.mouseCol(), t.mouseRow());
     }
-    return common::ReadCommand();
+    return common::readCommand();
 }
 
 }  // namespace
 
-const std::vector<std::string>& ChoiceWords(WbFieldKind kind) { return table(kind).words; }
+const std::vector<std::string>& choiceWords(WbFieldKind kind) { return table(kind).words; }
 
-std::string ChoiceForLetter(WbFieldKind kind, char letter) {
+std::string choiceForLetter(WbFieldKind kind, char letter) {
     const ChoiceTable& t = table(kind);
     for (size_t i = 0; t.letters[i]; ++i)
         if (t.letters[i] == letter) return t.words[i];
     return {};
 }
 
-std::string ChoiceAtClick(WbFieldKind kind, int row, int column) {
+std::string choiceAtClick(WbFieldKind kind, int row, int column) {
     const ChoiceTable& t = table(kind);
     if (row != t.promptRow) return {};
     for (const ClickArea& a : t.areas)
@@ -177,19 +177,86 @@ std::string ChoiceAtClick(WbFieldKind kind, int row, int column) {
     return {};
 }
 
-std::string NextChoice(WbFieldKind kind, const std::string& word) {
+std::string nextChoice(WbFieldKind kind, const std::string& word) {
     const std::vector<std::string>& w = table(kind).words;
     for (size_t i = 0; i < w.size(); ++i)
         if (w[i] == word) return w[(i + 1) % w.size()];
     return w.empty() ? std::string() : w[0];
 }
 
-common::Command WbEditField(std::string& value, int column, int row, int displayWidth,
+namespace {
+
+// What a key leaves the field loop to do.
+enum class Step { Stay, Leave };
+
+// The key as the field sees it: a click on the menu bar or the program bar is that bar's
+// command, a right click in a choice field is a Space, and a typed letter is upper case
+// unless the field holds a host path.
+void mapFieldKey(common::Command& c, const WbFieldOptions& o, bool choice,
+                 const std::string& work) {
+    using namespace common::cmd;
+    if (o.dialog && c.code == LeftClick && (c.row == 1 || c.row == 2)) {
+        int mapped = c.row == 1 ? common::menuBarCommandAt(c.column)
+                                : (o.programBar ? common::programBarCommandAt(*o.programBar,
+                                                                               c.column)
+                                                : 0);
+        if (mapped) c.code = mapped;
+    }
+    if (choice && c.code == RightClick) {
+        c.code = Blank;
+        c.ch = ' ';
+    }
+    if (c.ch) {
+        if (!(o.hostPaths && looksLikeHostPath(work))) c.ch = plat::upCase(c.ch);
+        c.code = c.ch;
+    }
+}
+
+// A key in a field that takes one of a few words: a click on a word or its letter chooses
+// it (and answers a YES/NO question at once), Space takes the next word.
+Step choiceKey(common::Command& c, const WbFieldOptions& o, std::string& work) {
+    using namespace common::cmd;
+    const bool yesNo = o.kind == WbFieldKind::YesNo;
+    if (c.code == LeftClick) {
+        const std::string chosen = choiceAtClick(o.kind, c.row, c.column);
+        if (chosen.empty()) {
+            if (c.row == table(o.kind).promptRow) return Step::Stay;   // between the words
+            if (yesNo) {
+                c.code = Enter;
+                return Step::Leave;
+            }
+            return o.dialog ? Step::Leave : Step::Stay;
+        }
+        work = chosen;
+        if (!yesNo) return Step::Stay;
+        c.code = Enter;
+        return Step::Leave;
+    }
+    if (c.code == Blank) {
+        work = nextChoice(o.kind, work);
+    } else if (c.ch >= 'A' && c.ch <= 'Z') {
+        const std::string chosen = choiceForLetter(o.kind, static_cast<char>(c.ch));
+        if (!chosen.empty()) work = chosen;
+        if (yesNo && !chosen.empty()) {
+            c.code = Enter;
+            return Step::Leave;
+        }
+    } else if (c.code == Enter) {
+        return Step::Leave;
+    } else if (o.dialog && (c.code == Up || c.code == Down || c.code == PgUp || c.code == PgDn)) {
+        return Step::Leave;
+    }
+    return Step::Stay;
+}
+
+}  // namespace
+
+common::Command wbEditField(std::string& value, int column, int row, int displayWidth,
                             int maxLength, const WbFieldOptions& o) {
     using namespace common::cmd;
     plat::Screen& scr = plat::Terminal::get().screen();
-    if (row == common::PromptRow)
-        scr.writeText(row, column, std::string(displayWidth, ' '), common::Colours().windowAttr);
+    if (row == common::kPromptRow)
+        scr.writeText(row, column, std::string(displayWidth, ' '), common::colours().windowAttr);
     const bool choice = o.kind != WbFieldKind::Text;
     std::string work = plat::cut(value, maxLength);
     const std::string start = work;
@@ -207,27 +274,13 @@ common::Command WbEditField(std::string& value, int column, int row, int display
         std::string visible = scroll < static_cast<int>(work.size()) ? work.substr(scroll) : "";
         scr.writeKeepAttr(row, column, plat::padCut(visible, displayWidth));
         scr.setCursor(row, column + cursor - scroll - 1);
-        scr.setCursorShape(common::InsertMode() ? plat::kCursorHalfBlock : plat::kCursorNormal);
+        scr.setCursorShape(common::insertMode() ? plat::kCursorHalfBlock : plat::kCursorNormal);
     };
 
     for (;;) {
         show();
         c = readOne(o);
-        if (o.dialog && c.code == LeftClick && (c.row == 1 || c.row == 2)) {
-            int mapped = c.row == 1 ? common::MenuBarCommandAt(c.column)
-                                    : (o.programBar ? common::ProgramBarCommandAt(*o.programBar,
-                                                                                   c.column)
-                                                    : 0);
-            if (mapped) c.code = mapped;
-        }
-        if (choice && c.code == RightClick) {
-            c.code = Blank;
-            c.ch = ' ';
-        }
-        if (c.ch) {
-            if (!(o.hostPaths && looksLikeHostPath(work))) c.ch = plat::upCase(c.ch);
-            c.code = c.ch;
-        }
+        mapFieldKey(c, o, choice, work);
         if (isCommandKey(c.code)) {
             if (o.dialog) break;
             continue;
@@ -243,40 +296,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
             continue;
         }
         if (choice) {
-            std::string chosen;
-            if (c.code == LeftClick) {
-                chosen = ChoiceAtClick(o.kind, c.row, c.column);
-                if (chosen.empty()) {
-                    if (c.row == table(o.kind).promptRow) continue;   // between the words
-                    if (o.kind == WbFieldKind::YesNo) {
-                        c.code = Enter;
-                        break;
-                    }
-                    if (o.dialog) break;
-                    continue;
-                }
-                work = chosen;
-                if (o.kind == WbFieldKind::YesNo) {
-                    c.code = Enter;
-                    break;
-                }
-                continue;
-            }
-            if (c.code == Blank) {
-                work = NextChoice(o.kind, work);
-            } else if (c.ch >= 'A' && c.ch <= 'Z') {
-                chosen = ChoiceForLetter(o.kind, static_cast<char>(c.ch));
-                if (!chosen.empty()) work = chosen;
-                if (o.kind == WbFieldKind::YesNo && !chosen.empty()) {
-                    c.code = Enter;
-                    break;
-                }
-            } else if (c.code == Enter) {
-                break;
-            } else if (o.dialog && (c.code == Up || c.code == Down || c.code == PgUp ||
-                                    c.code == PgDn)) {
-                break;
-            }
+            if (choiceKey(c, o, work) == Step::Leave) break;
             continue;
         }
         // Text fields.
@@ -296,7 +316,7 @@ common::Command WbEditField(std::string& value, int column, int row, int display
     }
     show();
     value = plat::cut(plat::trim(work), maxLength);
-    common::SetInsertMode(false);
+    common::setInsertMode(false);
     scr.setCursorShape(plat::kCursorHidden);
     return c;
 }

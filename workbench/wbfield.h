@@ -32,15 +32,15 @@ struct WbFieldOptions {
 };
 
 // The words of a choice kind in the order the space bar steps through them.
-const std::vector<std::string>& ChoiceWords(WbFieldKind kind);
+const std::vector<std::string>& choiceWords(WbFieldKind kind);
 // The word a letter (upper case) chooses, or "" when it chooses none.
-std::string ChoiceForLetter(WbFieldKind kind, char letter);
+std::string choiceForLetter(WbFieldKind kind, char letter);
 // The word under a left click on the caller's prompt row, or "" (also for other rows).
-std::string ChoiceAtClick(WbFieldKind kind, int row, int column);
+std::string choiceAtClick(WbFieldKind kind, int row, int column);
 // The word after this one (the first when it is none of them).
-std::string NextChoice(WbFieldKind kind, const std::string& word);
+std::string nextChoice(WbFieldKind kind, const std::string& word);
 
-common::Command WbEditField(std::string& value, int column, int row, int displayWidth,
+common::Command wbEditField(std::string& value, int column, int row, int displayWidth,
                             int maxLength, const WbFieldOptions& options);
 
 }  // namespace wb

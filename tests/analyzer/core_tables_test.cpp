@@ -2,6 +2,7 @@
 // external names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <cstring>
 #include <random>
@@ -215,38 +216,45 @@ TEST(CoreTables, GroupLineListsEqualPlainListsAtEverySize) {
     }
 }
 
-// A block given back is the next one taken for its size; sizes do not mix, and a block too
-// large for a chunk is a chunk of its own.
+// A block given back is the next one taken for its size, and sizes do not mix; blocks in use
+// never share memory, and a block too large for a chunk is usable whole.
 TEST(CoreTables, LinePoolTakesGivenBackBlocksAgain) {
     LinePool pool;
+    const auto holds = [](const int32_t* p, int n, int32_t v) {
+        return std::all_of(p, p + n, [v](int32_t x) { return x == v; });
+    };
     int32_t* a = pool.take(6);
     int32_t* b = pool.take(6);
     int32_t* c = pool.take(12);
-    EXPECT_EQ(b, a + 6) << "cut one after another from a chunk";
-    EXPECT_EQ(c, b + 6);
+    std::fill(a, a + 6, 1);
+    std::fill(b, b + 6, 2);
+    std::fill(c, c + 12, 3);
+    EXPECT_TRUE(holds(a, 6, 1) && holds(b, 6, 2) && holds(c, 12, 3));
     pool.give(a, 6);
     pool.give(c, 12);
     EXPECT_EQ(pool.take(12), c);
     EXPECT_EQ(pool.take(6), a);
-    EXPECT_EQ(pool.take(6), c + 12) << "nothing given back: cut anew";
+    int32_t* d = pool.take(6);   // nothing given back: a block of its own
+    std::fill(d, d + 6, 4);
+    std::fill(a, a + 6, 1);
+    EXPECT_TRUE(holds(a, 6, 1) && holds(b, 6, 2) && holds(d, 6, 4));
     int32_t* big = pool.take(6 << 13);
     std::fill(big, big + (6 << 13), 7);   // the whole block is usable
+    EXPECT_TRUE(holds(b, 6, 2) && holds(d, 6, 4));
     pool.give(big, 6 << 13);
     EXPECT_EQ(pool.take(6 << 13), big);
 }
 
-// Records keep their addresses while thousands more are made, start on their own cache
-// lines, come back in the order made, and are destroyed with the arena.
-TEST(CoreTables, ArenaKeepsRecordsInPlaceAlignedAndInOrder) {
+// Records keep their addresses while thousands more are made, come back in the order made,
+// and are destroyed with the arena.
+TEST(CoreTables, ArenaKeepsRecordsInPlaceAndInOrder) {
     static int alive = 0;
     struct Counted {
         Counted() { ++alive; }
         ~Counted() { --alive; }
         std::string text;
         int32_t n = 0;
-        char pad[72];
     };
-    static_assert(sizeof(Counted) % 64 != 0);
     {
         Arena<Counted> arena;
         std::vector<Counted*> made;
@@ -269,8 +277,6 @@ TEST(CoreTables, ArenaKeepsRecordsInPlaceAlignedAndInOrder) {
             ++seen;
         });
         EXPECT_EQ(seen, count);
-        for (size_t b = 0; b < count; b += Arena<Counted>::kBlock)
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(made[b]) % 64, 0u) << b;
         EXPECT_EQ(made[1000]->text, "record number 1000 with a text on the heap");
     }
     EXPECT_EQ(alive, 0);

@@ -163,7 +163,6 @@ TEST(AnalyzerPageModel, ProgressCadence) {
     EXPECT_EQ(host.progress[0], "Writing line  : 64");
     EXPECT_EQ(host.progress[3], "Writing line  : 256");
     EXPECT_EQ(host.progress[4], "Writing line  : 264");
-    EXPECT_EQ(host.escChecks, 264);
 
     s.destination = analyzer::Destination::Printer;
     RecordingHost printerHost;

@@ -17,7 +17,7 @@ namespace {
 TEST(Options, DecodesThePositionsTheCheckerReads) {
     CheckerOptions o;
     //                                  5    10   15   20
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\A.LSP", "00001000051100000011"}, o));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\A.LSP", "00001000051100000011"}, o));
     EXPECT_TRUE(o.monochrome);
     EXPECT_EQ(o.tabSize, 5);
     EXPECT_EQ(o.k, 1);
@@ -26,7 +26,7 @@ TEST(Options, DecodesThePositionsTheCheckerReads) {
     EXPECT_TRUE(o.lineMode);
     EXPECT_TRUE(o.resistor);
 
-    ASSERT_TRUE(ParseCheckerArgs({"C:\\A.LSP", "0000000000:000000000"}, o));
+    ASSERT_TRUE(parseCheckerArgs({"C:\\A.LSP", "0000000000:000000000"}, o));
     EXPECT_FALSE(o.monochrome);
     EXPECT_EQ(o.tabSize, 2);   // 0 counts as 2
     EXPECT_EQ(o.k, 10);
@@ -41,11 +41,11 @@ TEST(Options, DecodesThePositionsTheCheckerReads) {
     for (const auto& c : ks) {
         std::string opt(20, '0');
         opt[10] = c.k;
-        ASSERT_TRUE(ParseCheckerArgs({"C:\\A.LSP", opt}, o));
+        ASSERT_TRUE(parseCheckerArgs({"C:\\A.LSP", opt}, o));
         EXPECT_EQ(o.k, c.expectK) << c.k;
         EXPECT_EQ(o.lineBufferSize, c.bytes) << c.k;
     }
-    ASSERT_TRUE(ParseCheckerArgs({std::string(60, 'X'), std::string(20, '0')}, o));
+    ASSERT_TRUE(parseCheckerArgs({std::string(60, 'X'), std::string(20, '0')}, o));
     EXPECT_EQ(o.sourcePath.size(), 56u);
 }
 
@@ -59,8 +59,8 @@ TEST(Options, RefusesOtherArgumentLists) {
         {"C:\\A.LSP", std::string(21, '0')},
         {"C:\\A.LSP", "000000000x0000000000"},
     };
-    for (const auto& args : bad) EXPECT_FALSE(ParseCheckerArgs(args, o)) << args.size();
-    const std::string usage = UsageText();
+    for (const auto& args : bad) EXPECT_FALSE(parseCheckerArgs(args, o)) << args.size();
+    const std::string usage = usageText();
     EXPECT_EQ(usage.substr(0, 2), "\n\n");
     EXPECT_NE(usage.find("  Version 2.11  "), std::string::npos);
     EXPECT_NE(usage.find("\nMIRNCK is not a stand-alone program. It must be executed by "
@@ -88,7 +88,7 @@ TEST(Keys, MapIntoTheSharedCodeSpace) {
         {plat::keyExt(plat::altLetterScan('Q')), 0, 0},
     };
     for (const auto& c : cases) {
-        const CheckerKey k = MapKey(c.key);
+        const CheckerKey k = mapKey(c.key);
         EXPECT_EQ(k.ch, c.ch) << c.key.word();
         EXPECT_EQ(k.code, c.code) << c.key.word();
     }
@@ -130,18 +130,18 @@ TEST(GotoField, EditsLikeAFieldOfEightDigits) {
     for (const Case& c : cases) {
         GotoField f;
         f.insert = c.insert;
-        for (const auto& k : c.keys) EXPECT_EQ(f.Apply(K(k)), GotoField::Result::Continue);
+        for (const auto& k : c.keys) EXPECT_EQ(f.apply(K(k)), GotoField::Result::Continue);
         EXPECT_EQ(f.text, c.text);
         EXPECT_EQ(f.pos, c.pos);
     }
     GotoField f;
-    EXPECT_EQ(f.Apply(CheckerKey{13, code::Enter}), GotoField::Result::Enter);
-    EXPECT_EQ(f.Apply(CheckerKey{27, code::Esc}), GotoField::Result::Cancel);
-    EXPECT_EQ(GotoValue(" 42 "), 42);
-    EXPECT_EQ(GotoValue(""), 0);
-    EXPECT_EQ(GotoValue("0"), 0);
-    EXPECT_EQ(GotoValue("1 5"), 0);
-    EXPECT_EQ(GotoValue("99999999"), 99999999);
+    EXPECT_EQ(f.apply(CheckerKey{13, code::Enter}), GotoField::Result::Enter);
+    EXPECT_EQ(f.apply(CheckerKey{27, code::Esc}), GotoField::Result::Cancel);
+    EXPECT_EQ(gotoValue(" 42 "), 42);
+    EXPECT_EQ(gotoValue(""), 0);
+    EXPECT_EQ(gotoValue("0"), 0);
+    EXPECT_EQ(gotoValue("1 5"), 0);
+    EXPECT_EQ(gotoValue("99999999"), 99999999);
 }
 
 TEST(Handoff, ReadsTheNumberAtTheStartOfTheLine) {
@@ -155,7 +155,7 @@ TEST(Handoff, ReadsTheNumberAtTheStartOfTheLine) {
     };
     for (const auto& c : cases) {
         long long v = 0;
-        EXPECT_EQ(ParseHandoffNumber(c.line, v), c.ok) << c.line;
+        EXPECT_EQ(parseHandoffNumber(c.line, v), c.ok) << c.line;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.line;
         }

@@ -21,7 +21,7 @@ namespace {
 // A sandbox folder that holds MIRN.CFG for one test.
 struct ConfigDir {
     mirntest::TempDir dir;
-    ConfigDir() { common::SetConfigDirectory(*plat::toDosPath(dir.path())); }
+    ConfigDir() { common::setConfigDirectory(*plat::toDosPath(dir.path())); }
     std::string cfgPath() const { return dir.file("MIRN.CFG"); }
     void write(const std::string& bytes) const { mirntest::writeFile(cfgPath(), bytes); }
 };
@@ -53,7 +53,7 @@ Configuration loadFrom(const std::string& fileBytes, bool workbenchValues = true
                        Configuration cfg = startRecord()) {
     ConfigDir d;
     d.write(fileBytes);
-    common::LoadConfiguration(cfg, workbenchValues);
+    common::loadConfiguration(cfg, workbenchValues);
     return cfg;
 }
 
@@ -66,11 +66,11 @@ TEST(ConfigFile, DefaultsGiveTheNineteenLinesInOrder) {
     Configuration cfg = startRecord();
     cfg.pageWidth = 200;
     cfg.userPrograms[3].command = "X";
-    common::SetDefaults(cfg);
-    EXPECT_EQ(common::ConfigurationLines(cfg, {}), kDefaultLines);
+    common::setDefaults(cfg);
+    EXPECT_EQ(common::configurationLines(cfg, {}), kDefaultLines);
 
     ConfigDir d;
-    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    ASSERT_TRUE(common::saveConfiguration(cfg));
     EXPECT_EQ(mirntest::readFile(d.cfgPath()), joinCrLf(kDefaultLines));
 }
 
@@ -78,8 +78,8 @@ TEST(ConfigFile, MissingFileKeepsDefaultsAndStartValues) {
     ConfigDir d;
     Configuration cfg = startRecord();
     cfg.pageWidth = 99;
-    common::LoadConfiguration(cfg, true);
-    EXPECT_EQ(common::ConfigurationLines(cfg, {}), kDefaultLines);
+    common::loadConfiguration(cfg, true);
+    EXPECT_EQ(common::configurationLines(cfg, {}), kDefaultLines);
 }
 
 struct ReadCase {
@@ -96,8 +96,8 @@ TEST(ConfigFile, ReadingRules) {
              Configuration expect = startRecord();
              expect.fileHierarchy = false;
              expect.sortMethod = SortMethod::ByTime;
-             EXPECT_EQ(common::ConfigurationLines(c, {}),
-                       common::ConfigurationLines(expect, {}));
+             EXPECT_EQ(common::configurationLines(c, {}),
+                       common::configurationLines(expect, {}));
              EXPECT_EQ(c.currentSortOrder, SortMethod::ByTime);
          }},
         {"AW alone is skipped", "/AW100\r\n/AW\r\n",
@@ -233,7 +233,7 @@ TEST(ConfigFile, LastFileIsWrittenOnlyWithAFileNamePart) {
     for (const auto& c : cases) {
         Configuration cfg = startRecord();
         cfg.lastFile = c.lastFile;
-        const std::vector<std::string> lines = common::ConfigurationLines(cfg, {});
+        const std::vector<std::string> lines = common::configurationLines(cfg, {});
         EXPECT_EQ(lines.back() == "/L" + std::string(c.lastFile), c.written) << c.lastFile;
         EXPECT_EQ(lines.size(), c.written ? 20u : 19u) << c.lastFile;
     }
@@ -243,7 +243,7 @@ TEST(ConfigFile, MousePositionWrittenOnlyWhenTheMouseWasOnAtStart) {
     // The file read had /AX and /AY and turns the mouse on; this run started without it.
     Configuration cfg = loadFrom("/AX12\r\n/AY7\r\n/2M\r\n");
     common::SaveContext off;
-    for (const std::string& l : common::ConfigurationLines(cfg, off)) {
+    for (const std::string& l : common::configurationLines(cfg, off)) {
         EXPECT_NE(l.substr(0, 3), "/AX");
         EXPECT_NE(l.substr(0, 3), "/AY");
     }
@@ -251,7 +251,7 @@ TEST(ConfigFile, MousePositionWrittenOnlyWhenTheMouseWasOnAtStart) {
     on.mouseOnAtStart = true;
     on.mouseColumn = 33;
     on.mouseRow = 4;
-    const std::vector<std::string> lines = common::ConfigurationLines(cfg, on);
+    const std::vector<std::string> lines = common::configurationLines(cfg, on);
     ASSERT_GE(lines.size(), 9u);
     EXPECT_EQ(lines[7], "/AX33");
     EXPECT_EQ(lines[8], "/AY4");
@@ -292,10 +292,10 @@ TEST(ConfigFile, EverySettingSurvivesASaveAndALoad) {
     cfg.reportDirectory = "C:\\RPT\\";
 
     ConfigDir d;
-    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    ASSERT_TRUE(common::saveConfiguration(cfg));
     Configuration back = startRecord();
-    common::LoadConfiguration(back, true);
-    EXPECT_EQ(common::ConfigurationLines(back, {}), common::ConfigurationLines(cfg, {}));
+    common::loadConfiguration(back, true);
+    EXPECT_EQ(common::configurationLines(back, {}), common::configurationLines(cfg, {}));
     EXPECT_EQ(back.userPrograms[5].menuName, "Qqqqqqqq");
     EXPECT_EQ(back.currentSortOrder, SortMethod::BySize);
 }
@@ -308,9 +308,9 @@ TEST(ConfigFile, AnOddTabValueNeverCutsTheFileShort) {
         cfg.userPrograms[2].command = "C:\\UTIL\\LIST.COM";
         cfg.lastFile = "C:\\A.LSP";
         ConfigDir d;
-        ASSERT_TRUE(common::SaveConfiguration(cfg));
+        ASSERT_TRUE(common::saveConfiguration(cfg));
         Configuration back = startRecord();
-        common::LoadConfiguration(back, true);
+        common::loadConfiguration(back, true);
         EXPECT_EQ(back.tabExpansion, tab);
         EXPECT_EQ(back.userPrograms[2].command, "C:\\UTIL\\LIST.COM") << tab;
         EXPECT_EQ(back.lastFile, "C:\\A.LSP") << tab;
@@ -321,11 +321,11 @@ TEST(ConfigFile, InvalidDirectoriesOfTheWorkbenchAreLeftOut) {
     Configuration cfg = startRecord();
     common::SaveContext ctx;
     ctx.sourceDirectoryInvalid = true;
-    std::vector<std::string> lines = common::ConfigurationLines(cfg, ctx);
+    std::vector<std::string> lines = common::configurationLines(cfg, ctx);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "/P"), 0);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "/X"), 1);
     ctx.reportDirectoryInvalid = true;
-    lines = common::ConfigurationLines(cfg, ctx);
+    lines = common::configurationLines(cfg, ctx);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "/X"), 0);
 }
 
@@ -341,15 +341,15 @@ TEST(ConfigFile, FullDiskLeavesTheOldFileWholeAndReports101) {
         const int rc = f.write(bytes.substr(0, 10));
         return rc != 0 ? rc : plat::dosError::DiskFull;
     };
-    EXPECT_FALSE(common::SaveConfiguration(cfg, ctx));
-    EXPECT_EQ(common::LastIoError(), 101);
-    EXPECT_EQ(common::SaveErrorMessage(common::LastIoError()), "Disk Full");
+    EXPECT_FALSE(common::saveConfiguration(cfg, ctx));
+    EXPECT_EQ(common::lastIoError(), 101);
+    EXPECT_EQ(common::saveErrorMessage(common::lastIoError()), "Disk Full");
     EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
     EXPECT_EQ(entriesOf(d), std::vector<std::string>{"MIRN.CFG"});   // no partial file left
 
     // The next save that succeeds replaces it.
-    ASSERT_TRUE(common::SaveConfiguration(cfg));
-    EXPECT_EQ(common::LastIoError(), 0);
+    ASSERT_TRUE(common::saveConfiguration(cfg));
+    EXPECT_EQ(common::lastIoError(), 0);
     EXPECT_NE(mirntest::readFile(d.cfgPath()).find("/AW70\r\n"), std::string::npos);
 }
 
@@ -360,8 +360,8 @@ TEST(ConfigFile, ReadOnlyFileIsNotWrittenOver) {
     ::chmod(d.cfgPath().c_str(), 0444);
     Configuration cfg = startRecord();
     cfg.pageWidth = 70;
-    EXPECT_FALSE(common::SaveConfiguration(cfg));
-    EXPECT_EQ(common::LastIoError(), 5);
+    EXPECT_FALSE(common::saveConfiguration(cfg));
+    EXPECT_EQ(common::lastIoError(), 5);
     EXPECT_EQ(mirntest::readFile(d.cfgPath()), old);
     EXPECT_EQ(entriesOf(d), std::vector<std::string>{"MIRN.CFG"});
 }
@@ -379,7 +379,7 @@ TEST(ConfigFile, SavePassesOverLinksUnderItsTemporaryNames) {
     d.write("/AW132\r\n");
     Configuration cfg = startRecord();
     cfg.pageWidth = 70;
-    ASSERT_TRUE(common::SaveConfiguration(cfg));
+    ASSERT_TRUE(common::saveConfiguration(cfg));
     EXPECT_EQ(mirntest::readFile(victim), "victim");
     EXPECT_FALSE(mirntest::fileExists(elsewhere.file("made")));
     struct stat st{};
@@ -390,27 +390,27 @@ TEST(ConfigFile, SavePassesOverLinksUnderItsTemporaryNames) {
 
 TEST(ConfigFile, SaveIntoAMissingFolderFailsWithPathNotFound) {
     mirntest::TempDir dir;
-    common::SetConfigDirectory(*plat::toDosPath(dir.path()) + "\\NOSUCH");
-    EXPECT_FALSE(common::SaveConfiguration(startRecord()));
-    EXPECT_EQ(common::LastIoError(), 3);
-    EXPECT_EQ(common::SaveErrorMessage(3), "Path Not Found");
+    common::setConfigDirectory(*plat::toDosPath(dir.path()) + "\\NOSUCH");
+    EXPECT_FALSE(common::saveConfiguration(startRecord()));
+    EXPECT_EQ(common::lastIoError(), 3);
+    EXPECT_EQ(common::saveErrorMessage(3), "Path Not Found");
 }
 
 TEST(ConfigFile, SaveErrorTexts) {
-    EXPECT_EQ(common::SaveErrorMessage(2), "File Not Found");
-    EXPECT_EQ(common::SaveErrorMessage(3), "Path Not Found");
-    EXPECT_EQ(common::SaveErrorMessage(5), "Access Denied");
-    EXPECT_EQ(common::SaveErrorMessage(101), "Disk Full");
-    EXPECT_EQ(common::SaveErrorMessage(152), "I/O");
+    EXPECT_EQ(common::saveErrorMessage(2), "File Not Found");
+    EXPECT_EQ(common::saveErrorMessage(3), "Path Not Found");
+    EXPECT_EQ(common::saveErrorMessage(5), "Access Denied");
+    EXPECT_EQ(common::saveErrorMessage(101), "Disk Full");
+    EXPECT_EQ(common::saveErrorMessage(152), "I/O");
 }
 
 TEST(ConfigFile, ConfigDirectoryGetsItsBackslash) {
-    common::SetConfigDirectory("C:\\MIRN");
-    EXPECT_EQ(common::ConfigFileName(), "C:\\MIRN\\MIRN.CFG");
-    common::SetConfigDirectory("D:");
-    EXPECT_EQ(common::ConfigFileName(), "D:MIRN.CFG");
-    common::SetConfigDirectory("");
-    EXPECT_EQ(common::ConfigFileName(), "MIRN.CFG");
+    common::setConfigDirectory("C:\\MIRN");
+    EXPECT_EQ(common::configFileName(), "C:\\MIRN\\MIRN.CFG");
+    common::setConfigDirectory("D:");
+    EXPECT_EQ(common::configFileName(), "D:MIRN.CFG");
+    common::setConfigDirectory("");
+    EXPECT_EQ(common::configFileName(), "MIRN.CFG");
 }
 
 TEST(ConfigFile, WorkbenchArguments) {
@@ -425,7 +425,7 @@ TEST(ConfigFile, WorkbenchArguments) {
     };
     for (const auto& c : cases) {
         Configuration cfg = startRecord();
-        for (const std::string& a : c.args) common::ApplyOptionLine(cfg, a, false, true);
+        for (const std::string& a : c.args) common::applyOptionLine(cfg, a, false, true);
         EXPECT_EQ(cfg.lastFile, c.lastFile);
         EXPECT_TRUE(cfg.fileHierarchy);
     }
@@ -447,7 +447,7 @@ TEST(ConfigFile, MenuNames) {
         {"EDIT/L ]", "Edit/l"},   // a switch glued to a DOS word is no path part
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(common::MenuNameOf(c.command), c.name) << c.command;
+    for (const auto& c : cases) EXPECT_EQ(common::menuNameOf(c.command), c.name) << c.command;
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ std::deque<common::RawInput> parseKeys(const std::string& script) {
 struct Feeder {
     std::deque<common::RawInput> keys;
     explicit Feeder(const std::string& script) : keys(parseKeys(script)) {
-        common::SetInputSource([this]() {
+        common::setInputSource([this]() {
             if (keys.empty()) {
                 ADD_FAILURE() << "the editor wanted more keys";
                 return common::RawInput{plat::keyChar(27, 1), 0, 0};
@@ -68,7 +68,7 @@ struct Feeder {
             return k;
         });
     }
-    ~Feeder() { common::SetInputSource({}); }
+    ~Feeder() { common::setInputSource({}); }
 };
 
 struct EditCase {
@@ -87,15 +87,15 @@ constexpr int kCol = 20, kRow = 10;
 common::Command runCase(std::string& value, common::FieldKind kind, int displayWidth,
                         int maxLength, bool typeOver, const std::string& keys,
                         bool pageMode = true, bool escUndoesFirst = true) {
-    common::SetPageOpen(pageMode);
+    common::setPageOpen(pageMode);
     Feeder feed(keys);
     common::FieldOptions o;
     o.kind = kind;
     o.typeOver = typeOver;
     o.escUndoesFirst = escUndoesFirst;
-    const common::Command c = common::EditField(value, kCol, kRow, displayWidth, maxLength, o);
+    const common::Command c = common::editField(value, kCol, kRow, displayWidth, maxLength, o);
     EXPECT_TRUE(feed.keys.empty()) << "keys left over";
-    common::SetPageOpen(false);
+    common::setPageOpen(false);
     return c;
 }
 
@@ -162,7 +162,7 @@ TEST(FieldEditor, PageModeEditing) {
             runCase(value, c.kind, c.displayWidth, c.maxLength, c.typeOver, c.keys);
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(got.code, c.code);
-        EXPECT_FALSE(common::InsertMode());
+        EXPECT_FALSE(common::insertMode());
     }
 }
 
@@ -211,7 +211,7 @@ TEST(FieldEditor, ChoiceFields) {
 }
 
 TEST(FieldEditor, ChoiceHintOnTheHelpRow) {
-    common::SelectColourSet(false);
+    common::selectColourSet(false);
     screen().fill(22, 1, 22, 80, '.', 0x07);
     std::string value = "NAME";
     runCase(value, FieldKind::SortField, 5, 5, false, "Enter");
@@ -248,12 +248,12 @@ TEST(FieldEditor, SaveQuestion) {
         o.escUndoesFirst = false;
         o.ignoreBarClicks = true;
         Feeder feed(c.keys);
-        common::SetPageOpen(false);
-        const common::Command got = common::EditField(answer, 31, common::PromptRow, 9, 9, o);
+        common::setPageOpen(false);
+        const common::Command got = common::editField(answer, 31, common::kPromptRow, 9, 9, o);
         EXPECT_TRUE(feed.keys.empty());
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(got.code, c.code);
-        EXPECT_EQ(screen().rowText(common::PromptRow).substr(30, 9),
+        EXPECT_EQ(screen().rowText(common::kPromptRow).substr(30, 9),
                   std::string(c.answer) + std::string(9 - std::string(c.answer).size(), ' '));
     }
 }
@@ -280,19 +280,19 @@ TEST(FieldEditor, ScrollsLongValuesToKeepTheCursorInside) {
 }
 
 TEST(FieldEditor, InsertModeShowsAHalfBlockCursor) {
-    common::SetPageOpen(true);
+    common::setPageOpen(true);
     bool sawHalfBlock = false;
     int reads = 0;
-    common::SetInputSource([&]() {
+    common::setInputSource([&]() {
         ++reads;
         if (reads == 2) sawHalfBlock = screen().cursorShape() == plat::kCursorHalfBlock;
         return common::RawInput{reads == 1 ? plat::keyExt(82) : plat::keyChar(13, 28), 0, 0};
     });
     std::string value = "AB";
     common::FieldOptions o;
-    common::EditField(value, kCol, kRow, 10, 10, o);
-    common::SetInputSource({});
-    common::SetPageOpen(false);
+    common::editField(value, kCol, kRow, 10, 10, o);
+    common::setInputSource({});
+    common::setPageOpen(false);
     EXPECT_TRUE(sawHalfBlock);
     EXPECT_TRUE(screen().cursorShape().hidden);
 }
@@ -311,13 +311,13 @@ TEST(FieldEditor, BarClicks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        common::SetPageOpen(true);
+        common::setPageOpen(true);
         Feeder feed(c.keys);
         common::FieldOptions o;
         o.ignoreBarClicks = c.ignoreBarClicks;
         std::string value = "X";
-        EXPECT_EQ(common::EditField(value, kCol, kRow, 5, 5, o).code, c.code);
-        common::SetPageOpen(false);
+        EXPECT_EQ(common::editField(value, kCol, kRow, 5, 5, o).code, c.code);
+        common::setPageOpen(false);
     }
 }
 
@@ -350,15 +350,15 @@ TEST(FieldEditor, KeepCaseFieldsKeepWhatIsTyped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        common::SetPageOpen(true);
+        common::setPageOpen(true);
         Feeder feed(c.keys);
         common::FieldOptions o;
         o.kind = c.kind;
         o.typeOver = c.kind == kText;
         o.keepCase = true;
         std::string value = c.value;
-        const common::Command got = common::EditField(value, kCol, kRow, 40, 254, o);
-        common::SetPageOpen(false);
+        const common::Command got = common::editField(value, kCol, kRow, 40, 254, o);
+        common::setPageOpen(false);
         EXPECT_TRUE(feed.keys.empty());
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(got.code, 13);

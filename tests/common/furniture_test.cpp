@@ -41,7 +41,7 @@ TEST(Furniture, ColourSetChoice) {
                  {false, 0, false}, {false, 2, false}, {true, 3, false},
                  {false, 0x103, true}};
     for (const auto& c : cases) {
-        const common::ColourSet& set = common::ChooseColourSet(c.mono, c.mode);
+        const common::ColourSet& set = common::chooseColourSet(c.mono, c.mode);
         EXPECT_EQ(&set == &common::kColourSet, c.colour) << c.mono << " " << c.mode;
     }
     EXPECT_EQ(common::kColourSet.backgroundAttr, 0x17);
@@ -50,8 +50,8 @@ TEST(Furniture, ColourSetChoice) {
 }
 
 TEST(Furniture, MenuBarVariantsShareTheirColumns) {
-    const std::string first = plain(common::MenuBarText(common::MenuBarVariant::Normal));
-    const std::string second = plain(common::MenuBarText(common::MenuBarVariant::Peek));
+    const std::string first = plain(common::menuBarText(common::MenuBarVariant::Normal));
+    const std::string second = plain(common::menuBarText(common::MenuBarVariant::Peek));
     EXPECT_EQ(first, dots(" F1.Help F2.Opt F3.File F4.Check F5.Analyze F7.Browse F8.Edit "
                           "F9.Shell F10.Exit "));
     EXPECT_EQ(second, dots(" F1.Help F2.Opt F3.Peek F4.Check F5.Analyze F7.Browse F8.Edit "
@@ -61,13 +61,13 @@ TEST(Furniture, MenuBarVariantsShareTheirColumns) {
 }
 
 TEST(Furniture, MenuBarAttributes) {
-    common::SelectColourSet(false);
-    ASSERT_FALSE(common::MonochromeSetInForce());
+    common::selectColourSet(false);
+    ASSERT_FALSE(common::monochromeSetInForce());
     common::Configuration cfg;
     const common::ColourSet& c = common::kColourSet;
     for (auto variant : {common::MenuBarVariant::Normal, common::MenuBarVariant::Peek}) {
-        common::SetMenuBarVariant(variant);
-        common::DrawMenuBar(false, cfg);
+        common::setMenuBarVariant(variant);
+        common::drawMenuBar(false, cfg);
         const bool peek = variant == common::MenuBarVariant::Peek;
         // Column: expected attribute. F1..Opt are in the frame colour while peeking.
         const struct {
@@ -92,7 +92,7 @@ TEST(Furniture, MenuBarAttributes) {
         for (const auto& cell : cells)
             EXPECT_EQ(screen().at(1, cell.col).attr, cell.attr) << "column " << cell.col;
     }
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
 }
 
 TEST(Furniture, MenuBarMouseAreas) {
@@ -102,7 +102,7 @@ TEST(Furniture, MenuBarMouseAreas) {
                  {17, 161}, {23, 161}, {25, 162}, {34, 163}, {43, 163}, {44, 0},
                  {45, 165}, {55, 166}, {63, 167}, {70, 167}, {71, 0},   {72, 168},
                  {80, 168}};
-    for (const auto& c : cases) EXPECT_EQ(common::MenuBarCommandAt(c.col), c.code) << c.col;
+    for (const auto& c : cases) EXPECT_EQ(common::menuBarCommandAt(c.col), c.code) << c.col;
 }
 
 common::Configuration withPrograms(const std::vector<std::string>& names) {
@@ -113,26 +113,26 @@ common::Configuration withPrograms(const std::vector<std::string>& names) {
 
 TEST(Furniture, ProgramBarWithoutPrograms) {
     common::Configuration cfg = withPrograms({});
-    EXPECT_EQ(common::UserProgramBarText(cfg), std::string(80, ' '));
+    EXPECT_EQ(common::userProgramBarText(cfg), std::string(80, ' '));
     for (const common::UserProgram& p : cfg.userPrograms) EXPECT_EQ(p.barEnd, 0);
 }
 
 TEST(Furniture, ProgramBarWithOneProgram) {
     common::Configuration cfg = withPrograms({"List"});
-    const std::string line = common::UserProgramBarText(cfg);
+    const std::string line = common::userProgramBarText(cfg);
     EXPECT_EQ(line, " ^F1 List" + std::string(71, ' '));
     EXPECT_EQ(cfg.userPrograms[2].barStart, 2);
     EXPECT_EQ(cfg.userPrograms[2].barEnd, 9);
-    EXPECT_EQ(common::ProgramBarCommandAt(cfg, 2), 194);
-    EXPECT_EQ(common::ProgramBarCommandAt(cfg, 9), 194);
-    EXPECT_EQ(common::ProgramBarCommandAt(cfg, 10), 0);
+    EXPECT_EQ(common::programBarCommandAt(cfg, 2), 194);
+    EXPECT_EQ(common::programBarCommandAt(cfg, 9), 194);
+    EXPECT_EQ(common::programBarCommandAt(cfg, 10), 0);
 }
 
 TEST(Furniture, ProgramBarWithEightLongNames) {
     common::Configuration cfg = withPrograms(
         {"Aaaaaaaa", "Bbbbbbbb", "Cccccccc", "Dddddddd", "Eeeeeeee", "Ffffffff", "Gggggggg",
          "Hhhhhhhh"});
-    const std::string line = common::UserProgramBarText(cfg);
+    const std::string line = common::userProgramBarText(cfg);
     // Only six fit (6 x 13 = 78); the gap is one blank and the line starts with one blank.
     EXPECT_EQ(line,
               " ^F1 Aaaaaaaa ^F2 Bbbbbbbb ^F3 Cccccccc ^F4 Dddddddd ^F5 Eeeeeeee ^F6 Ffffffff"
@@ -143,15 +143,15 @@ TEST(Furniture, ProgramBarWithEightLongNames) {
     EXPECT_EQ(cfg.userPrograms[7].barEnd, 78);
     EXPECT_EQ(cfg.userPrograms[8].barEnd, 0);
     EXPECT_EQ(cfg.userPrograms[9].barStart, 0);
-    EXPECT_EQ(common::ProgramBarCommandAt(cfg, 70), 199);
-    EXPECT_EQ(common::ProgramBarCommandAt(cfg, 14), 0);
+    EXPECT_EQ(common::programBarCommandAt(cfg, 70), 199);
+    EXPECT_EQ(common::programBarCommandAt(cfg, 14), 0);
 }
 
 TEST(Furniture, ProgramBarSpreadsAndSkipsWhatDoesNotFit) {
     // Three short names: W = 9 + 10 + 7 - 1 = 25, g = (80 - 25) div 2 + 1 = 28,
     // lead = (80 - (27 * 2 + 25)) div 2 = 0.
     common::Configuration cfg = withPrograms({"List", "Qedit", "Ed"});
-    EXPECT_EQ(common::UserProgramBarText(cfg), "^F1 List" + std::string(28, ' ') +
+    EXPECT_EQ(common::userProgramBarText(cfg), "^F1 List" + std::string(28, ' ') +
                                                    "^F2 Qedit" + std::string(28, ' ') +
                                                    "^F3 Ed" + std::string(1, ' '));
     EXPECT_EQ(cfg.userPrograms[4].barStart, 74);
@@ -161,7 +161,7 @@ TEST(Furniture, ProgramBarSpreadsAndSkipsWhatDoesNotFit) {
     common::Configuration crowded = withPrograms({"Aaaaaaaa", "Bbbbbbbb", "Cccccccc",
                                                   "Dddddddd", "Eeeeeeee", "Abc", "Hhhhhhhh",
                                                   "Zz"});
-    EXPECT_EQ(common::UserProgramBarText(crowded),
+    EXPECT_EQ(common::userProgramBarText(crowded),
               "^F1 Aaaaaaaa ^F2 Bbbbbbbb ^F3 Cccccccc ^F4 Dddddddd ^F5 Eeeeeeee ^F6 Abc ^F8 Zz"
               " ");
     EXPECT_EQ(crowded.userPrograms[8].barEnd, 0);
@@ -170,26 +170,26 @@ TEST(Furniture, ProgramBarSpreadsAndSkipsWhatDoesNotFit) {
 }
 
 TEST(Furniture, HelpLineAndPrompt) {
-    common::SelectColourSet(false);
-    common::ShowHelpLine("Help me");
-    EXPECT_EQ(rowText(common::HelpRow), "  Help me" + std::string(71, ' '));
-    EXPECT_EQ(screen().at(common::HelpRow, 1).attr, 0x07);
-    common::ShowHelpLine("");
-    EXPECT_EQ(rowText(common::HelpRow), std::string(80, ' '));
+    common::selectColourSet(false);
+    common::showHelpLine("Help me");
+    EXPECT_EQ(rowText(common::kHelpRow), "  Help me" + std::string(71, ' '));
+    EXPECT_EQ(screen().at(common::kHelpRow, 1).attr, 0x07);
+    common::showHelpLine("");
+    EXPECT_EQ(rowText(common::kHelpRow), std::string(80, ' '));
 
-    common::ShowPrompt("Save configuration changes? ", false, 0x70);
-    EXPECT_EQ(rowText(common::PromptRow),
+    common::showPrompt("Save configuration changes? ", false, 0x70);
+    EXPECT_EQ(rowText(common::kPromptRow),
               "  Save configuration changes? " + std::string(50, ' '));
-    EXPECT_EQ(screen().at(common::PromptRow, 80).attr, 0x70);
+    EXPECT_EQ(screen().at(common::kPromptRow, 80).attr, 0x70);
     EXPECT_EQ(screen().cursorCol(), 31);
-    EXPECT_EQ(screen().cursorRow(), common::PromptRow);
+    EXPECT_EQ(screen().cursorRow(), common::kPromptRow);
 }
 
 TEST(Furniture, WindowWithCloseBoxAndShadow) {
-    common::SelectColourSet(false);
+    common::selectColourSet(false);
     screen().clear(0x17);
-    common::DrawWindow(27, 8, 52, 15, "Options", true);
-    common::DrawShadow(27, 8, 52, 15);
+    common::drawWindow(27, 8, 52, 15, "Options", true);
+    common::drawShadow(27, 8, 52, 15);
     const common::ColourSet& c = common::kColourSet;
     EXPECT_EQ(screen().at(8, 27).ch, 254);
     EXPECT_EQ(screen().at(8, 27).attr, c.windowAttr);
@@ -211,7 +211,7 @@ TEST(Furniture, WindowWithCloseBoxAndShadow) {
 }
 
 TEST(Furniture, BannerFillsTheRow) {
-    const std::string text = plain(common::BannerText());
+    const std::string text = plain(common::bannerText());
     ASSERT_EQ(text.size(), 80u);
     EXPECT_NE(text.find("   Version 2.11   "), std::string::npos);
     EXPECT_NE(text.find("MIRN"), std::string::npos);
@@ -259,18 +259,18 @@ TEST(Furniture, KeysBecomeCommands) {
         {keyExt(200), common::MenuBarVariant::Normal, 0, 0},
     };
     for (const auto& c : cases) {
-        common::SetMenuBarVariant(c.variant);
-        const common::Command got = common::TranslateKey(c.key, 5, 6);
+        common::setMenuBarVariant(c.variant);
+        const common::Command got = common::translateKey(c.key, 5, 6);
         EXPECT_EQ(got.code, c.code) << int(c.key.ch) << "/" << int(c.key.scan);
         EXPECT_EQ(got.ch, c.ch) << int(c.key.ch) << "/" << int(c.key.scan);
     }
-    common::SetMenuBarVariant(common::MenuBarVariant::Normal);
+    common::setMenuBarVariant(common::MenuBarVariant::Normal);
 
-    const common::Command left = common::TranslateKey(keyExt(plat::scan::MouseLeft), 12, 3);
+    const common::Command left = common::translateKey(keyExt(plat::scan::MouseLeft), 12, 3);
     EXPECT_EQ(left.code, 239);
     EXPECT_EQ(left.column, 12);
     EXPECT_EQ(left.row, 3);
-    EXPECT_EQ(common::TranslateKey(keyExt(plat::scan::MouseRight), 1, 1).code, 238);
+    EXPECT_EQ(common::translateKey(keyExt(plat::scan::MouseRight), 1, 1).code, 238);
 }
 
 }  // namespace
@@ -280,18 +280,18 @@ namespace {
 struct OneKey {
     int reads = 0;
     OneKey() {
-        common::SetInputSource([this]() {
+        common::setInputSource([this]() {
             ++reads;
             return common::RawInput{plat::keyChar('x'), 0, 0};
         });
     }
-    ~OneKey() { common::SetInputSource({}); }
+    ~OneKey() { common::setInputSource({}); }
 };
 
 TEST(Furniture, AboutBoxWaitsForOneKey) {
-    common::SelectColourSet(false);
+    common::selectColourSet(false);
     OneKey key;
-    common::ShowAbout(false);
+    common::showAbout(false);
     EXPECT_EQ(key.reads, 1);
     EXPECT_NE(rowText(1).find("Version 2.11"), std::string::npos);
     EXPECT_EQ(rowText(2), std::string(80, ' '));
@@ -300,13 +300,13 @@ TEST(Furniture, AboutBoxWaitsForOneKey) {
     EXPECT_EQ(screen().at(9, 6).attr, common::kColourSet.hotLetterAttr);
     EXPECT_EQ(screen().at(10, 6).attr, common::kColourSet.windowAttr);
     EXPECT_EQ(screen().at(8, 79).attr, common::kColourSet.shadowAttr);
-    EXPECT_EQ(rowText(common::PromptRow), std::string(80, ' '));   // blanked after the key
+    EXPECT_EQ(rowText(common::kPromptRow), std::string(80, ' '));   // blanked after the key
 }
 
 TEST(Furniture, ClosingScreen) {
-    common::SelectColourSet(false);
+    common::selectColourSet(false);
     OneKey key;
-    common::ShowAbout(true);
+    common::showAbout(true);
     EXPECT_EQ(key.reads, 1);
     EXPECT_EQ(screen().at(3, 2).ch, 213);   // no close box on the closing screen
     for (int row : {4, 9, 11, 14}) EXPECT_NE(rowText(row).substr(5, 10), std::string(10, ' ')) << row;

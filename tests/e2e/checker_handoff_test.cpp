@@ -6,16 +6,16 @@
 
 #include "tests/e2e/checker_support.h"
 
-using checkertest::NumberOn;
-using checkertest::NumberedLines;
-using checkertest::Options;
+using checkertest::numberOn;
+using checkertest::numberedLines;
+using checkertest::optionString;
 using checkertest::Sandbox;
 
 namespace {
 
 // 80 lines; line 5 is long enough to wrap into two rows, so row and line numbers part.
-std::string EightyLines() {
-    std::string text = NumberedLines(4);
+std::string eightyLines() {
+    std::string text = numberedLines(4);
     text += "(setq long \"" + std::string(70, 'w') + "\")\r\n";
     for (int i = 6; i <= 80; ++i) text += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
     return text;
@@ -35,8 +35,8 @@ TEST(CheckerHandoff, F8WritesTheBottomRowsLine) {
     };
     for (const Case& c : cases) {
         Sandbox box;
-        box.Source(EightyLines());
-        const auto run = box.Run(c.keys);
+        box.source(eightyLines());
+        const auto run = box.run(c.keys);
         EXPECT_EQ(run.result.exitCode, 254) << c.keys << run.result.err;
         EXPECT_EQ(mirntest::readFile(box.handoffPath()), c.written) << c.keys;
         EXPECT_EQ(run.text[0], std::string(80, ' ')) << c.keys;   // the screen is cleared
@@ -45,20 +45,20 @@ TEST(CheckerHandoff, F8WritesTheBottomRowsLine) {
 
 TEST(CheckerHandoff, NextStartOpensAtTheLineAndDeletesTheFile) {
     Sandbox box;
-    box.Source(EightyLines());
-    auto run = box.Run("PgDn F8");
+    box.source(eightyLines());
+    auto run = box.run("PgDn F8");
     ASSERT_EQ(run.result.exitCode, 254);
     ASSERT_EQ(mirntest::readFile(box.handoffPath()), "47\r\n");
 
-    run = box.Run("");
+    run = box.run("");
     EXPECT_EQ(run.result.exitCode, 99);
-    EXPECT_EQ(NumberOn(run, 24), "47");
-    EXPECT_EQ(NumberOn(run, 1), "24");
+    EXPECT_EQ(numberOn(run, 24), "47");
+    EXPECT_EQ(numberOn(run, 1), "24");
     EXPECT_FALSE(mirntest::fileExists(box.handoffPath()));
 
     // Once consumed, the next start begins at the top again.
-    run = box.Run("");
-    EXPECT_EQ(NumberOn(run, 1), "1");
+    run = box.run("");
+    EXPECT_EQ(numberOn(run, 1), "1");
 }
 
 TEST(CheckerHandoff, StoredLineIsClampedOrIgnored) {
@@ -78,12 +78,12 @@ TEST(CheckerHandoff, StoredLineIsClampedOrIgnored) {
     };
     for (const Case& c : cases) {
         Sandbox box;
-        box.Source(EightyLines());
+        box.source(eightyLines());
         mirntest::writeFile(box.handoffPath(), c.content);
-        const auto run = box.Run("");
+        const auto run = box.run("");
         EXPECT_EQ(run.result.exitCode, 99) << c.content;
-        EXPECT_EQ(NumberOn(run, 1), c.top) << c.content;
-        EXPECT_EQ(NumberOn(run, 24), c.bottom) << c.content;
+        EXPECT_EQ(numberOn(run, 1), c.top) << c.content;
+        EXPECT_EQ(numberOn(run, 24), c.bottom) << c.content;
         EXPECT_EQ(mirntest::fileExists(box.handoffPath()), !c.deleted) << c.content;
     }
 }
@@ -92,16 +92,16 @@ TEST(CheckerHandoff, TheLineAfterAWrappedLineIsNeverAContinuationRow) {
     // Line 40 wraps into two rows; a jump to line 41 lands on its own row, and the hand-off
     // gives the source line number, not the row index.
     Sandbox box;
-    std::string text = NumberedLines(39);
+    std::string text = numberedLines(39);
     text += "(setq long \"" + std::string(70, 'w') + "\")\r\n";
     for (int i = 41; i <= 60; ++i) text += "(setq v" + std::to_string(i) + " 0)\r\n";
-    box.Source(text);
-    auto run = box.Run("G 4 1 Enter");
+    box.source(text);
+    auto run = box.run("G 4 1 Enter");
     EXPECT_EQ(run.result.exitCode, 99);
-    EXPECT_EQ(NumberOn(run, 22), "40");
-    EXPECT_EQ(NumberOn(run, 23), "+");
-    EXPECT_EQ(NumberOn(run, 24), "41");
-    run = box.Run("G 4 1 Enter Up F8");
+    EXPECT_EQ(numberOn(run, 22), "40");
+    EXPECT_EQ(numberOn(run, 23), "+");
+    EXPECT_EQ(numberOn(run, 24), "41");
+    run = box.run("G 4 1 Enter Up F8");
     EXPECT_EQ(run.result.exitCode, 254);
     EXPECT_EQ(mirntest::readFile(box.handoffPath()), "40\r\n");   // the continuation's line
 }

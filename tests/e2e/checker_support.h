@@ -13,7 +13,7 @@
 namespace checkertest {
 
 // An option string with the positions the checker reads; every other position is "0".
-inline std::string Options(bool mono = false, char tab = '4', char k = '8', bool mouse = false,
+inline std::string optionString(bool mono = false, char tab = '4', char k = '8', bool mouse = false,
                            bool lineMode = false, bool resistor = false) {
     std::string s(20, '0');
     s[4] = mono ? '1' : '0';
@@ -25,19 +25,19 @@ inline std::string Options(bool mono = false, char tab = '4', char k = '8', bool
     return s;
 }
 
-inline std::string Fixture(const std::string& name) {
+inline std::string fixture(const std::string& name) {
     return mirntest::readFile(mirntest::testsDir() + "/e2e/fixtures/checker/" + name);
 }
 
 // n lines "(setq vN N)" with CR LF.
-inline std::string NumberedLines(int n) {
+inline std::string numberedLines(int n) {
     std::string s;
     for (int i = 1; i <= n; ++i) s += "(setq v" + std::to_string(i) + " " + std::to_string(i) + ")\r\n";
     return s;
 }
 
 // The line number shown on a screen row ("+" on a continuation row).
-inline std::string NumberOn(const mirntest::HeadlessRun& run, int row) {
+inline std::string numberOn(const mirntest::HeadlessRun& run, int row) {
     std::string n = run.text[static_cast<size_t>(row - 1)].substr(0, 4);
     n.erase(0, n.find_first_not_of(' '));
     return n;
@@ -54,12 +54,12 @@ public:
     const mirntest::TempDir& dir() const { return dir_; }
     const std::string& exe() const { return exe_; }
     std::string handoffPath() const { return dir_.file("bin/MIRNTEMP.$$$"); }
-    void Source(const std::string& bytes, const std::string& name = "src.lsp") {
+    void source(const std::string& bytes, const std::string& name = "src.lsp") {
         mirntest::writeFile(dir_.file(name), bytes);
     }
-    std::map<std::string, std::string> Env() const { return {{"MIRN_DRIVE_C", dir_.path()}}; }
+    std::map<std::string, std::string> env() const { return {{"MIRN_DRIVE_C", dir_.path()}}; }
 
-    mirntest::HeadlessRun Run(const std::string& keys, const std::string& options = Options(),
+    mirntest::HeadlessRun run(const std::string& keys, const std::string& options = optionString(),
                               std::map<std::string, std::string> env = {},
                               const std::string& source = "C:\\SRC.LSP") {
         env.emplace("MIRN_DRIVE_C", dir_.path());

@@ -6,7 +6,7 @@
 #include "tests/e2e/checker_support.h"
 #include "tests/support/tmux.h"
 
-using checkertest::Options;
+using checkertest::optionString;
 using checkertest::Sandbox;
 
 namespace {
@@ -15,10 +15,10 @@ TEST(CheckerTmux, ShowsTheColouredDepthAndTheCounter) {
     if (mirntest::findTmux().empty()) GTEST_SKIP() << "tmux is not installed";
     Sandbox box;
     // Ends two parentheses deep; levels 1 to 3 show in white, magenta and yellow.
-    box.Source("(defun f (a)\r\n  (if (> a 1) (g (h a))\r\n");
+    box.source("(defun f (a)\r\n  (if (> a 1) (g (h a))\r\n");
     const std::string dir = box.dir().path();
     const std::string command = "cd '" + dir + "' && MIRN_DRIVE_C='" + dir + "' ./bin/MIRNCK 'C:\\SRC.LSP' " +
-                                Options() + "; echo $? > '" + dir + "/status'; sleep 60";
+                                optionString() + "; echo $? > '" + dir + "/status'; sleep 60";
     mirntest::TmuxSession tmux("mirnck");   // ends before the sandbox goes
     ASSERT_TRUE(tmux.start(command));
 

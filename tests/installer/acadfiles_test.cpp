@@ -20,9 +20,9 @@
 
 namespace {
 
-using mirnin::BlockLines;
-using mirnin::EditAcadLsp;
-using mirnin::InstallInPgp;
+using mirnin::blockLines;
+using mirnin::editAcadLsp;
+using mirnin::installInPgp;
 using mirnin::IntegrationSettings;
 
 class AcadFiles : public ::testing::Test {
@@ -37,7 +37,7 @@ protected:
     void write(const std::string& rel, const std::string& bytes) {
         mirntest::writeFile(drive.file(rel), bytes);
     }
-    std::string block() { return mirnin::JoinLines(BlockLines(IntegrationSettings{}, "C:\\MIRN")); }
+    std::string block() { return mirnin::joinLines(blockLines(IntegrationSettings{}, "C:\\MIRN")); }
     std::string marked() {
         return std::string(mirnin::kBeginMarker) + "\r\n" + block() + std::string(mirnin::kEndMarker) +
                "\r\n";
@@ -49,7 +49,7 @@ TEST_F(AcadFiles, PgpBackupsAreNumberedAndEntriesReplaced) {
     const std::string original = "A,B,1,,0\r\n\r\n  \x01mIrN!,old,1,,0\r\nMIRNX,keep,1,,0\r\n";
     write("ACAD/ACAD.PGP", original);
     ::chmod(drive.file("ACAD/ACAD.PGP").c_str(), 0640);
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", entry).ok());
     const std::string first = "A,B,1,,0\r\nMIRNX,keep,1,,0\r\n" + entry + "\r\n";
     EXPECT_EQ(read("ACAD/ACAD.PGP"), first);
     EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), original);
@@ -57,8 +57,8 @@ TEST_F(AcadFiles, PgpBackupsAreNumberedAndEntriesReplaced) {
     ASSERT_EQ(::stat(drive.file("ACAD/ACAD.PGP").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", entry).ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", entry).ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", entry).ok());
     EXPECT_EQ(read("ACAD/ACAD.PGP"), first);
     EXPECT_EQ(read("ACAD/ACAD_PGP.000"), original);
     EXPECT_EQ(read("ACAD/ACAD_PGP.001"), first);
@@ -80,7 +80,7 @@ TEST_P(FreeBackupName, IsTheFirstNameNoFileHolds) {
         if (name.ends_with("/")) std::filesystem::create_directories(drive.file("ACAD/" + name));
         else write("ACAD/" + name, "x");
     }
-    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", GetParam().withOld),
+    EXPECT_EQ(mirnin::freeBackupName("C:\\ACAD", "ACAD_LSP", GetParam().withOld),
               GetParam().expected);
 }
 
@@ -107,9 +107,9 @@ TEST_F(AcadFiles, FreeBackupNameEndsAt998) {
         std::snprintf(name, sizeof name, "ACAD/ACAD_LSP.%03d", n);
         write(name, "x");
     }
-    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", true), "C:\\ACAD\\ACAD_LSP.998");
+    EXPECT_EQ(mirnin::freeBackupName("C:\\ACAD", "ACAD_LSP", true), "C:\\ACAD\\ACAD_LSP.998");
     write("ACAD/ACAD_LSP.998", "x");
-    EXPECT_EQ(mirnin::FreeBackupName("C:\\ACAD", "ACAD_LSP", true), "");
+    EXPECT_EQ(mirnin::freeBackupName("C:\\ACAD", "ACAD_LSP", true), "");
 }
 
 // Every edit of ACAD.LSP keeps the backups before it: the original stays in ACAD_LSP.OLD and
@@ -117,11 +117,11 @@ TEST_F(AcadFiles, FreeBackupNameEndsAt998) {
 TEST_F(AcadFiles, LspBackupsAreNeverReplaced) {
     const std::string original = "(setq a 1)\r\n";
     write("ACAD/ACAD.LSP", original);
-    const auto block = BlockLines(IntegrationSettings{}, "C:\\MIRN");
+    const auto block = blockLines(IntegrationSettings{}, "C:\\MIRN");
     std::vector<std::string> before;
     for (const char* expected : {"ACAD_LSP.OLD", "ACAD_LSP.000", "ACAD_LSP.001"}) {
         before.push_back(read("ACAD/ACAD.LSP"));
-        const mirnin::FileOutcome outcome = EditAcadLsp("C:\\ACAD", block, false);
+        const mirnin::FileOutcome outcome = editAcadLsp("C:\\ACAD", block, false);
         ASSERT_TRUE(outcome.ok()) << expected;
         ASSERT_EQ(outcome.backups.size(), 1u);
         EXPECT_EQ(outcome.backups[0].kind, mirnin::Backup::Kind::Copy);
@@ -143,7 +143,7 @@ TEST_F(AcadFiles, LspWithEveryBackupNameTakenFailsBeforeTouchingAnything) {
         write(name, "x");
     }
     const mirnin::FileOutcome outcome =
-        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true);
+        editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true);
     EXPECT_EQ(outcome.step, 4);
     EXPECT_EQ(outcome.state, std::vector<std::string>{" C:\\ACAD\\ACAD.LSP is unchanged."});
     EXPECT_EQ(read("ACAD/ACAD.LSP"), "(setq a 1)\r\n");
@@ -154,14 +154,14 @@ TEST_F(AcadFiles, LspWithEveryBackupNameTakenFailsBeforeTouchingAnything) {
 // ACAD.PGP tells which backup it moved and which it made.
 TEST_F(AcadFiles, PgpReportsItsBackups) {
     write("ACAD/ACAD.PGP", "A,B,1,,0\r\n");
-    const mirnin::FileOutcome first = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    const mirnin::FileOutcome first = installInPgp("C:\\ACAD", "MIRN!,X,1,,0");
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(first.backups.size(), 1u);
     EXPECT_EQ(first.backups[0].kind, mirnin::Backup::Kind::Copy);
     EXPECT_EQ(first.backups[0].path, "C:\\ACAD\\ACAD_PGP.OLD");
     EXPECT_EQ(first.backups[0].of, "ACAD.PGP");
 
-    const mirnin::FileOutcome second = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    const mirnin::FileOutcome second = installInPgp("C:\\ACAD", "MIRN!,X,1,,0");
     ASSERT_TRUE(second.ok());
     ASSERT_EQ(second.backups.size(), 2u);
     EXPECT_EQ(second.backups[0].kind, mirnin::Backup::Kind::Moved);
@@ -171,7 +171,7 @@ TEST_F(AcadFiles, PgpReportsItsBackups) {
 
     // A new ACAD.PGP where there was none has no backup.
     std::filesystem::create_directories(drive.file("NEW"));
-    const mirnin::FileOutcome created = InstallInPgp("C:\\NEW", "MIRN!,X,1,,0");
+    const mirnin::FileOutcome created = installInPgp("C:\\NEW", "MIRN!,X,1,,0");
     ASSERT_TRUE(created.ok());
     EXPECT_TRUE(created.backups.empty());
 }
@@ -181,7 +181,7 @@ TEST_F(AcadFiles, FailedPgpEditNamesTheMovedBackup) {
     write("ACAD/ACAD_PGP.OLD", "older\r\n");
     // ACAD.PGP is a folder: it cannot be copied.
     ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD.PGP").c_str(), 0755), 0);
-    const mirnin::FileOutcome outcome = InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0");
+    const mirnin::FileOutcome outcome = installInPgp("C:\\ACAD", "MIRN!,X,1,,0");
     EXPECT_EQ(outcome.step, 6);
     EXPECT_EQ(outcome.state,
               (std::vector<std::string>{" C:\\ACAD\\ACAD.PGP is unchanged.",
@@ -197,7 +197,7 @@ TEST_F(AcadFiles, PgpWithEveryNumberTakenFailsBeforeTouchingAnything) {
         std::snprintf(name, sizeof name, "ACAD/ACAD_PGP.%03d", n);
         write(name, "x");
     }
-    EXPECT_EQ(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").step, 2);
+    EXPECT_EQ(installInPgp("C:\\ACAD", "MIRN!,X,1,,0").step, 2);
     EXPECT_EQ(read("ACAD/ACAD.PGP"), "A,B,1,,0\r\n");
     EXPECT_EQ(read("ACAD/ACAD_PGP.OLD"), "old\r\n");
 }
@@ -205,13 +205,13 @@ TEST_F(AcadFiles, PgpWithEveryNumberTakenFailsBeforeTouchingAnything) {
 TEST_F(AcadFiles, PgpKeepsItsHostSpellingAndLongLines) {
     const std::string longLine = "LONG," + std::string(600, 'p') + ",1,,0";
     write("ACAD/acad.pgp", longLine + "\r\n");
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
     EXPECT_EQ(read("ACAD/acad.pgp"), longLine + "\r\nMIRN!,X,1,,0\r\n");
     EXPECT_FALSE(mirntest::fileExists(drive.file("ACAD/ACAD.PGP")));
 }
 
 TEST_F(AcadFiles, NewPgpWhereThereWasNone) {
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", "MIRN!,X,1,,0").ok());
     EXPECT_EQ(read("ACAD/ACAD.PGP"), "MIRN!,X,1,,0\r\n");
     EXPECT_FALSE(mirntest::fileExists(drive.file("ACAD/ACAD_PGP.OLD")));
 }
@@ -230,7 +230,7 @@ TEST_P(LspEdit, DropsOldRoutinesOrStopsWithTheOriginalBack) {
     const DropCase& c = GetParam();
     write("ACAD/ACAD.LSP", c.before);
     const mirnin::FileOutcome outcome =
-        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), c.removeOld);
+        editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), c.removeOld);
     EXPECT_EQ(outcome.routine, c.routine);
     EXPECT_EQ(outcome.step, 0);
     EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), c.before);
@@ -273,19 +273,19 @@ TEST_F(AcadFiles, LongLinesAndStrayLineFeedsSurviveByteForByte) {
     ASSERT_EQ(longLine.size(), 1000u);
     const std::string before = longLine + "\r\n(princ \"a\nb\")\r\n";
     write("ACAD/ACAD.LSP", before);
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), before + "\r\n" + marked());
 }
 
 TEST_F(AcadFiles, TwoInstallationsGiveOneBlockWithRemoveOldAndTwoWithout) {
     write("ACAD/ACAD.LSP", kUser);
-    const auto lines = BlockLines(IntegrationSettings{}, "C:\\MIRN");
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, true).ok());
+    const auto lines = blockLines(IntegrationSettings{}, "C:\\MIRN");
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", lines, true).ok());
     const std::string once = read("ACAD/ACAD.LSP");
     EXPECT_EQ(once, kUser + "\r\n" + marked());
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, true).ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", lines, true).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), once);
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", lines, false).ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", lines, false).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), once + "\r\n" + marked());
 }
 
@@ -301,21 +301,21 @@ TEST_F(AcadFiles, ProtectedHeaderInAnyCase) {
     for (const auto& c : cases) {
         write("ACAD/ACAD.LSP", c.text);
         bool isProtected = !c.expected;
-        EXPECT_EQ(mirnin::TestProtected("C:\\ACAD", isProtected), 0);
+        EXPECT_EQ(mirnin::testProtected("C:\\ACAD", isProtected), 0);
         EXPECT_EQ(isProtected, c.expected) << c.text;
     }
     bool isProtected = false;
-    EXPECT_EQ(mirnin::TestProtected("C:\\NOWHERE", isProtected), 24);
+    EXPECT_EQ(mirnin::testProtected("C:\\NOWHERE", isProtected), 24);
 }
 
 TEST_F(AcadFiles, NewAcadLspHoldsOnlyTheMarkedBlock) {
-    ASSERT_TRUE(mirnin::CreateAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN")).ok());
+    ASSERT_TRUE(mirnin::createAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN")).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), marked());
 }
 
 TEST(Block, LinesFollowTheSettings) {
     IntegrationSettings s;
-    auto lines = BlockLines(s, "C:\\MIRN");
+    auto lines = blockLines(s, "C:\\MIRN");
     ASSERT_EQ(lines.size(), 25u);
     EXPECT_EQ(lines[1], ";(setq XMouse T)");
     EXPECT_EQ(lines[2], "(SETQ MIRND \"C:/MIRN/\") ;MIRN directory");
@@ -323,7 +323,7 @@ TEST(Block, LinesFollowTheSettings) {
     EXPECT_NE(lines[21].find("\" ? <Y>: \")))"), std::string::npos);
     s.mouseReinit = true;
     s.loadDefaultYes = false;
-    lines = BlockLines(s, "D:\\TOOLS\\MIRN\\");
+    lines = blockLines(s, "D:\\TOOLS\\MIRN\\");
     EXPECT_EQ(lines[1], "(setq XMouse T)");
     EXPECT_EQ(lines[2], "(SETQ MIRND \"D:/TOOLS/MIRN/\") ;MIRN directory");
     EXPECT_EQ(lines[21],
@@ -340,11 +340,11 @@ TEST(Block, LinesFollowTheSettings) {
 }
 
 TEST(Generated, ScriptBatchAndEntryBytes) {
-    EXPECT_EQ(mirnin::XmScriptText(true), std::string("MIRN!\r\nplot d\r\n\x03 MNLOAD\r\n"));
-    EXPECT_EQ(mirnin::XmScriptText(false), std::string("MIRN!\r\nplot d\r\n\x03MNLOAD\r\n"));
-    EXPECT_EQ(mirnin::BatchText("C:\\MIRN"), "@echo off\r\nC:\\MIRN\\MIRNWB %1");
-    EXPECT_EQ(mirnin::BatchText("C:\\"), "@echo off\r\nC:\\MIRNWB %1");
-    EXPECT_EQ(mirnin::PgpEntryLine("C:\\MIRN", 450001), "MIRN!,C:\\MIRN\\MIRNWB,450001,,0");
+    EXPECT_EQ(mirnin::xmScriptText(true), std::string("MIRN!\r\nplot d\r\n\x03 MNLOAD\r\n"));
+    EXPECT_EQ(mirnin::xmScriptText(false), std::string("MIRN!\r\nplot d\r\n\x03MNLOAD\r\n"));
+    EXPECT_EQ(mirnin::batchText("C:\\MIRN"), "@echo off\r\nC:\\MIRN\\MIRNWB %1");
+    EXPECT_EQ(mirnin::batchText("C:\\"), "@echo off\r\nC:\\MIRNWB %1");
+    EXPECT_EQ(mirnin::pgpEntryLine("C:\\MIRN", 450001), "MIRN!,C:\\MIRN\\MIRNWB,450001,,0");
 }
 
 TEST_F(AcadFiles, CopyErrorsAndWhatACopyKeeps) {
@@ -352,11 +352,11 @@ TEST_F(AcadFiles, CopyErrorsAndWhatACopyKeeps) {
     ::chmod(drive.file("src.txt").c_str(), 0755);
     ::utimensat(AT_FDCWD, drive.file("src.txt").c_str(),
                 std::array<timespec, 2>{timespec{1000000000, 0}, timespec{1000000000, 0}}.data(), 0);
-    EXPECT_EQ(mirnin::CopyOneFile("C:\\MISSING.TXT", "C:\\ACAD\\X.TXT"), mirnin::copyError::SourceOpen);
-    EXPECT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\NODIR\\X.TXT"), mirnin::copyError::TargetCreate);
-    EXPECT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\src.txt"), mirnin::copyError::TargetCreate);
+    EXPECT_EQ(mirnin::copyOneFile("C:\\MISSING.TXT", "C:\\ACAD\\X.TXT"), mirnin::copyError::SourceOpen);
+    EXPECT_EQ(mirnin::copyOneFile("C:\\SRC.TXT", "C:\\NODIR\\X.TXT"), mirnin::copyError::TargetCreate);
+    EXPECT_EQ(mirnin::copyOneFile("C:\\SRC.TXT", "C:\\src.txt"), mirnin::copyError::TargetCreate);
     EXPECT_EQ(read("src.txt"), "content");
-    ASSERT_EQ(mirnin::CopyOneFile("C:\\SRC.TXT", "C:\\ACAD\\COPY.TXT"), 0);
+    ASSERT_EQ(mirnin::copyOneFile("C:\\SRC.TXT", "C:\\ACAD\\COPY.TXT"), 0);
     EXPECT_EQ(read("ACAD/COPY.TXT"), "content");
     struct stat st{};
     ASSERT_EQ(::stat(drive.file("ACAD/COPY.TXT").c_str(), &st), 0);
@@ -380,11 +380,11 @@ class LspCtrlZ : public AcadFiles, public ::testing::WithParamInterface<CtrlZCas
 TEST_P(LspCtrlZ, KeepsEveryByteOfTheOldFile) {
     const CtrlZCase& c = GetParam();
     write("ACAD/ACAD.LSP", c.before);
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked() + c.after);
     EXPECT_EQ(read("ACAD/ACAD_LSP.OLD"), c.before);
     // A second installation finds its block before the mark and replaces it.
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
     EXPECT_EQ(read("ACAD/ACAD.LSP"), c.kept + marked() + c.after);
 }
 
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AcadFiles, PgpKeepsLinesAfterACtrlZ) {
     write("ACAD/ACAD.PGP", "DIR,DIR,8000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n\r\nMIRN!,X,1,,0\r\n");
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
     // The entry goes before the Ctrl-Z, where a DOS reader stops; behind it all is kept.
     EXPECT_EQ(read("ACAD/ACAD.PGP"),
               "DIR,DIR,8000,,0\r\nMIRN!,C:\\MIRN\\MIRNWB,280000,,0\r\n\x1a" "EDIT,EDLIN,42000,,0\r\n\r\n"
@@ -429,8 +429,8 @@ TEST_F(AcadFiles, EditsKeepTheModeLeaveNoTemporaryAndPassOverLinks) {
     write("victim.txt", "victim");
     ASSERT_EQ(::symlink(drive.file("victim.txt").c_str(), drive.file("ACAD/ACAD~00.$$$").c_str()), 0);
     ASSERT_EQ(::symlink("/nonexistent/x", drive.file("ACAD/ACAD~01.$$$").c_str()), 0);
-    ASSERT_TRUE(EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
-    ASSERT_TRUE(InstallInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
+    ASSERT_TRUE(editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true).ok());
+    ASSERT_TRUE(installInPgp("C:\\ACAD", "MIRN!,C:\\MIRN\\MIRNWB,280000,,0").ok());
     EXPECT_EQ(read("victim.txt"), "victim");
     EXPECT_EQ(read("ACAD/ACAD.LSP"), kUser + "\r\n" + marked());
     struct stat st{};
@@ -452,7 +452,7 @@ TEST_F(AcadFiles, FailedEditSaysWhereTheFilesStand) {
     // and no backup is made.
     ASSERT_EQ(::mkdir(drive.file("ACAD/ACAD.LSP").c_str(), 0755), 0);
     const mirnin::FileOutcome outcome =
-        EditAcadLsp("C:\\ACAD", BlockLines(IntegrationSettings{}, "C:\\MIRN"), true);
+        editAcadLsp("C:\\ACAD", blockLines(IntegrationSettings{}, "C:\\MIRN"), true);
     EXPECT_EQ(outcome.step, 23);
     EXPECT_EQ(outcome.state, std::vector<std::string>{" C:\\ACAD\\ACAD.LSP is unchanged."});
     EXPECT_TRUE(outcome.backups.empty());

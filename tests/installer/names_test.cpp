@@ -28,12 +28,12 @@ TEST(InstallerNames, HostileProgramFoldersStayOneWordThatNamesTheFolder) {
         auto host = plat::toHostPath(dir);
         ASSERT_TRUE(host);
         EXPECT_TRUE(std::filesystem::equivalent(*host, drive.file(folder))) << *host;
-        EXPECT_EQ(mirnin::PgpEntryLine(dir, 1), "MIRN!," + dir + "\\MIRNWB,1,,0");
-        EXPECT_EQ(mirnin::BatchText(dir), "@echo off\r\n" + dir + "\\MIRNWB %1");
+        EXPECT_EQ(mirnin::pgpEntryLine(dir, 1), "MIRN!," + dir + "\\MIRNWB,1,,0");
+        EXPECT_EQ(mirnin::batchText(dir), "@echo off\r\n" + dir + "\\MIRNWB %1");
         std::string slashed = dir + "/";
         for (char& c : slashed)
             if (c == '\\') c = '/';
-        EXPECT_EQ(mirnin::BlockLines({}, dir)[2],
+        EXPECT_EQ(mirnin::blockLines({}, dir)[2],
                   "(SETQ MIRND \"" + slashed + "\") ;MIRN directory");
     }
     unsetenv("MIRN_DRIVE_C");

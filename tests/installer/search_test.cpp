@@ -44,7 +44,7 @@ TEST_F(Walk, FindsFilesDepthFirstAndEntersOnlyPlainFolders) {
 
     mirnin::SearchResult result;
     std::vector<std::string> entered;
-    mirnin::WalkDrive('C', result, [&](const std::string& dir) { entered.push_back(dir); });
+    mirnin::walkDrive('C', result, [&](const std::string& dir) { entered.push_back(dir); });
     ::chmod(drive.file("RO").c_str(), 0755);
 
     EXPECT_EQ(result.pgpDirs, (std::vector<std::string>{"C:\\", "C:\\A\\B", "C:\\RO"}));
@@ -60,7 +60,7 @@ TEST_F(Walk, DeepTreesNeedNoRecursion) {
     file(rel + "ACAD.LSP");
     mirnin::SearchResult result;
     size_t entered = 0;
-    mirnin::WalkDrive('C', result, [&](const std::string&) { ++entered; });
+    mirnin::walkDrive('C', result, [&](const std::string&) { ++entered; });
     EXPECT_EQ(entered, 120u);
     ASSERT_EQ(result.lspDirs.size(), 1u);
     EXPECT_EQ(result.lspDirs[0].size(), 2u + 120 * 2);
@@ -70,7 +70,7 @@ TEST_F(Walk, DeepTreesNeedNoRecursion) {
 
 TEST_F(Walk, AnUnmappedDriveFindsNothing) {
     mirnin::SearchResult result;
-    mirnin::WalkDrive('Q', result, nullptr);
+    mirnin::walkDrive('Q', result, nullptr);
     EXPECT_TRUE(result.pgpDirs.empty() && result.lspDirs.empty() && result.programDir.empty());
 }
 

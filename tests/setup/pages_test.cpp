@@ -13,7 +13,7 @@ using common::Configuration;
 struct StoreCase {
     int page, row;
     const char* text;
-    const char* shownAfter;   // PageValueText once stored
+    const char* shownAfter;   // pageValueText once stored
 };
 
 TEST(SetupPages, StoringRules) {
@@ -64,25 +64,25 @@ TEST(SetupPages, StoringRules) {
     for (const StoreCase& c : cases) {
         Configuration cfg;
         cfg.userPrograms[9].command = "OLD";
-        setup::StorePageValue(cfg, c.page, c.row, c.text);
-        EXPECT_EQ(setup::PageValueText(cfg, c.page, c.row), c.shownAfter)
+        setup::storePageValue(cfg, c.page, c.row, c.text);
+        EXPECT_EQ(setup::pageValueText(cfg, c.page, c.row), c.shownAfter)
             << "page " << c.page << " row " << c.row << " text '" << c.text << "'";
     }
 }
 
 TEST(SetupPages, StoredFields) {
     Configuration cfg;
-    setup::StorePageValue(cfg, setup::ReportOptions, 16, "NO");
+    setup::storePageValue(cfg, setup::ReportOptions, 16, "NO");
     EXPECT_EQ(cfg.pageBreaks, 'N');
-    setup::StorePageValue(cfg, setup::ReportOptions, 14, "NO");
+    setup::storePageValue(cfg, setup::ReportOptions, 14, "NO");
     EXPECT_FALSE(cfg.asciiLines);
-    setup::StorePageValue(cfg, setup::ExecutionOptions, 17, "XMS");
+    setup::storePageValue(cfg, setup::ExecutionOptions, 17, "XMS");
     EXPECT_EQ(cfg.swapTo, 'X');
-    setup::StorePageValue(cfg, setup::ExecutionOptions, 9, "SIZE");
+    setup::storePageValue(cfg, setup::ExecutionOptions, 9, "SIZE");
     EXPECT_EQ(cfg.sortMethod, common::SortMethod::BySize);
-    setup::StorePageValue(cfg, setup::InstallUserPrograms, 9, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
+    setup::storePageValue(cfg, setup::InstallUserPrograms, 9, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
     EXPECT_EQ(cfg.userPrograms[2].command, "C:\\UTILS\\\\LONGFILENAME.EXE /X");
-    common::DeriveMenuNames(cfg);
+    common::deriveMenuNames(cfg);
     EXPECT_EQ(cfg.userPrograms[2].menuName, "Longfile");
 }
 
@@ -91,11 +91,11 @@ TEST(SetupPages, ValuesAsShown) {
     cfg.pageBreaks = 'Q';
     cfg.swapTo = 'E';
     cfg.pageWidth = 300;   // from the file: shown as it is until the user edits it
-    EXPECT_EQ(setup::PageValueText(cfg, setup::ReportOptions, 16), "LIST");
-    EXPECT_EQ(setup::PageValueText(cfg, setup::ExecutionOptions, 17), "EMS");
-    EXPECT_EQ(setup::PageValueText(cfg, setup::DefinePage, 9), "300");
-    EXPECT_EQ(setup::PageValueText(cfg, setup::ReportOptions, 7), "YES");
-    EXPECT_EQ(setup::PageValueText(cfg, setup::PrinterSetup, 10), "LPT1");
+    EXPECT_EQ(setup::pageValueText(cfg, setup::ReportOptions, 16), "LIST");
+    EXPECT_EQ(setup::pageValueText(cfg, setup::ExecutionOptions, 17), "EMS");
+    EXPECT_EQ(setup::pageValueText(cfg, setup::DefinePage, 9), "300");
+    EXPECT_EQ(setup::pageValueText(cfg, setup::ReportOptions, 7), "YES");
+    EXPECT_EQ(setup::pageValueText(cfg, setup::PrinterSetup, 10), "LPT1");
 }
 
 }  // namespace

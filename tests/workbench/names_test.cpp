@@ -28,23 +28,23 @@ TEST(Names, LispFileNameIsCompletedWithDirectoryAndExtension) {
     for (const Case& c : cases) {
         wb::Session s = session("C:\\LISP\\", "C:\\RPT\\", "SCREEN");
         s.cfg.lastFile = c.typed;
-        EXPECT_EQ(wb::DeriveLispFileName(s), c.expected) << c.typed;
+        EXPECT_EQ(wb::deriveLispFileName(s), c.expected) << c.typed;
     }
     // An invalid File directory is not put in front.
     wb::Session s = session("C:\\BAD\\", "C:\\RPT\\", "SCREEN");
     s.st.sourceDirError = "Invalid path.  Enter drive/directory path for source files.";
     s.cfg.lastFile = "test";
-    EXPECT_EQ(wb::DeriveLispFileName(s), "TEST.LSP");
+    EXPECT_EQ(wb::deriveLispFileName(s), "TEST.LSP");
 }
 
 TEST(Names, DirectoryAndMaskFieldsAreCompleted) {
-    EXPECT_EQ(wb::CompleteDirectory("c"), "C:\\");
-    EXPECT_EQ(wb::CompleteDirectory("C:"), "C:\\");
-    EXPECT_EQ(wb::CompleteDirectory("c:\\lisp"), "C:\\LISP\\");
-    EXPECT_EQ(wb::CompleteDirectory(""), "");
-    EXPECT_EQ(wb::CompleteMask("C:\\LISP\\*.LSP"), "*.LSP");
-    EXPECT_EQ(wb::CompleteMask("a*.lsp"), "A*.LSP");
-    EXPECT_EQ(wb::CompleteMask(""), "*.LSP");
+    EXPECT_EQ(wb::completeDirectory("c"), "C:\\");
+    EXPECT_EQ(wb::completeDirectory("C:"), "C:\\");
+    EXPECT_EQ(wb::completeDirectory("c:\\lisp"), "C:\\LISP\\");
+    EXPECT_EQ(wb::completeDirectory(""), "");
+    EXPECT_EQ(wb::completeMask("C:\\LISP\\*.LSP"), "*.LSP");
+    EXPECT_EQ(wb::completeMask("a*.lsp"), "A*.LSP");
+    EXPECT_EQ(wb::completeMask(""), "*.LSP");
 }
 
 TEST(Names, DestinationRulesGiveTheReportTarget) {
@@ -69,9 +69,9 @@ TEST(Names, DestinationRulesGiveTheReportTarget) {
         wb::Session s = session("C:\\LISP\\", "C:\\RPT\\", c.dest);
         s.cfg.lastFile = "C:\\LISP\\A.LSP";
         s.cfg.printerPort = c.port;
-        wb::ApplyDestinationRules(s);
+        wb::applyDestinationRules(s);
         s.st.reportFileName = c.reportName;
-        wb::DeriveReportFileName(s);
+        wb::deriveReportFileName(s);
         EXPECT_EQ(s.st.reportFile, c.expected) << c.dest << " " << c.reportName;
     }
 }
@@ -80,16 +80,16 @@ TEST(Names, NoReportNameWithoutALispFileName) {
     wb::Session s = session("C:\\LISP\\", "C:\\RPT\\", "FILE");
     s.cfg.lastFile = "C:\\LISP\\";
     s.st.reportFileName = "OUT";
-    wb::DeriveReportFileName(s);
+    wb::deriveReportFileName(s);
     EXPECT_EQ(s.st.reportFileName, "");
     EXPECT_EQ(s.st.reportFile, "C:\\RPT\\");
     s.cfg.destination = "BROWSER";
-    wb::ApplyDestinationRules(s);
+    wb::applyDestinationRules(s);
     EXPECT_EQ(s.st.reportFile, "");
 }
 
 TEST(Names, LoadLineUsesForwardSlashes) {
-    EXPECT_EQ(wb::LoadLine("C:\\LISP\\A.LSP"), "(LOAD\"C:/LISP/A.LSP\")");
+    EXPECT_EQ(wb::loadLine("C:\\LISP\\A.LSP"), "(LOAD\"C:/LISP/A.LSP\")");
 }
 
 }  // namespace

@@ -35,33 +35,33 @@ TEST(PickEntries, LinesShowFilesDirectoriesAndDrives) {
         const char* line;
     };
     const Case cases[] = {
-        {wb::MakeEntry("door.lsp", packed(1994, 3, 7, 9, 5, 8), 1234),
+        {wb::makeEntry("door.lsp", packed(1994, 3, 7, 9, 5, 8), 1234),
          " door     lsp      1234  03-07-94  09:05:08 "},
-        {wb::MakeEntry("readme", packed(2024, 12, 31, 23, 59, 58), 0),
+        {wb::makeEntry("readme", packed(2024, 12, 31, 23, 59, 58), 0),
          " readme               0  12-31-24  23:59:58 "},
-        {wb::MakeEntry("a.b", packed(1980, 1, 1, 0, 0, 0), 99999999),
+        {wb::makeEntry("a.b", packed(1980, 1, 1, 0, 0, 0), 99999999),
          " a        b    99999999  01-01-80  00:00:00 "},
         // A size that does not fit its 8 columns pushes the line, which stays 44 wide.
-        {wb::MakeEntry("big.dat", packed(2001, 2, 3, 4, 5, 6), 4000000000u),
+        {wb::makeEntry("big.dat", packed(2001, 2, 3, 4, 5, 6), 4000000000u),
          " big      dat  4000000000  02-03-01  04:05:0"},
-        {wb::MakeEntry("sub\\"), " sub\\              <dir>                    "},
-        {wb::MakeEntry("..\\"), " ..\\               <dir>                    "},
-        {wb::MakeEntry("c:\\"), " C:                <DRV>                    "},
+        {wb::makeEntry("sub\\"), " sub\\              <dir>                    "},
+        {wb::makeEntry("..\\"), " ..\\               <dir>                    "},
+        {wb::makeEntry("c:\\"), " C:                <DRV>                    "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wb::EntryLine(c.entry), c.line) << c.entry.name;
-        EXPECT_EQ(wb::EntryLine(c.entry).size(), 44u);
+        EXPECT_EQ(wb::entryLine(c.entry), c.line) << c.entry.name;
+        EXPECT_EQ(wb::entryLine(c.entry).size(), 44u);
     }
 }
 
 TEST(PickEntries, KindsAndATwelveCharacterDirectoryKeepsItsBackslash) {
-    EXPECT_EQ(wb::KindOf(wb::MakeEntry("x.lsp")), wb::EntryKind::File);
-    EXPECT_EQ(wb::KindOf(wb::MakeEntry("..\\")), wb::EntryKind::Directory);
-    EXPECT_EQ(wb::KindOf(wb::MakeEntry("z:\\")), wb::EntryKind::Drive);
-    PickEntry longDir = wb::MakeEntry("abcdefgh.ext\\");
+    EXPECT_EQ(wb::kindOf(wb::makeEntry("x.lsp")), wb::EntryKind::File);
+    EXPECT_EQ(wb::kindOf(wb::makeEntry("..\\")), wb::EntryKind::Directory);
+    EXPECT_EQ(wb::kindOf(wb::makeEntry("z:\\")), wb::EntryKind::Drive);
+    PickEntry longDir = wb::makeEntry("abcdefgh.ext\\");
     EXPECT_STREQ(longDir.name, "abcdefgh.ext\\");
-    EXPECT_EQ(wb::KindOf(longDir), wb::EntryKind::Directory);
-    EXPECT_EQ(wb::PickResult("C:\\A\\", longDir), "C:\\A\\abcdefgh.ext\\");
+    EXPECT_EQ(wb::kindOf(longDir), wb::EntryKind::Directory);
+    EXPECT_EQ(wb::pickResult("C:\\A\\", longDir), "C:\\A\\abcdefgh.ext\\");
 }
 
 TEST(PickEntries, CapacityFollowsFreeMemory) {
@@ -80,28 +80,28 @@ TEST(PickEntries, CapacityFollowsFreeMemory) {
         {4000, 0},                           // less than the reserve
         {0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(wb::EntryCapacity(c.freeBytes), c.expected) << c.freeBytes;
+    for (const Case& c : cases) EXPECT_EQ(wb::entryCapacity(c.freeBytes), c.expected) << c.freeBytes;
 }
 
 TEST(PickSort, ThreeOrders) {
     std::vector<PickEntry> v = {
-        wb::MakeEntry("b.lsp", packed(1995, 1, 1, 0, 0, 0), 30),
-        wb::MakeEntry("a.lsp", packed(1997, 1, 1, 0, 0, 0), 10),
-        wb::MakeEntry("..\\"),
-        wb::MakeEntry("_x.lsp", packed(1996, 6, 1, 12, 0, 0), 20),
-        wb::MakeEntry("a\\"),
+        wb::makeEntry("b.lsp", packed(1995, 1, 1, 0, 0, 0), 30),
+        wb::makeEntry("a.lsp", packed(1997, 1, 1, 0, 0, 0), 10),
+        wb::makeEntry("..\\"),
+        wb::makeEntry("_x.lsp", packed(1996, 6, 1, 12, 0, 0), 20),
+        wb::makeEntry("a\\"),
     };
     std::vector<PickEntry> byName = v;
-    wb::SortEntries(byName.data(), byName.size(), SortMethod::ByName);
+    wb::sortEntries(byName.data(), byName.size(), SortMethod::ByName);
     EXPECT_EQ(names(byName), (std::vector<std::string>{"..\\", "_x.lsp", "a.lsp", "a\\", "b.lsp"}));
 
     std::vector<PickEntry> files(v.begin(), v.begin() + 2);
     files.push_back(v[3]);
     std::vector<PickEntry> byTime = files;
-    wb::SortEntries(byTime.data(), byTime.size(), SortMethod::ByTime);
+    wb::sortEntries(byTime.data(), byTime.size(), SortMethod::ByTime);
     EXPECT_EQ(names(byTime), (std::vector<std::string>{"a.lsp", "_x.lsp", "b.lsp"}));
     std::vector<PickEntry> bySize = files;
-    wb::SortEntries(bySize.data(), bySize.size(), SortMethod::BySize);
+    wb::sortEntries(bySize.data(), bySize.size(), SortMethod::BySize);
     EXPECT_EQ(names(bySize), (std::vector<std::string>{"a.lsp", "_x.lsp", "b.lsp"}));
 }
 
@@ -114,11 +114,11 @@ TEST(PickSort, LargeListsWithManyEqualKeysComeOutOrdered) {
                 int key = shape == 0 ? static_cast<int>(rng() % 50)   // many equal keys
                         : shape == 1 ? i                               // already in order
                                      : 5000 - i;                       // reversed
-                v.push_back(wb::MakeEntry("f" + std::to_string(100000 + key),
+                v.push_back(wb::makeEntry("f" + std::to_string(100000 + key),
                                           static_cast<uint32_t>(key), static_cast<uint32_t>(key)));
             }
             std::vector<std::string> before = names(v);
-            wb::SortEntries(v.data(), v.size(), order);
+            wb::sortEntries(v.data(), v.size(), order);
             auto inOrder = [&](const PickEntry& a, const PickEntry& b) {
                 switch (order) {
                 case SortMethod::ByTime: return a.time > b.time;
@@ -142,7 +142,7 @@ TEST(PickView, Geometry) {
     const Case cases[] = {{1, 1, 12}, {2, 2, 11}, {5, 5, 10}, {17, 17, 4}, {18, 18, 4},
                           {1000, 18, 4}};
     for (const Case& c : cases) {
-        wb::PickView v = wb::MakeView(c.entries);
+        wb::PickView v = wb::makeView(c.entries);
         EXPECT_EQ(v.visibleRows, c.visibleRows) << c.entries;
         EXPECT_EQ(v.windowTop, c.windowTop) << c.entries;
     }
@@ -150,19 +150,19 @@ TEST(PickView, Geometry) {
 
 // Runs a key sequence on a view: U D H E u (PgUp) d (PgDn), each followed by the clamp.
 wb::PickView moved(int entries, const std::string& keys, int current = 1, int bar = 1) {
-    wb::PickView v = wb::MakeView(entries);
+    wb::PickView v = wb::makeView(entries);
     v.currentEntry = current;
     v.barRow = bar;
     for (char k : keys) {
         switch (k) {
-        case 'U': wb::MoveUp(v); break;
-        case 'D': wb::MoveDown(v); break;
-        case 'H': wb::MoveHome(v); break;
-        case 'E': wb::MoveEnd(v); break;
-        case 'u': wb::MovePageUp(v); break;
-        case 'd': wb::MovePageDown(v); break;
+        case 'U': wb::moveUp(v); break;
+        case 'D': wb::moveDown(v); break;
+        case 'H': wb::moveHome(v); break;
+        case 'E': wb::moveEnd(v); break;
+        case 'u': wb::movePageUp(v); break;
+        case 'd': wb::movePageDown(v); break;
         }
-        wb::ClampView(v);
+        wb::clampView(v);
     }
     return v;
 }
@@ -201,40 +201,40 @@ TEST(PickView, ThumbJumpAndStartingEntry) {
     };
     for (const Thumb& t : {Thumb{40, 1, 1}, Thumb{40, 40, 18}, Thumb{40, 20, 9}, Thumb{40, 21, 9},
                            Thumb{40, 22, 10}, Thumb{5, 3, 3}, Thumb{1000, 1, 1}}) {
-        wb::PickView v = wb::MakeView(t.entries);
+        wb::PickView v = wb::makeView(t.entries);
         v.currentEntry = t.current;
-        EXPECT_EQ(wb::ThumbRow(v), t.row) << t.entries << " " << t.current;
+        EXPECT_EQ(wb::thumbRow(v), t.row) << t.entries << " " << t.current;
     }
     // A click on the scroll bar's 9th list row of 18 over 100 entries jumps to entry 50.
-    wb::PickView v = wb::MakeView(100);
-    wb::JumpToRow(v, v.windowTop + 8);
-    wb::ClampView(v);
+    wb::PickView v = wb::makeView(100);
+    wb::jumpToRow(v, v.windowTop + 8);
+    wb::clampView(v);
     EXPECT_EQ(v.currentEntry, 50);
     EXPECT_EQ(v.barRow, 9);
     // Starting on an entry puts the bar mid-window, or lower near the end.
-    wb::PickView s = wb::MakeView(40);
-    wb::StartOnEntry(s, 25);
+    wb::PickView s = wb::makeView(40);
+    wb::startOnEntry(s, 25);
     EXPECT_EQ(s.barRow, 9);
-    wb::StartOnEntry(s, 39);
+    wb::startOnEntry(s, 39);
     EXPECT_EQ(s.barRow, 17);
-    wb::StartOnEntry(s, 3);
+    wb::startOnEntry(s, 3);
     EXPECT_EQ(s.barRow, 3);
     // A search result outside the window re-centres the bar.
-    wb::PickView m = wb::MakeView(40);
-    wb::MoveToEntry(m, 30);
-    wb::ClampView(m);
+    wb::PickView m = wb::makeView(40);
+    wb::moveToEntry(m, 30);
+    wb::clampView(m);
     EXPECT_EQ(m.currentEntry, 30);
     EXPECT_EQ(m.barRow, 9);
-    wb::MoveToEntry(m, 33);
+    wb::moveToEntry(m, 33);
     EXPECT_EQ(m.barRow, 12);
 }
 
 TEST(PickTypeAhead, FindsTheFirstEntryStartingWithTheText) {
     std::vector<PickEntry> byName = {
-        wb::MakeEntry("..\\"),     wb::MakeEntry("alpha.lsp"), wb::MakeEntry("lib\\"),
-        wb::MakeEntry("tap.lsp"),  wb::MakeEntry("tes.lsp"),   wb::MakeEntry("test.lsp"),
-        wb::MakeEntry("tests.lsp"), wb::MakeEntry("zed.lsp"),  wb::MakeEntry("c:\\"),
-        wb::MakeEntry("d:\\")};
+        wb::makeEntry("..\\"),     wb::makeEntry("alpha.lsp"), wb::makeEntry("lib\\"),
+        wb::makeEntry("tap.lsp"),  wb::makeEntry("tes.lsp"),   wb::makeEntry("test.lsp"),
+        wb::makeEntry("tests.lsp"), wb::makeEntry("zed.lsp"),  wb::makeEntry("c:\\"),
+        wb::makeEntry("d:\\")};
     const int count = static_cast<int>(byName.size()), sorted = 8;
     struct Case {
         const char* text;
@@ -246,27 +246,27 @@ TEST(PickTypeAhead, FindsTheFirstEntryStartingWithTheText) {
         {"d:", 1, 10},   {"c", 9, 9},    {"a", 9, 2},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(wb::TypeAheadTarget(byName.data(), count, sorted, SortMethod::ByName, c.current,
+        EXPECT_EQ(wb::typeAheadTarget(byName.data(), count, sorted, SortMethod::ByName, c.current,
                                       c.text),
                   c.expected)
             << c.text << " from " << c.current;
 
     // Other orders scan from the first entry.
-    std::vector<PickEntry> byTime = {wb::MakeEntry("tests.lsp"), wb::MakeEntry("abc.lsp"),
-                                     wb::MakeEntry("test.lsp"), wb::MakeEntry("..\\"),
-                                     wb::MakeEntry("c:\\")};
-    EXPECT_EQ(wb::TypeAheadTarget(byTime.data(), 5, 4, SortMethod::ByTime, 3, "test"), 1);
-    EXPECT_EQ(wb::TypeAheadTarget(byTime.data(), 5, 4, SortMethod::ByTime, 1, "test."), 3);
-    EXPECT_EQ(wb::TypeAheadTarget(byTime.data(), 5, 4, SortMethod::BySize, 1, "c:"), 5);
-    EXPECT_EQ(wb::TypeAheadTarget(byTime.data(), 5, 4, SortMethod::BySize, 1, "q"), 0);
+    std::vector<PickEntry> byTime = {wb::makeEntry("tests.lsp"), wb::makeEntry("abc.lsp"),
+                                     wb::makeEntry("test.lsp"), wb::makeEntry("..\\"),
+                                     wb::makeEntry("c:\\")};
+    EXPECT_EQ(wb::typeAheadTarget(byTime.data(), 5, 4, SortMethod::ByTime, 3, "test"), 1);
+    EXPECT_EQ(wb::typeAheadTarget(byTime.data(), 5, 4, SortMethod::ByTime, 1, "test."), 3);
+    EXPECT_EQ(wb::typeAheadTarget(byTime.data(), 5, 4, SortMethod::BySize, 1, "c:"), 5);
+    EXPECT_EQ(wb::typeAheadTarget(byTime.data(), 5, 4, SortMethod::BySize, 1, "q"), 0);
 }
 
 TEST(PickTypeAhead, Characters) {
     for (char c : std::string("!#$&()-.0123456789:@_`abcdefghijklmnopqrstuvwxyz{}~"))
-        EXPECT_TRUE(wb::IsTypeAheadChar(static_cast<uint8_t>(c))) << c;
+        EXPECT_TRUE(wb::isTypeAheadChar(static_cast<uint8_t>(c))) << c;
     for (char c : std::string(" \"%'*+,/;<=>?ABZ[\\]^|"))
-        EXPECT_FALSE(wb::IsTypeAheadChar(static_cast<uint8_t>(c))) << c;
-    EXPECT_FALSE(wb::IsTypeAheadChar(0));
+        EXPECT_FALSE(wb::isTypeAheadChar(static_cast<uint8_t>(c))) << c;
+    EXPECT_FALSE(wb::isTypeAheadChar(0));
 }
 
 TEST(PickResults, WhatAPickGives) {
@@ -282,7 +282,7 @@ TEST(PickResults, WhatAPickGives) {
         {"a:\\", "a:\\"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(wb::PickResult("C:\\LISP\\", wb::MakeEntry(c.entry)), c.result) << c.entry;
+        EXPECT_EQ(wb::pickResult("C:\\LISP\\", wb::makeEntry(c.entry)), c.result) << c.entry;
 }
 
 TEST(PickPeek, FirstThreeLinesCutTo80) {
@@ -295,15 +295,15 @@ TEST(PickPeek, FirstThreeLinesCutTo80) {
     mirntest::writeFile(dir.file("unix.lsp"), "a\nb\n");
     mirntest::writeFile(dir.file("empty.lsp"), "");
     std::string lines[3];
-    EXPECT_EQ(wb::PeekLines(dosPath("dos.lsp"), lines), 3);
+    EXPECT_EQ(wb::peekLines(dosPath("dos.lsp"), lines), 3);
     EXPECT_EQ(lines[0], "one");
     EXPECT_EQ(lines[1], std::string(80, 'x'));
     EXPECT_EQ(lines[2], "three");
-    EXPECT_EQ(wb::PeekLines(dosPath("unix.lsp"), lines), 2);
+    EXPECT_EQ(wb::peekLines(dosPath("unix.lsp"), lines), 2);
     EXPECT_EQ(lines[1], "b");
     EXPECT_EQ(lines[2], "");
-    EXPECT_EQ(wb::PeekLines(dosPath("empty.lsp"), lines), 0);
-    EXPECT_EQ(wb::PeekLines(dosPath("missing.lsp"), lines), 0);
+    EXPECT_EQ(wb::peekLines(dosPath("empty.lsp"), lines), 0);
+    EXPECT_EQ(wb::peekLines(dosPath("missing.lsp"), lines), 0);
 }
 
 }  // namespace

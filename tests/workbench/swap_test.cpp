@@ -19,10 +19,10 @@ std::string dosDir(const mirntest::TempDir& dir) {
 
 TEST(Swap, FileNameCountsOnPastExistingFiles) {
     mirntest::TempDir dir;
-    EXPECT_EQ(wb::ChooseSwapFileName(dosDir(dir)), "MIRN0000.$$$");
+    EXPECT_EQ(wb::chooseSwapFileName(dosDir(dir)), "MIRN0000.$$$");
     mirntest::writeFile(dir.file("MIRN0000.$$$"), "");
     mirntest::writeFile(dir.file("MIRN0001.$$$"), "");
-    EXPECT_EQ(wb::ChooseSwapFileName(dosDir(dir)), "MIRN0002.$$$");
+    EXPECT_EQ(wb::chooseSwapFileName(dosDir(dir)), "MIRN0002.$$$");
 }
 
 // Links under swap file names, dangling or not, are passed over like files: the swap file is
@@ -32,55 +32,55 @@ TEST(Swap, FileNamePassesOverLinks) {
     mirntest::writeFile(elsewhere.file("victim"), "victim");
     ASSERT_EQ(::symlink("/nonexistent/swap", dir.file("MIRN0000.$$$").c_str()), 0);
     ASSERT_EQ(::symlink(elsewhere.file("victim").c_str(), dir.file("mirn0001.$$$").c_str()), 0);
-    const std::string name = wb::ChooseSwapFileName(dosDir(dir));
+    const std::string name = wb::chooseSwapFileName(dosDir(dir));
     EXPECT_EQ(name, "MIRN0002.$$$");
-    wb::SetSwapTarget('D');
-    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + name, 4096));
-    wb::SwapCleanUp();
+    wb::setSwapTarget('D');
+    ASSERT_TRUE(wb::prepareSwap(dosDir(dir) + name, 4096));
+    wb::swapCleanUp();
     EXPECT_EQ(mirntest::readFile(elsewhere.file("victim")), "victim");
 }
 
 TEST(Swap, PreparedFileIsPrivateHeldAndDeletedAtCleanUp) {
     mirntest::TempDir dir;
-    wb::SetSwapTarget('X');   // no XMS here: the disk is used
-    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
-    EXPECT_EQ(wb::SwapTargetInUse(), wb::SwapTargetKind::Disk);
+    wb::setSwapTarget('X');   // no XMS here: the disk is used
+    ASSERT_TRUE(wb::prepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    EXPECT_EQ(wb::swapTargetInUse(), wb::SwapTargetKind::Disk);
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("MIRN0000.$$$").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0001.$$$", 4096));   // once only
-    wb::SwapCleanUp();
+    EXPECT_FALSE(wb::prepareSwap(dosDir(dir) + "MIRN0001.$$$", 4096));   // once only
+    wb::swapCleanUp();
     EXPECT_FALSE(mirntest::fileExists(dir.file("MIRN0000.$$$")));
-    EXPECT_EQ(wb::SwapTargetInUse(), wb::SwapTargetKind::None);
+    EXPECT_EQ(wb::swapTargetInUse(), wb::SwapTargetKind::None);
 }
 
 TEST(Swap, RefusesTooLittleSpaceAnExistingNameAndANonPositiveSize) {
     mirntest::TempDir dir;
-    wb::SetSwapTarget('D');
-    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 0));
+    wb::setSwapTarget('D');
+    EXPECT_FALSE(wb::prepareSwap(dosDir(dir) + "MIRN0000.$$$", 0));
     long long freeBytes = plat::diskFree(dosDir(dir)[0]);
     ASSERT_GT(freeBytes, 0);
-    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", freeBytes * 2));
+    EXPECT_FALSE(wb::prepareSwap(dosDir(dir) + "MIRN0000.$$$", freeBytes * 2));
     EXPECT_FALSE(mirntest::fileExists(dir.file("MIRN0000.$$$")));
     mirntest::writeFile(dir.file("MIRN0000.$$$"), "old");
-    EXPECT_FALSE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    EXPECT_FALSE(wb::prepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
     EXPECT_EQ(mirntest::readFile(dir.file("MIRN0000.$$$")), "old");
-    EXPECT_FALSE(wb::PrepareSwap("", 4096));
+    EXPECT_FALSE(wb::prepareSwap("", 4096));
 }
 
 TEST(Swap, NothingRunsWithoutAReservedTarget) {
-    EXPECT_EQ(wb::ExecSwapped(wb::ChildCommand::toolkit("C:\\BIN\\TRUE.EXE", "")), 1);
+    EXPECT_EQ(wb::execSwapped(wb::ChildCommand::toolkit("C:\\BIN\\TRUE.EXE", "")), 1);
 }
 
 TEST(Swap, RunsAChildAndReportsItsExitStatus) {
     mirntest::TempDir dir;
     ::setenv("MIRN_DISPLAY", "headless", 1);   // the child is handed the (headless) display
-    ASSERT_TRUE(wb::PrepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
-    wb::SetSwapMessages(false);
-    EXPECT_EQ(wb::ExecSwapped(wb::ChildCommand::interpreter("exit 3")), 0);
-    EXPECT_EQ(wb::ChildExitStatus() & 0xFF, 3);
-    EXPECT_NE(wb::ExecSwapped(wb::ChildCommand::external("C:\\NO\\SUCH\\PROGRAM.EXE", {})), 0);
-    wb::SwapCleanUp();
+    ASSERT_TRUE(wb::prepareSwap(dosDir(dir) + "MIRN0000.$$$", 4096));
+    wb::setSwapMessages(false);
+    EXPECT_EQ(wb::execSwapped(wb::ChildCommand::interpreter("exit 3")), 0);
+    EXPECT_EQ(wb::childExitStatus() & 0xFF, 3);
+    EXPECT_NE(wb::execSwapped(wb::ChildCommand::external("C:\\NO\\SUCH\\PROGRAM.EXE", {})), 0);
+    wb::swapCleanUp();
 }
 
 }  // namespace

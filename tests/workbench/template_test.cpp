@@ -45,7 +45,7 @@ TEST(Template, ExpandsAliasesByTheirPositionRules) {
         in.reportFileName = "C:\\RPT\\A.RPT";
         in.lineAliasAllowed = c.lineAllowed;
         in.lineNumber = c.line;
-        wb::ExpandedTemplate out = wb::ExpandTemplate(c.templ, in);
+        wb::ExpandedTemplate out = wb::expandTemplate(c.templ, in);
         EXPECT_EQ(out.command, c.expected) << c.templ;
         EXPECT_EQ(out.askUser, c.ask) << c.templ;
         if (c.ask) {
@@ -84,20 +84,20 @@ TEST(Template, WordsKeepFileNamesApartFromTypedText) {
         {"code -g ]:^", "{code}{ -g}{ <C:\\R\\A.RPT>}{ <C:\\LISP\\A.LSP>:42}+0"},
     };
     for (const auto& c : cases) {
-        wb::ExpandedTemplate e = wb::ExpandTemplate(c.templ, in);
+        wb::ExpandedTemplate e = wb::expandTemplate(c.templ, in);
         EXPECT_EQ(describe(e), c.words) << c.templ;
     }
-    wb::ExpandedTemplate ask = wb::ExpandTemplate("ZIP ? ]", in);
+    wb::ExpandedTemplate ask = wb::expandTemplate("ZIP ? ]", in);
     EXPECT_EQ(ask.askWord, 1u);
     EXPECT_EQ(ask.askBlanks, 1u);
 }
 
 TEST(Template, SplitsAtTheFirstBlank) {
     std::string program, parameters;
-    wb::SplitCommand("EDIT  C:\\A.LSP /L1 ", program, parameters);
+    wb::splitCommand("EDIT  C:\\A.LSP /L1 ", program, parameters);
     EXPECT_EQ(program, "EDIT");
     EXPECT_EQ(parameters, "C:\\A.LSP /L1");
-    wb::SplitCommand("COMMAND", program, parameters);
+    wb::splitCommand("COMMAND", program, parameters);
     EXPECT_EQ(program, "COMMAND");
     EXPECT_EQ(parameters, "");
 }

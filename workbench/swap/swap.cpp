@@ -38,19 +38,19 @@ void message(const char* text, size_t length) {
 
 }  // namespace
 
-void SetSwapTarget(char letter) {
+void setSwapTarget(char letter) {
     char up = static_cast<char>(plat::upCase(static_cast<uint8_t>(letter)));
     state().emsAllowed = up == 'E';
     state().xmsAllowed = up == 'X';
 }
 
-void SetSwapMessages(bool on) { state().messages = on; }
-bool SwapMessagesOn() { return state().messages; }
+void setSwapMessages(bool on) { state().messages = on; }
+bool swapMessagesOn() { return state().messages; }
 
-bool PrepareSwap(std::string_view swapFilePath, long long swapSize) {
+bool prepareSwap(std::string_view swapFilePath, long long swapSize) {
     SwapState& s = state();
     if (!s.cleanUpRegistered) {
-        plat::onExit([] { SwapCleanUp(); });
+        plat::onExit([] { swapCleanUp(); });
         s.cleanUpRegistered = true;
     }
     if (s.target != SwapTargetKind::None) return false;
@@ -94,7 +94,7 @@ ChildCommand ChildCommand::interpreter(std::string line) {
     return c;
 }
 
-uint16_t ExecSwapped(const ChildCommand& command) {
+uint16_t execSwapped(const ChildCommand& command) {
     SwapState& s = state();
     s.exitStatus = 0;
     if (s.target == SwapTargetKind::None || !s.file.isOpen()) return 1;
@@ -128,17 +128,17 @@ uint16_t ExecSwapped(const ChildCommand& command) {
     return 0;
 }
 
-uint16_t ChildExitStatus() { return state().exitStatus; }
+uint16_t childExitStatus() { return state().exitStatus; }
 
-SwapTargetKind SwapTargetInUse() { return state().target; }
+SwapTargetKind swapTargetInUse() { return state().target; }
 
-void SwapCleanUp() {
+void swapCleanUp() {
     SwapState& s = state();
     if (s.target == SwapTargetKind::Disk) s.file.remove();
     s.target = SwapTargetKind::None;
 }
 
-void RemoveAbandonedSwapFiles(std::string_view directory) {
+void removeAbandonedSwapFiles(std::string_view directory) {
     // The names are gathered first: removing entries while the search walks them is not safe.
     std::vector<std::string> names;
     plat::SearchRec rec;
@@ -150,7 +150,7 @@ void RemoveAbandonedSwapFiles(std::string_view directory) {
         plat::removeAbandonedPrivateFile(std::string(directory) + name);
 }
 
-std::string ChooseSwapFileName(std::string_view directory) {
+std::string chooseSwapFileName(std::string_view directory) {
     for (int n = 0; n <= 9999; ++n) {
         std::string name = "MIRN" + plat::longToStringWidth(n, 4) + ".$$$";
         for (char& c : name)

@@ -33,32 +33,32 @@ struct ChildCommand {
 };
 
 // E allows EMS, X allows XMS, any other letter neither (the disk only).
-void SetSwapTarget(char letter);
-void SetSwapMessages(bool on);
-bool SwapMessagesOn();
+void setSwapTarget(char letter);
+void setSwapMessages(bool on);
+bool swapMessagesOn();
 
 // Reserves the swap target: swapSize bytes (above 0) for the image. With neither EMS nor XMS
 // present the disk is used: not a diskette drive, more free space than swapSize, the file
 // created exclusively with owner-only access and held open. True when a target is reserved.
 // The clean-up is registered with the platform's exit handlers the first time.
-bool PrepareSwap(std::string_view swapFilePath, long long swapSize);
+bool prepareSwap(std::string_view swapFilePath, long long swapSize);
 
 // Runs one child. 0 when it was started, the DOS error code when starting failed, 1 when no
-// swap target is reserved (nothing is run). The child's exit status is then ChildExitStatus().
-uint16_t ExecSwapped(const ChildCommand& command);
+// swap target is reserved (nothing is run). The child's exit status is then childExitStatus().
+uint16_t execSwapped(const ChildCommand& command);
 // Exit status of the last child: exit code in the low byte, 1 in the high byte when a signal
 // ended it (the signal number then in the low byte).
-uint16_t ChildExitStatus();
+uint16_t childExitStatus();
 
-SwapTargetKind SwapTargetInUse();
+SwapTargetKind swapTargetInUse();
 // Frees the target: the swap file is closed and deleted. Runs by itself at every exit.
-void SwapCleanUp();
+void swapCleanUp();
 
 // Removes the swap files in the directory that no running workbench holds (left by one that
 // was killed): each is held locked while in use.
-void RemoveAbandonedSwapFiles(std::string_view directory);
+void removeAbandonedSwapFiles(std::string_view directory);
 
 // The first of MIRN0000.$$$, MIRN0001.$$$ ... that does not exist in the directory.
-std::string ChooseSwapFileName(std::string_view directory);
+std::string chooseSwapFileName(std::string_view directory);
 
 }  // namespace wb
