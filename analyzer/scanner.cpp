@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analyzer/externals.h"
+#include "analyzer/lexical.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/textlines.h"
@@ -16,35 +17,6 @@ namespace {
 constexpr size_t kMaxName = 20;
 static_assert(kMaxName <= ShortName::kLongest, "a token fits a short name");
 constexpr size_t kMaxPath = 56;
-
-bool isDelimiter(uint8_t c) {
-    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
-}
-
-// isDelimiter by byte, for the scanner's inner loops.
-const std::array<bool, 256> kDelimiter = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = isDelimiter(static_cast<uint8_t>(c));
-    return t;
-}();
-
-// What a character outside strings does between tokens: one table look-up instead of a test
-// per kind.
-enum class CharClass : uint8_t { Token, Blank, Parenthesis, End, Quote, Comment, Control };
-const std::array<CharClass, 256> kCharClass = [] {
-    std::array<CharClass, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        CharClass k = CharClass::Token;   // the apostrophe starts a token too
-        if (c == ' ') k = CharClass::Blank;
-        else if (c == '(' || c == ')') k = CharClass::Parenthesis;
-        else if (c == '\r') k = CharClass::End;
-        else if (c == '"') k = CharClass::Quote;
-        else if (c == ';') k = CharClass::Comment;
-        else if (c < 32) k = CharClass::Control;
-        t[static_cast<size_t>(c)] = k;
-    }
-    return t;
-}();
 
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
@@ -147,13 +119,12 @@ void SourceAnalysis::includeDirective(const std::string& upperName) {
 
 void SourceAnalysis::startFile(SourceFileEntry& file) {
     file_ = &file;
-    inString_ = inActionString_ = tooManyClosing_ = false;
+    inString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
     afterOpen_ = inQuotedList_ = false;
     apostrophePending_ = openAfterApostrophe_ = quotedSymbolNext_ = false;
     pastSlash_ = false;
-    dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
-        secondArgPending_ = actionStringNext_ = false;
+    dialog_ = DialogAction{};
     lineNumber_ = 0;
     previousKeyword_ = Keyword::None;
     lastChar_ = prevChar_ = 0;
@@ -309,7 +280,7 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
 // handled out of line.
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialogCallPending_ || apostrophePending_ || !t_.setFrames.empty())
+        if (dialogIs(DialogState::CallSeen) || apostrophePending_ || !t_.setFrames.empty())
             openWatched();
         else
             openAfterApostrophe_ = false;
@@ -318,7 +289,7 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (isNewDialog_ || inQuotedList_ || firstArgListWatched_ || closeCount_ > openCount_)
+        if (dialog_.state != DialogState::Idle || inQuotedList_ || closeCount_ > openCount_)
             closeWatched();
     }
     // The frames and value lists act only at their own depth or below (after too many
@@ -334,9 +305,8 @@ void SourceAnalysis::openWatched() {
         v.subCloseMark = closeCount_;
         rewatch();
     }
-    if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgListWatched_ = true;
+    if (dialogIs(DialogState::CallSeen)) {
+        dialogEvent(DialogEvent::Open);
         watchOpen_ = openCount_;
         watchClose_ = closeCount_;
     }
@@ -351,22 +321,14 @@ void SourceAnalysis::openWatched() {
 
 // A closing parenthesis, counted, when something may watch it.
 void SourceAnalysis::closeWatched() {
-    if (isNewDialog_ && actionStringNext_ && !inActionString_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-    }
     if (closeCount_ > openCount_) {
         tooManyClosing_ = true;
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
-    if (firstArgListWatched_ && relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_) {
-        firstArgListWatched_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
-    }
+    const bool firstListEnds = dialogIs(DialogState::FirstArgList) &&
+                               relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_;
+    dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
 }
 
 // Always inlined into processOwnLine: the call per token, with its saving and restoring of
@@ -414,33 +376,33 @@ void SourceAnalysis::closeWatched() {
                 ++pos;
                 continue;
             }
-            switch (kCharClass[ch]) {
-            case CharClass::Token: break;
-            case CharClass::Blank: {
+            switch (lexical::kCharClass[ch]) {
+            case lexical::CharClass::Token: break;
+            case lexical::CharClass::Blank: {
                 size_t end = pos + 1;
                 while (text[end] == ' ') ++end;
                 passOver(pos, end);
                 pos = end;
                 continue;
             }
-            case CharClass::Parenthesis:
+            case lexical::CharClass::Parenthesis:
                 quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
                 if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
                 shift(ch);
                 ++pos;
                 continue;
-            case CharClass::End: return done();
-            case CharClass::Quote:
+            case lexical::CharClass::End: return done();
+            case lexical::CharClass::Quote:
                 quote(last, prev);
                 shift(ch);
                 ++pos;
                 continue;
-            case CharClass::Comment:
+            case lexical::CharClass::Comment:
                 // The rest of the line is a comment.
                 shift(ch);
                 ++pos;
                 return done();
-            case CharClass::Control:
+            case lexical::CharClass::Control:
                 shift(ch);
                 ++pos;
                 continue;
@@ -456,7 +418,7 @@ void SourceAnalysis::closeWatched() {
         // The token runs to the next delimiter (the end marker is one); names are
         // significant to their first 20 characters.
         size_t end = pos + 1;
-        while (!kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
+        while (!lexical::kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
         const size_t length = end - pos;
         raw = std::string_view(text + pos, std::min(length, kMaxName));
         // Inside a token the character before the last moves on, the one before that not.
@@ -482,14 +444,17 @@ void SourceAnalysis::closeWatched() {
 
 // A quote character, with the two characters before it.
 void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
-    if (last != '\\' || prev == '\\') {
+    if (!lexical::quoteEscaped(last, prev)) {
         const bool wasInString = inString_;
         inString_ = !inString_;
         quotedSymbolNext_ = false;   // it quoted the string
-        unescapedQuote();
+        const bool wasInAction = inActionString();
+        dialogEvent(DialogEvent::Quote);
+        // The quotes around an action string delimit code, not a string.
+        if (wasInAction || inActionString()) inString_ = false;
         // A string is one value of a SET, at its opening quote.
         if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
-    } else if (inActionString_) {
+    } else if (inActionString()) {
         // An escaped quote inside an action string opens or closes a string of the action
         // code.
         inString_ = !inString_;
@@ -497,25 +462,38 @@ void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
     }
 }
 
-void SourceAnalysis::unescapedQuote() {
-    if (inActionString_) {
-        inActionString_ = false;
-        inString_ = false;
-    } else if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgIsString_ = true;
-    } else if (firstArgIsString_) {
-        firstArgIsString_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
-    } else if (actionStringNext_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-        inActionString_ = true;
-        inString_ = false;
+DialogAction dialogStep(DialogAction d, DialogEvent e) {
+    using S = DialogState;
+    const S afterFirstArg = d.newDialog ? S::SecondArgNext : S::ActionStringNext;
+    switch (e) {
+    case DialogEvent::ActionTileCall:
+    case DialogEvent::NewDialogCall:
+        // A dialog call inside action code starts nothing: the action string goes on.
+        if (d.state != S::InActionString) d = {S::CallSeen, e == DialogEvent::NewDialogCall};
+        return d;
+    case DialogEvent::Token:
+        if (d.state == S::CallSeen) d.state = afterFirstArg;
+        else if (d.state == S::SecondArgNext) d.state = S::ActionStringNext;
+        else if (d.state == S::ActionStringNext) d = {};   // the action is no string
+        return d;
+    case DialogEvent::Open:
+        if (d.state == S::CallSeen) d.state = S::FirstArgList;
+        return d;
+    case DialogEvent::Close:
+        // NEW_DIALOG's list ends before an action string came.
+        if (d.state == S::ActionStringNext && d.newDialog) d = {};
+        return d;
+    case DialogEvent::FirstListEnd:
+        if (d.state == S::FirstArgList) d.state = afterFirstArg;
+        return d;
+    case DialogEvent::Quote:
+        if (d.state == S::InActionString) d.state = S::Idle;
+        else if (d.state == S::CallSeen) d.state = S::FirstArgString;
+        else if (d.state == S::FirstArgString) d.state = afterFirstArg;
+        else if (d.state == S::ActionStringNext) d = {S::InActionString, false};
+        return d;
     }
+    return d;
 }
 
 }  // namespace analyzer

@@ -16,6 +16,32 @@
 
 namespace analyzer {
 
+// Where the scanner stands in an ACTION_TILE or NEW_DIALOG call: the action string (the
+// second argument of ACTION_TILE, the third of NEW_DIALOG) is AutoLISP code of its own.
+enum class DialogState : uint8_t {
+    Idle,
+    CallSeen,           // the function name was read; the first argument comes next
+    FirstArgString,     // inside a string as the first argument
+    FirstArgList,       // inside a list as the first argument (its depth is watched)
+    SecondArgNext,      // NEW_DIALOG: the argument before the action string comes next
+    ActionStringNext,   // the next argument is the action string if it is a string
+    InActionString,
+};
+enum class DialogEvent : uint8_t {
+    ActionTileCall, NewDialogCall,   // the function name, as code
+    Token,                           // any other token outside strings
+    Open,                            // "(" outside strings
+    Close,                           // ")" outside strings, not ending a watched first list
+    FirstListEnd,                    // ")" ending the watched first-argument list
+    Quote,                           // a double quote that is not escaped
+};
+struct DialogAction {
+    DialogState state = DialogState::Idle;
+    bool newDialog = false;   // the call is NEW_DIALOG, not ACTION_TILE
+    bool operator==(const DialogAction&) const = default;
+};
+DialogAction dialogStep(DialogAction d, DialogEvent e);
+
 class SourceAnalysis {
 public:
     SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
@@ -44,7 +70,7 @@ public:
     std::string findInclude(const std::string& upperName) const;
 
     // Dialog action state, readable by tests.
-    bool inActionString() const { return inActionString_; }
+    bool inActionString() const { return dialog_.state == DialogState::InActionString; }
 
     // The single entry by which a use is stored: the key is upperName padded to 20 followed by
     // scope->qualifiedName.
@@ -101,11 +127,10 @@ private:
     bool failed_ = false;
     FailKind failure_ = FailKind::None;
 
-    // Dialog action flags.
-    bool dialogCallPending_ = false, isNewDialog_ = false, firstArgIsString_ = false,
-         firstArgListWatched_ = false, secondArgPending_ = false, actionStringNext_ = false,
-         inActionString_ = false;
-    int32_t watchOpen_ = 0, watchClose_ = 0;
+    DialogAction dialog_;
+    int32_t watchOpen_ = 0, watchClose_ = 0;   // where a first-argument list opened
+    bool dialogIs(DialogState state) const { return dialog_.state == state; }
+    void dialogEvent(DialogEvent e) { dialog_ = dialogStep(dialog_, e); }
     // A list quoted by the apostrophe: nothing in it is in call position.
     bool inQuotedList_ = false;
     int32_t quotedOpen_ = 0, quotedClose_ = 0;
@@ -199,7 +224,6 @@ private:
     void trackParenthesis(char ch);
     void openWatched();
     void closeWatched();
-    void unescapedQuote();
     void includeDirective(const std::string& upperName);
     bool setFrameAtOwnLevel() const;
     int32_t relativeDepth(int32_t openMark, int32_t closeMark) const {

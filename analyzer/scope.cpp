@@ -219,25 +219,12 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     const bool isData = quotedSymbolNext_ | inQuotedList_;
     quotedSymbolNext_ = false;
     // 3.
-    const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
+    const bool isRes = (flags & 2) != 0 || (inActionString() && reservedInActionString(id));
     const bool isType = (flags & 4) != 0;
     const bool isKeyword = isRes & !isData;   // a reserved word that acts as code
 
     if (!tooManyClosing_) {
-        // 5. Dialog action state, token-driven transitions.
-        if (dialogCallPending_) {
-            dialogCallPending_ = false;
-            if (isNewDialog_)
-                secondArgPending_ = true;
-            else
-                actionStringNext_ = true;
-        } else if (secondArgPending_) {
-            secondArgPending_ = false;
-            actionStringNext_ = true;
-        } else if (actionStringNext_ && !inActionString_) {
-            actionStringNext_ = false;
-            isNewDialog_ = false;
-        }
+        dialogEvent(DialogEvent::Token);
 
         // 6-7. Declarations.
         const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
@@ -337,9 +324,10 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
                 rewatch();
                 openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
                 foreachVarNext_ = true;
-            } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
-                isNewDialog_ = word == Keyword::NewDialog;
-                if (!inActionString_) dialogCallPending_ = true;
+            } else if (word == Keyword::ActionTile) {
+                dialogEvent(DialogEvent::ActionTileCall);
+            } else if (word == Keyword::NewDialog) {
+                dialogEvent(DialogEvent::NewDialogCall);
             }
         }
     }
