@@ -60,8 +60,7 @@ public:
     void endFile();
 
     // ---- Hand-over from the scanner to the scope analysis ----
-    FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
-    // The same with the upper-cased text's number in AnalysisTables::names.
+    // One token, by the number of its upper-cased text in AnalysisTables::names.
     FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
     void parenthesis(char ch);
     void countValue();
@@ -72,16 +71,8 @@ public:
     // Dialog action state, readable by tests.
     bool inActionString() const { return dialog_.state == DialogState::InActionString; }
 
-    // The single entry by which a use is stored: the key is upperName padded to 20 followed by
-    // scope->qualifiedName.
-    void recordUse(const std::string& upperName, const std::string& raw, int32_t line,
-                   FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
-                   bool isDecl, bool isDefun, bool isCall);
-    // The same, with the name's number in AnalysisTables::names.
-    void recordUse(int32_t upperId, std::string_view raw, int32_t line, FunctionRecord* scope,
-                   FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
-                   bool isCall);
-    // The same as one record.
+    // The single entry by which a use is stored, under the name and the qualified name of
+    // its scope.
     struct Use {
         int32_t upperId = -1;
         std::string_view raw;
@@ -92,8 +83,7 @@ public:
         bool isData = false;   // a reference as quoted data, no variable read
     };
     void recordUse(const Use& use);
-    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
-    std::string qualifiedName(const std::string& upperName) const;
+    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
     int32_t qualifiedId(int32_t upperId) const;
     SourceFileEntry* currentFile() const { return file_; }
 
@@ -158,9 +148,10 @@ private:
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
     std::string pseudoName_, pseudoRaw_;
     int32_t pseudoId_ = -1;
-    // Per name number, made when the name is first met: flags 1 known, 2 reserved, 4 a type
-    // name (0 not asked yet), and the keyword it is.
+    // Per name number, made when the name is first met: its flags (none: not asked yet) and
+    // the keyword it is.
     struct NameInfo {
+        enum Flag : uint8_t { Known = 1, Reserved = 2, TypeName = 4 };
         uint8_t flags = 0;
         Keyword keyword = Keyword::None;
         // The symbol record this name found last, with the qualified name of the scope it
@@ -231,6 +222,21 @@ private:
     }
     void warn(WarningKind kind, const std::string& name, int32_t line);
     void closeFrame(std::vector<ScopeFrame>& frames, int32_t line);
+
+    // What the token being analyzed turned out to be, decided step by step.
+    struct TokenRole {
+        bool isCall = false, isData = false, isReserved = false;
+        bool isSet = false, isDecl = false, isDefun = false;
+    };
+    bool inCallPosition(Keyword word);
+    void takeDeclaration(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void defineNamedFunction(int32_t id, std::string_view raw);
+    void openFunction(int32_t id, std::string_view raw, Keyword word);
+    void takeSetValue(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void openKeywordFrame(Keyword word);
+    void reservedToken(std::string_view raw, Keyword word, bool isType, const TokenRole& role);
+    void recordToken(int32_t id, std::string_view raw, Keyword word, const TokenRole& role);
+    void defineLambdaHere(const TokenRole& role);
 
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
