@@ -230,33 +230,13 @@ FailKind SourceAnalysis::processOwnLine() {
         lastChar_ = static_cast<uint8_t>(line_[pos_]);
         prevChar_ = 0;
         if (lastChar_ == ';') {
-            if (plat::upCase(line_.substr(pos_, 6)) == ";MIRN(") {
-                size_t i = pos_ + 6;
-                std::string name;
-                while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath)
-                    name.push_back(line_[i++]);
-                if (line_[i] == ')') includeDirective(plat::upCase(name));
-            }
+            commentLine();
         } else {
-            std::string_view raw;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escAsked()) return FailKind::UserAbort;
-                FailKind k = nextToken(raw);
-                if (k != FailKind::None) return k;
+                const std::string_view raw = nextToken();
                 if (!raw.empty() && raw != "\\") {
-                    // Upper-cased and hashed in one go; the name table takes the hash as is.
-                    const size_t n = raw.size();   // at most kMaxName, below 24
-                    ShortName text;
-                    text.bytes[23] = static_cast<unsigned char>(n);
-                    const auto& upper = upperCaseTable;
-                    uint32_t hash = NameTable::hashSeed;
-                    for (size_t i = 0; i < n; ++i) {
-                        const uint8_t up = upper[static_cast<uint8_t>(raw[i])];
-                        text.bytes[i] = up;
-                        hash = NameTable::hashStep(hash, up);
-                    }
-                    const int32_t id = t_.names.intern(text, hash);
-                    k = analyzeToken(id, raw);
+                    const FailKind k = analyzeToken(internToken(raw), raw);
                     if (k != FailKind::None) return k;
                     previousKeyword_ = tokenKeyword_;
                     apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
@@ -267,6 +247,30 @@ FailKind SourceAnalysis::processOwnLine() {
     }
     if (inString_) warn(WarningKind::QuoteNotClosed, ".", lineNumber_);
     return failed_ ? failure_ : FailKind::None;
+}
+
+// A line that starts with a comment: ";MIRN(name)" includes a file.
+void SourceAnalysis::commentLine() {
+    if (plat::upCase(line_.substr(pos_, 6)) != ";MIRN(") return;
+    size_t i = pos_ + 6;
+    std::string name;
+    while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath) name.push_back(line_[i++]);
+    if (line_[i] == ')') includeDirective(plat::upCase(name));
+}
+
+// The number of a token's upper-cased text, upper-cased and hashed in one go; the name table
+// takes the hash as is.
+inline int32_t SourceAnalysis::internToken(std::string_view raw) {
+    const size_t n = raw.size();   // at most kMaxName, below 24
+    ShortName text;
+    text.bytes[23] = static_cast<unsigned char>(n);
+    uint32_t hash = NameTable::hashSeed;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t up = upperCaseTable[static_cast<uint8_t>(raw[i])];
+        text.bytes[i] = up;
+        hash = NameTable::hashStep(hash, up);
+    }
+    return t_.names.intern(text, hash);
 }
 
 bool SourceAnalysis::setFrameAtOwnLevel() const {
@@ -331,115 +335,105 @@ void SourceAnalysis::closeWatched() {
     dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
 }
 
-// Always inlined into processOwnLine: the call per token, with its saving and restoring of
-// registers, cost more than scanning most tokens.
-[[gnu::always_inline]] inline FailKind SourceAnalysis::nextToken(std::string_view& raw) {
-    raw = {};
-    // The scanning state lives in locals here (members would be stored and loaded again at
-    // every character); no call made from here looks at it, it goes back at the end.
-    const char* const text = line_.data();
-    size_t pos = pos_;
-    uint8_t last = lastChar_, prev = prevChar_;
-    auto shift = [&](uint8_t ch) {
+// The scanning position and the two characters seen last. The scanner keeps them in locals
+// while it looks for a token (members would be stored and loaded again at every character);
+// no call made meanwhile looks at them.
+struct SourceAnalysis::Cursor {
+    const char* text;
+    size_t pos;
+    uint8_t last, prev;
+    void shift(uint8_t ch) {
         prev = last;
         last = ch;
-    };
-    // The last characters after a run text[from, to) of at least one character.
-    auto passOver = [&](size_t from, size_t to) {
-        prev = to - from >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
-        last = static_cast<uint8_t>(text[to - 1]);
-    };
-    auto done = [&] {
-        pos_ = pos;
-        lastChar_ = last;
-        prevChar_ = prev;
-        return FailKind::None;
-    };
-    for (;;) {
-        if (text[pos] == '\r' || last == ';') return done();
-        // Skip to the next token.
-        for (;;) {
-            uint8_t ch = static_cast<uint8_t>(text[pos]);
-            if (inString_) {
-                // The inside of a string up to its quote changes nothing but the last
-                // characters seen.
-                size_t end = pos;
-                while (text[end] != '"' && text[end] != '\r') ++end;
-                if (end != pos) {
-                    passOver(pos, end);
-                    pos = end;
-                    ch = static_cast<uint8_t>(text[pos]);
-                }
-                if (ch == '\r') return done();
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            switch (lexical::kCharClass[ch]) {
-            case lexical::CharClass::Token: break;
-            case lexical::CharClass::Blank: {
-                size_t end = pos + 1;
-                while (text[end] == ' ') ++end;
-                passOver(pos, end);
-                pos = end;
-                continue;
-            }
-            case lexical::CharClass::Parenthesis:
-                quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
-                if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
-                shift(ch);
-                ++pos;
-                continue;
-            case lexical::CharClass::End: return done();
-            case lexical::CharClass::Quote:
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            case lexical::CharClass::Comment:
-                // The rest of the line is a comment.
-                shift(ch);
-                ++pos;
-                return done();
-            case lexical::CharClass::Control:
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            break;
-        }
-        if (text[pos] == '\'') {
-            // The apostrophe is a token of its own and leaves the last characters as they are.
-            raw = std::string_view(text + pos, 1);
-            ++pos;
-            return done();
-        }
-        // The token runs to the next delimiter (the end marker is one); names are
-        // significant to their first 20 characters.
-        size_t end = pos + 1;
-        while (!lexical::kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
-        const size_t length = end - pos;
-        raw = std::string_view(text + pos, std::min(length, kMaxName));
-        // Inside a token the character before the last moves on, the one before that not.
-        passOver(pos, end);
-        pos = end;
-        const char first = raw[0];
-        if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
-            return done();
-        // The dot of a dotted pair is syntax.
-        if (length == 1 && first == '.') {
-            raw = {};
-            continue;
-        }
-        if (isNumber(raw)) {
-            raw = {};
-            quotedSymbolNext_ = false;   // it quoted the number
-            if (setFrameAtOwnLevel()) countValue();
-            continue;
-        }
-        return done();
+        ++pos;
     }
+    // Over a run text[pos, to) of at least one character.
+    void passOver(size_t to) {
+        prev = to - pos >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
+        last = static_cast<uint8_t>(text[to - 1]);
+        pos = to;
+    }
+};
+
+// Always inlined into processOwnLine, like the steps it calls: the call per token, with its
+// saving and restoring of registers, cost more than scanning most tokens.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::nextToken() {
+    Cursor c{line_.data(), pos_, lastChar_, prevChar_};
+    std::string_view raw;
+    while (raw.empty() && c.text[c.pos] != '\r' && c.last != ';' && skipToToken(c))
+        raw = cutToken(c);
+    pos_ = c.pos;
+    lastChar_ = c.last;
+    prevChar_ = c.prev;
+    return raw;
+}
+
+// Moves past strings, blanks, parentheses and control characters to the start of the next
+// token; false at the end of the line or a comment.
+[[gnu::always_inline]] inline bool SourceAnalysis::skipToToken(Cursor& c) {
+    for (;;) {
+        uint8_t ch = static_cast<uint8_t>(c.text[c.pos]);
+        if (inString_) {
+            // The inside of a string up to its quote changes nothing but the last characters.
+            size_t end = c.pos;
+            while (c.text[end] != '"' && c.text[end] != '\r') ++end;
+            if (end != c.pos) {
+                c.passOver(end);
+                ch = static_cast<uint8_t>(c.text[c.pos]);
+            }
+            if (ch == '\r') return false;
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        }
+        switch (lexical::kCharClass[ch]) {
+        case lexical::CharClass::Token: return true;
+        case lexical::CharClass::Blank: {
+            size_t end = c.pos + 1;
+            while (c.text[end] == ' ') ++end;
+            c.passOver(end);
+            continue;
+        }
+        case lexical::CharClass::Parenthesis:
+            quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
+            if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::End: return false;
+        case lexical::CharClass::Quote:
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::Comment:   // the rest of the line
+            c.shift(ch);
+            return false;
+        case lexical::CharClass::Control: c.shift(ch); continue;
+        }
+    }
+}
+
+// The token at the cursor, up to the next delimiter (the end marker is one), significant to
+// its first 20 characters; empty for a number or the dot of a dotted pair, which are no
+// tokens. The apostrophe is a token of its own and leaves the last characters as they are.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::cutToken(Cursor& c) {
+    const char* const start = c.text + c.pos;
+    if (*start == '\'') {
+        ++c.pos;
+        return std::string_view(start, 1);
+    }
+    size_t end = c.pos + 1;
+    while (!lexical::kDelimiter[static_cast<uint8_t>(c.text[end])]) ++end;
+    const size_t length = end - c.pos;
+    const std::string_view raw(start, std::min(length, kMaxName));
+    c.passOver(end);
+    const char first = raw[0];
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
+        return raw;
+    if (length == 1 && first == '.') return {};
+    if (!isNumber(raw)) return raw;
+    quotedSymbolNext_ = false;   // it quoted the number
+    if (setFrameAtOwnLevel()) countValue();
+    return {};
 }
 
 // A quote character, with the two characters before it.

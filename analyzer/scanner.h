@@ -196,6 +196,7 @@ private:
     void findUseTarget();
     bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
                           bool isCall, bool isData);
+    ReferenceGroup& groupOfUse(SymbolRecord& s, bool created);
     void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
     [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
@@ -210,7 +211,12 @@ private:
     static constexpr int32_t kWalkedChildren = 16;
 
     FailKind processOwnLine();   // the line in line_, without its end
-    FailKind nextToken(std::string_view& raw);
+    void commentLine();
+    int32_t internToken(std::string_view raw);
+    struct Cursor;
+    std::string_view nextToken();   // empty at the end of the line
+    bool skipToToken(Cursor& c);
+    std::string_view cutToken(Cursor& c);
     void quote(uint8_t last, uint8_t prev);
     void trackParenthesis(char ch);
     void openWatched();

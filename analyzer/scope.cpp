@@ -533,22 +533,20 @@ void SourceAnalysis::findUseTarget() {
 }
 
 void SourceAnalysis::recordUse(const Use& use) {
-    const int32_t upperId = use.upperId;
     FunctionRecord* const scope = use.scope;
-    const int32_t line = use.line;
-    NameInfo& info = nameInfoSlot(upperId);
+    NameInfo& info = nameInfoSlot(use.upperId);
     SymbolRecord* s = info.lastScope == scope->qualifiedId ? info.lastSymbol : nullptr;
-    if (!s) s = t_.lookupSymbol(upperId, *scope);
+    if (!s) s = t_.lookupSymbol(use.upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
-        s = t_.createSymbol(upperId, *scope);
+        s = t_.createSymbol(use.upperId, *scope);
         s->rawName = use.raw.substr(0, 20);
         s->reservedOnly = !use.isUser;
     }
     info.lastScope = scope->qualifiedId;
     info.lastSymbol = s;
     if (use.isDecl) {
-        s->declaredLine = line;
+        s->declaredLine = use.line;
         s->scope = scope;
         s->reservedOnly = false;
         // An error handler is called with its message whether it reads it or not: its
@@ -559,46 +557,12 @@ void SourceAnalysis::recordUse(const Use& use) {
         // A function that replaces itself when first run (it memoises its result) defines its
         // own name inside its body: that is no redefinition. (The new frame is open already.)
         if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
-            warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
-        s->definedLine = line;
+            warn(WarningKind::FunctionRedefined, std::string(use.raw), use.line);
+        s->definedLine = use.line;
         s->definedIn = use.place;
         s->reservedOnly = false;
     } else {
-        // The function in whose code the use occurs, and the table of its groups.
-        if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
-        FunctionRecord* f = useFunction_;
-        OpenGroups* open = useGroups_;
-        if (!t_.foreachFrames.empty()) {
-            if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
-                const auto i = static_cast<size_t>(frame);
-                f = t_.foreachFrames[i].function;
-                open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
-                if (open && (open->function != f || open->file != file_ || !file_))
-                    open = nullptr;
-            }
-        }
-        ReferenceGroup* g = nullptr;
-        ReferenceGroup** recent = s->recentGroups;
-        if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
-            g = recent[0];
-        } else {
-            if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
-                g = recent[1];
-            else if (created)
-                g = nullptr;
-            else if (open)
-                g = open->groups.find(s->id);
-            else
-                g = t_.findGroup(s, f, file_);
-            if (!g) {
-                g = t_.createGroup(f, file_);
-                t_.appendGroup(s, g);
-                if (open) open->groups.insert(s->id, g);
-            }
-            recent[1] = recent[0];
-            recent[0] = g;
-        }
-        addUseLine(*g, line, use.isSet, use.isCall, use.isData);
+        addUseLine(groupOfUse(*s, created), use.line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
@@ -606,6 +570,41 @@ void SourceAnalysis::recordUse(const Use& use) {
         ++t_.symbolCount;
         if (!use.isUser && !use.isDecl && !use.isDefun && !use.isSet) ++t_.reservedCount;
     }
+}
+
+// The group of a symbol's uses in the function in whose code the use occurs (the innermost
+// open function, or the FOREACH declaring the name) and this file; made when missing.
+ReferenceGroup& SourceAnalysis::groupOfUse(SymbolRecord& s, bool created) {
+    if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
+    FunctionRecord* f = useFunction_;
+    OpenGroups* open = useGroups_;
+    if (!t_.foreachFrames.empty()) {
+        if (const int frame = foreachFrameDeclaring(s.nameId); frame >= 0) {
+            const auto i = static_cast<size_t>(frame);
+            f = t_.foreachFrames[i].function;
+            open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
+            if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
+        }
+    }
+    ReferenceGroup** recent = s.recentGroups;
+    if (recent[0] && recent[0]->function == f && recent[0]->file == file_) return *recent[0];
+    ReferenceGroup* g = nullptr;
+    if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
+        g = recent[1];
+    else if (created)
+        g = nullptr;   // a new symbol has no groups
+    else if (open)
+        g = open->groups.find(s.id);
+    else
+        g = t_.findGroup(&s, f, file_);
+    if (!g) {
+        g = t_.createGroup(f, file_);
+        t_.appendGroup(&s, g);
+        if (open) open->groups.insert(s.id, g);
+    }
+    recent[1] = recent[0];
+    recent[0] = g;
+    return *g;
 }
 
 // ---- Parentheses ----------------------------------------------------------------------------
