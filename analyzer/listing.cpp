@@ -205,10 +205,28 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
     if (s.doubleSpace) out.endLine(0);
 }
 
+namespace {
+
+// The file's name between two rules, on a new page or after three empty lines.
+void writeFileHeading(ReportWriter& out, const AnalyzerSettings& s, const std::string& name) {
+    if (out.isScreen() || s.pageBreakMode == 'N')
+        out.endLine(3);
+    else
+        out.newPage();
+    const std::string rule(name.size() + 18, out.lineChars().horizontal);
+    out.writeText(out.leftMarginText() + rule);
+    out.endLine(0);
+    out.writeText(out.leftMarginText() + " " + name + " PROGRAM LISTING");
+    out.endLine(0);
+    out.writeText(out.leftMarginText() + rule);
+    out.endLine(0);
+}
+
+}  // namespace
+
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
                       const std::vector<std::string>& fullNames,
                       const std::vector<plat::TextEncoding>& encodings) {
-    const auto chars = out.lineChars();
     for (size_t i = 0; i < fullNames.size(); ++i) {
         const std::string& name = fullNames[i];
         plat::DosFile file;
@@ -221,17 +239,7 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
             encoding = plat::chooseEncoding(file, s.sourceText, error);
             if (error != 0) return FailKind::ReadError;
         }
-        if (out.isScreen() || s.pageBreakMode == 'N')
-            out.endLine(3);
-        else
-            out.newPage();
-        const std::string rule(name.size() + 18, chars.horizontal);
-        out.writeText(out.leftMarginText() + rule);
-        out.endLine(0);
-        out.writeText(out.leftMarginText() + " " + name + " PROGRAM LISTING");
-        out.endLine(0);
-        out.writeText(out.leftMarginText() + rule);
-        out.endLine(0);
+        writeFileHeading(out, s, name);
         out.setListingActive(true, plat::justFileName(name));
         out.setProgressEvery(32);
 

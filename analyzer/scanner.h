@@ -81,6 +81,7 @@ public:
         FunctionRecord* place = nullptr;   // read for a definition only
         bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
         bool isData = false;   // a reference as quoted data, no variable read
+        bool isLambda = false; // the definition of a LAMBDA's pseudo-function
     };
     void recordUse(const Use& use);
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.

@@ -294,6 +294,7 @@ void SourceAnalysis::openKeywordFrame(Keyword word) {
                                             : t_.defunFrames.back().function->rawName;
         pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
         FunctionRecord* r = t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
+        r->kind = FunctionKind::Foreach;
         t_.foreachList.push_back(r);
         t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
         rewatch();
@@ -358,7 +359,8 @@ void SourceAnalysis::defineLambdaHere(const TokenRole& role) {
                   .isUser = true,
                   .isSet = role.isSet,
                   .isDecl = role.isDecl,
-                  .isDefun = true});
+                  .isDefun = true,
+                  .isLambda = true});
 }
 
 // One token: what it is (call, declaration, definition, set, reference, data), the frames it
@@ -408,6 +410,7 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     else
         r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
     r->file = file_;
+    if (isLambda) r->kind = FunctionKind::Lambda;
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
     if (isLambda)
@@ -561,6 +564,7 @@ void SourceAnalysis::recordUse(const Use& use) {
         s->definedLine = use.line;
         s->definedIn = use.place;
         s->reservedOnly = false;
+        if (use.isLambda) s->namesLambda = true;
     } else {
         addUseLine(groupOfUse(*s, created), use.line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
