@@ -293,7 +293,8 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (dialog_.state != DialogState::Idle || inQuotedList_ || closeCount_ > openCount_)
+        if (dialog_.state != DialogState::Idle || dialog_.outerList || inQuotedList_ ||
+            closeCount_ > openCount_)
             closeWatched();
     }
     // The frames and value lists act only at their own depth or below (after too many
@@ -330,7 +331,7 @@ void SourceAnalysis::closeWatched() {
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
-    const bool firstListEnds = dialogIs(DialogState::FirstArgList) &&
+    const bool firstListEnds = dialog_.watchesList() &&
                                relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_;
     dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
 }
@@ -463,28 +464,30 @@ DialogAction dialogStep(DialogAction d, DialogEvent e) {
     case DialogEvent::ActionTileCall:
     case DialogEvent::NewDialogCall:
         // A dialog call inside action code starts nothing: the action string goes on.
-        if (d.state != S::InActionString) d = {S::CallSeen, e == DialogEvent::NewDialogCall};
+        if (d.state != S::InActionString)
+            d = {S::CallSeen, e == DialogEvent::NewDialogCall, d.watchesList()};
         return d;
     case DialogEvent::Token:
         if (d.state == S::CallSeen) d.state = afterFirstArg;
         else if (d.state == S::SecondArgNext) d.state = S::ActionStringNext;
-        else if (d.state == S::ActionStringNext) d = {};   // the action is no string
+        else if (d.state == S::ActionStringNext) d = {S::Idle, false, d.outerList};   // no string
         return d;
     case DialogEvent::Open:
-        if (d.state == S::CallSeen) d.state = S::FirstArgList;
+        // One list is watched: this one from now on.
+        if (d.state == S::CallSeen) d = {S::FirstArgList, d.newDialog, false};
         return d;
     case DialogEvent::Close:
         // NEW_DIALOG's list ends before an action string came.
-        if (d.state == S::ActionStringNext && d.newDialog) d = {};
+        if (d.state == S::ActionStringNext && d.newDialog) d = {S::Idle, false, d.outerList};
         return d;
     case DialogEvent::FirstListEnd:
-        if (d.state == S::FirstArgList) d.state = afterFirstArg;
+        if (d.watchesList()) d = {afterFirstArg, d.newDialog, false};
         return d;
     case DialogEvent::Quote:
         if (d.state == S::InActionString) d.state = S::Idle;
         else if (d.state == S::CallSeen) d.state = S::FirstArgString;
         else if (d.state == S::FirstArgString) d.state = afterFirstArg;
-        else if (d.state == S::ActionStringNext) d = {S::InActionString, false};
+        else if (d.state == S::ActionStringNext) d = {S::InActionString, false, d.outerList};
         return d;
     }
     return d;

@@ -32,12 +32,17 @@ enum class DialogEvent : uint8_t {
     Token,                           // any other token outside strings
     Open,                            // "(" outside strings
     Close,                           // ")" outside strings, not ending a watched first list
-    FirstListEnd,                    // ")" ending the watched first-argument list
+    FirstListEnd,                    // ")" ending the watched first-argument list (one watch:
+                                     // the list of this call or of an outer call)
     Quote,                           // a double quote that is not escaped
 };
 struct DialogAction {
     DialogState state = DialogState::Idle;
     bool newDialog = false;   // the call is NEW_DIALOG, not ACTION_TILE
+    // A dialog call inside the first-argument list of another: that list is still watched,
+    // and its end makes the outer call's action string come next.
+    bool outerList = false;
+    bool watchesList() const { return state == DialogState::FirstArgList || outerList; }
     bool operator==(const DialogAction&) const = default;
 };
 DialogAction dialogStep(DialogAction d, DialogEvent e);

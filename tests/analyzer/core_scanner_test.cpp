@@ -250,12 +250,21 @@ TEST(DialogAction, Transitions) {
         {{S::InActionString, false}, E::Token, {S::InActionString, false}},
         {{S::InActionString, false}, E::Open, {S::InActionString, false}},
         {{S::InActionString, false}, E::Quote, {S::Idle, false}},
+        // A dialog call inside the first-argument list of another: the outer list stays
+        // watched, and its end brings the outer call's action string.
+        {{S::FirstArgList, false}, E::ActionTileCall, {S::CallSeen, false, true}},
+        {{S::CallSeen, false, true}, E::Quote, {S::FirstArgString, false, true}},
+        {{S::InActionString, false, true}, E::Quote, {S::Idle, false, true}},
+        {{S::ActionStringNext, false, true}, E::Token, {S::Idle, false, true}},
+        {{S::Idle, false, true}, E::Close, {S::Idle, false, true}},
+        {{S::Idle, false, true}, E::FirstListEnd, {S::ActionStringNext, false}},
+        {{S::CallSeen, true, true}, E::Open, {S::FirstArgList, true}},   // one watch
     };
     for (const Case& c : cases) {
         const D got = analyzer::dialogStep(c.from, c.event);
-        EXPECT_EQ(got, c.to) << "from " << int(c.from.state) << "/" << c.from.newDialog
-                             << " on " << int(c.event) << " got " << int(got.state) << "/"
-                             << got.newDialog;
+        EXPECT_EQ(got, c.to) << "from " << int(c.from.state) << "/" << c.from.newDialog << "/"
+                             << c.from.outerList << " on " << int(c.event) << " got "
+                             << int(got.state) << "/" << got.newDialog << "/" << got.outerList;
     }
 }
 
