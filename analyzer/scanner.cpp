@@ -284,7 +284,7 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
 // handled out of line.
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialogIs(DialogState::CallSeen) || apostrophePending_ || !t_.setFrames.empty())
+        if (dialog_.callSeen || apostrophePending_ || !t_.setFrames.empty())
             openWatched();
         else
             openAfterApostrophe_ = false;
@@ -293,8 +293,7 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (dialog_.state != DialogState::Idle || dialog_.outerList || inQuotedList_ ||
-            closeCount_ > openCount_)
+        if (dialog_.newDialog || dialog_.firstArgList || inQuotedList_ || closeCount_ > openCount_)
             closeWatched();
     }
     // The frames and value lists act only at their own depth or below (after too many
@@ -310,7 +309,7 @@ void SourceAnalysis::openWatched() {
         v.subCloseMark = closeCount_;
         rewatch();
     }
-    if (dialogIs(DialogState::CallSeen)) {
+    if (dialog_.callSeen) {
         dialogEvent(DialogEvent::Open);
         watchOpen_ = openCount_;
         watchClose_ = closeCount_;
@@ -331,7 +330,7 @@ void SourceAnalysis::closeWatched() {
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
-    const bool firstListEnds = dialog_.watchesList() &&
+    const bool firstListEnds = dialog_.firstArgList &&
                                relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_;
     dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
 }
@@ -458,37 +457,53 @@ void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
 }
 
 DialogAction dialogStep(DialogAction d, DialogEvent e) {
-    using S = DialogState;
-    const S afterFirstArg = d.newDialog ? S::SecondArgNext : S::ActionStringNext;
+    // The first argument read: the action string comes next, after NEW_DIALOG one more.
+    auto firstArgDone = [&d] { (d.newDialog ? d.secondArgNext : d.actionStringNext) = true; };
+    auto noActionString = [&d] { d.actionStringNext = d.newDialog = false; };
     switch (e) {
     case DialogEvent::ActionTileCall:
     case DialogEvent::NewDialogCall:
+        d.newDialog = e == DialogEvent::NewDialogCall;
         // A dialog call inside action code starts nothing: the action string goes on.
-        if (d.state != S::InActionString)
-            d = {S::CallSeen, e == DialogEvent::NewDialogCall, d.watchesList()};
-        return d;
+        if (!d.inActionString) d.callSeen = true;
+        break;
     case DialogEvent::Token:
-        if (d.state == S::CallSeen) d.state = afterFirstArg;
-        else if (d.state == S::SecondArgNext) d.state = S::ActionStringNext;
-        else if (d.state == S::ActionStringNext) d = {S::Idle, false, d.outerList};   // no string
-        return d;
+        if (d.callSeen) {
+            d.callSeen = false;
+            firstArgDone();
+        } else if (d.secondArgNext) {
+            d.secondArgNext = false;
+            d.actionStringNext = true;
+        } else if (d.actionStringNext && !d.inActionString) {
+            noActionString();
+        }
+        break;
     case DialogEvent::Open:
-        // One list is watched: this one from now on.
-        if (d.state == S::CallSeen) d = {S::FirstArgList, d.newDialog, false};
-        return d;
+        if (d.callSeen) d.callSeen = false, d.firstArgList = true;
+        break;
     case DialogEvent::Close:
-        // NEW_DIALOG's list ends before an action string came.
-        if (d.state == S::ActionStringNext && d.newDialog) d = {S::Idle, false, d.outerList};
-        return d;
     case DialogEvent::FirstListEnd:
-        if (d.watchesList()) d = {afterFirstArg, d.newDialog, false};
-        return d;
+        // NEW_DIALOG's list ends before an action string came.
+        if (d.newDialog && d.actionStringNext && !d.inActionString) noActionString();
+        if (e == DialogEvent::FirstListEnd && d.firstArgList) {
+            d.firstArgList = false;
+            firstArgDone();
+        }
+        break;
     case DialogEvent::Quote:
-        if (d.state == S::InActionString) d.state = S::Idle;
-        else if (d.state == S::CallSeen) d.state = S::FirstArgString;
-        else if (d.state == S::FirstArgString) d.state = afterFirstArg;
-        else if (d.state == S::ActionStringNext) d = {S::InActionString, false, d.outerList};
-        return d;
+        if (d.inActionString) {
+            d.inActionString = false;
+        } else if (d.callSeen) {
+            d.callSeen = false;
+            d.firstArgString = true;
+        } else if (d.firstArgString) {
+            d.firstArgString = false;
+            firstArgDone();
+        } else if (d.actionStringNext) {
+            noActionString();
+            d.inActionString = true;
+        }
+        break;
     }
     return d;
 }

@@ -18,32 +18,25 @@ namespace analyzer {
 
 // Where the scanner stands in an ACTION_TILE or NEW_DIALOG call: the action string (the
 // second argument of ACTION_TILE, the third of NEW_DIALOG) is AutoLISP code of its own.
-enum class DialogState : uint8_t {
-    Idle,
-    CallSeen,           // the function name was read; the first argument comes next
-    FirstArgString,     // inside a string as the first argument
-    FirstArgList,       // inside a list as the first argument (its depth is watched)
-    SecondArgNext,      // NEW_DIALOG: the argument before the action string comes next
-    ActionStringNext,   // the next argument is the action string if it is a string
-    InActionString,
+// The parts are independent: a dialog call inside another's first-argument list, or one that
+// lacks arguments, leaves several set at once, and each goes on by its own rule.
+struct DialogAction {
+    bool callSeen = false;           // the function name was read; the first argument comes next
+    bool firstArgString = false;     // inside a string as the first argument
+    bool firstArgList = false;       // a list as the first argument is open (its depth watched)
+    bool secondArgNext = false;      // NEW_DIALOG: the argument before the action string
+    bool actionStringNext = false;   // a string coming next is the action string
+    bool inActionString = false;
+    bool newDialog = false;          // the call read last is NEW_DIALOG, not ACTION_TILE
+    bool operator==(const DialogAction&) const = default;
 };
 enum class DialogEvent : uint8_t {
     ActionTileCall, NewDialogCall,   // the function name, as code
     Token,                           // any other token outside strings
     Open,                            // "(" outside strings
-    Close,                           // ")" outside strings, not ending a watched first list
-    FirstListEnd,                    // ")" ending the watched first-argument list (one watch:
-                                     // the list of this call or of an outer call)
+    Close,                           // ")" outside strings, not ending the first-argument list
+    FirstListEnd,                    // ")" ending the watched first-argument list
     Quote,                           // a double quote that is not escaped
-};
-struct DialogAction {
-    DialogState state = DialogState::Idle;
-    bool newDialog = false;   // the call is NEW_DIALOG, not ACTION_TILE
-    // A dialog call inside the first-argument list of another: that list is still watched,
-    // and its end makes the outer call's action string come next.
-    bool outerList = false;
-    bool watchesList() const { return state == DialogState::FirstArgList || outerList; }
-    bool operator==(const DialogAction&) const = default;
 };
 DialogAction dialogStep(DialogAction d, DialogEvent e);
 
@@ -74,7 +67,7 @@ public:
     std::string findInclude(const std::string& upperName) const;
 
     // Dialog action state, readable by tests.
-    bool inActionString() const { return dialog_.state == DialogState::InActionString; }
+    bool inActionString() const { return dialog_.inActionString; }
 
     // The single entry by which a use is stored, under the name and the qualified name of
     // its scope.
@@ -125,7 +118,6 @@ private:
 
     DialogAction dialog_;
     int32_t watchOpen_ = 0, watchClose_ = 0;   // where a first-argument list opened
-    bool dialogIs(DialogState state) const { return dialog_.state == state; }
     void dialogEvent(DialogEvent e) { dialog_ = dialogStep(dialog_, e); }
     // A list quoted by the apostrophe: nothing in it is in call position.
     bool inQuotedList_ = false;
