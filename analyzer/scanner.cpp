@@ -128,11 +128,11 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     lineNumber_ = 0;
     previousKeyword_ = Keyword::None;
     lastChar_ = prevChar_ = 0;
-    t_.setFrames.clear();
-    t_.condFrames.clear();
+    setFrames_.clear();
+    condFrames_.clear();
     // Frames left open by the previous file end here, at line 0.
-    while (!t_.foreachFrames.empty()) closeFrame(t_.foreachFrames, 0);
-    while (!t_.defunFrames.empty()) closeFrame(t_.defunFrames, 0);
+    while (!foreachFrames_.empty()) closeFrame(foreachFrames_, 0);
+    while (!defunFrames_.empty()) closeFrame(defunFrames_, 0);
     rewatch();
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
@@ -274,8 +274,8 @@ inline int32_t SourceAnalysis::internToken(std::string_view raw) {
 }
 
 bool SourceAnalysis::setFrameAtOwnLevel() const {
-    if (t_.setFrames.empty()) return false;
-    const ValueFrame& v = t_.setFrames.back();
+    if (setFrames_.empty()) return false;
+    const ValueFrame& v = setFrames_.back();
     return relativeDepth(v.openMark, v.closeMark) <= 1;
 }
 
@@ -284,7 +284,7 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
 // handled out of line.
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialog_.callSeen || apostrophePending_ || !t_.setFrames.empty())
+        if (dialog_.callSeen || apostrophePending_ || !setFrames_.empty())
             openWatched();
         else
             openAfterApostrophe_ = false;
@@ -304,7 +304,7 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
 // An opening parenthesis, before it is counted, when something may watch it.
 void SourceAnalysis::openWatched() {
     if (setFrameAtOwnLevel()) {
-        ValueFrame& v = t_.setFrames.back();
+        ValueFrame& v = setFrames_.back();
         v.subOpenMark = openCount_;
         v.subCloseMark = closeCount_;
         rewatch();

@@ -40,6 +40,19 @@ enum class DialogEvent : uint8_t {
 };
 DialogAction dialogStep(DialogAction d, DialogEvent e);
 
+// An open DEFUN/LAMBDA or FOREACH: the parenthesis counts before its list opened.
+struct ScopeFrame {
+    int32_t openMark = 0, closeMark = 0;
+    FunctionRecord* function = nullptr;
+};
+
+// An open SET/SETQ or COND list, and the value list inside it that opened last.
+struct ValueFrame {
+    int32_t openMark = 0, closeMark = 0;
+    int32_t subOpenMark = 0, subCloseMark = 0;
+    int32_t valueCount = 0;
+};
+
 class SourceAnalysis {
 public:
     SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
@@ -131,7 +144,9 @@ private:
     bool quotedSymbolNext_ = false;
     bool openAfterApostrophe_ = false; // the last "(" directly followed the apostrophe
 
-    // Scope analysis state.
+    // Scope analysis state: the open frames, innermost last.
+    std::vector<ScopeFrame> defunFrames_, foreachFrames_;
+    std::vector<ValueFrame> setFrames_, condFrames_;
     bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,
          errorHandlerNext_ = false;
     bool pastSlash_ = false;   // the argument list being read has had its "/"

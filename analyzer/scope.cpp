@@ -36,14 +36,14 @@ FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const 
     // Most names are declared by no function at all: no frame needs asking.
     if (!t_.anyFunctionDeclares(name)) return t_.root;
     if (forDefinition) {
-        for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it)
+        for (auto it = defunFrames_.rbegin(); it != defunFrames_.rend(); ++it)
             if (AnalysisTables::declares(*it->function, name)) return it->function;
         return t_.root;
     }
     if (FunctionRecord* f = foreachDeclaring(name)) return f;
-    if (!t_.defunFrames.empty() &&
-        AnalysisTables::declares(*t_.defunFrames.back().function, name))
-        return t_.defunFrames.back().function;
+    if (!defunFrames_.empty() &&
+        AnalysisTables::declares(*defunFrames_.back().function, name))
+        return defunFrames_.back().function;
     return t_.root;
 }
 
@@ -51,13 +51,13 @@ FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const 
 // not only the innermost: the variable of an outer loop is bound inside an inner loop too.
 FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
     const int frame = foreachFrameDeclaring(name);
-    return frame < 0 ? nullptr : t_.foreachFrames[static_cast<size_t>(frame)].function;
+    return frame < 0 ? nullptr : foreachFrames_[static_cast<size_t>(frame)].function;
 }
 
 int SourceAnalysis::foreachFrameDeclaring(int32_t name) const {
-    if (t_.foreachFrames.empty() || !t_.anyFunctionDeclares(name)) return -1;
-    for (size_t i = t_.foreachFrames.size(); i-- > 0;)
-        if (AnalysisTables::declares(*t_.foreachFrames[i].function, name)) return static_cast<int>(i);
+    if (foreachFrames_.empty() || !t_.anyFunctionDeclares(name)) return -1;
+    for (size_t i = foreachFrames_.size(); i-- > 0;)
+        if (AnalysisTables::declares(*foreachFrames_[i].function, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -68,8 +68,8 @@ void SourceAnalysis::openGroups(std::vector<OpenGroups>& byDepth, size_t depth,
 }
 
 FunctionRecord* SourceAnalysis::place() const {
-    const size_t n = t_.defunFrames.size();
-    if (n >= 2) return t_.defunFrames[n - 2].function;
+    const size_t n = defunFrames_.size();
+    if (n >= 2) return defunFrames_[n - 2].function;
     return file_ ? file_->globalRecord : t_.root;
 }
 
@@ -78,7 +78,7 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     if (!t_.anyFunctionDeclares(name)) return name;
     std::string q;
     int32_t c = name;
-    for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it) {
+    for (auto it = defunFrames_.rbegin(); it != defunFrames_.rend(); ++it) {
         if (AnalysisTables::declares(*it->function, c)) {
             if (q.empty()) q = t_.names.name(name);
             q += "." + it->function->name;
@@ -173,7 +173,7 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     SymbolRecord* s = info.lastSymbol;
     if (!s || info.lastScope != scope->qualifiedId) return false;
     // A FOREACH declaring the name takes its uses.
-    if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
+    if (!foreachFrames_.empty() && t_.anyFunctionDeclares(id)) return false;
     ReferenceGroup* g = s->recentGroups[0];
     if (!g || g->function != useFunction_ || g->file != file_) return false;
     addUseLine(*g, line, isSet, isCall, isData);
@@ -187,8 +187,8 @@ inline bool SourceAnalysis::inCallPosition(Keyword word) {
     bool isCall = false;
     if (afterOpen_) {
         const bool condHead =
-            !t_.condFrames.empty() &&
-            relativeDepth(t_.condFrames.back().openMark, t_.condFrames.back().closeMark) == 2;
+            !condFrames_.empty() &&
+            relativeDepth(condFrames_.back().openMark, condFrames_.back().closeMark) == 2;
         // A quoted LAMBDA expression is code: its list is no quoted data.
         if (inQuotedList_ && word == Keyword::Lambda &&
             relativeDepth(quotedOpen_, quotedClose_) == 1)
@@ -205,9 +205,9 @@ inline bool SourceAnalysis::inCallPosition(Keyword word) {
 // name is declared by that function ("/" only marks where the locals start).
 inline void SourceAnalysis::takeDeclaration(int32_t id, std::string_view raw, Keyword word,
                                             TokenRole& role) {
-    const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
-                             openCount_ == t_.defunFrames.back().openMark + 2 &&
-                             closeCount_ == t_.defunFrames.back().closeMark;
+    const bool argPosition = inArgList_ && !defunFrames_.empty() &&
+                             openCount_ == defunFrames_.back().openMark + 2 &&
+                             closeCount_ == defunFrames_.back().closeMark;
     if (!foreachVarNext_ && !argPosition) {
         inArgList_ = false;
         return;
@@ -215,10 +215,10 @@ inline void SourceAnalysis::takeDeclaration(int32_t id, std::string_view raw, Ke
     if (word != Keyword::Slash) {
         FunctionRecord* f = nullptr;
         if (foreachVarNext_) {
-            if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
+            if (!foreachFrames_.empty()) f = foreachFrames_.back().function;
             foreachVarNext_ = false;
         } else {
-            f = t_.defunFrames.back().function;
+            f = defunFrames_.back().function;
         }
         if (f) t_.addDeclared(*f, raw, id);
     } else if (argPosition) {
@@ -258,7 +258,7 @@ void SourceAnalysis::openFunction(int32_t id, std::string_view raw, Keyword word
 // variable set; the value after *ERROR* is the handler, a call of that function.
 inline void SourceAnalysis::takeSetValue(int32_t id, std::string_view raw, Keyword word,
                                          TokenRole& role) {
-    ValueFrame& v = t_.setFrames.back();
+    ValueFrame& v = setFrames_.back();
     const int32_t depth = relativeDepth(v.openMark, v.closeMark);
     const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
                               closeCount_ == v.subCloseMark && previousKeyword_ == Keyword::Quote;
@@ -286,19 +286,19 @@ void SourceAnalysis::openKeywordFrame(Keyword word) {
         ValueFrame f;
         f.openMark = f.subOpenMark = openCount_ - 1;
         f.closeMark = f.subCloseMark = closeCount_;
-        (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
+        (word == Keyword::Cond ? condFrames_ : setFrames_).push_back(f);
         rewatch();
     } else if (word == Keyword::Foreach) {
         ++foreachCounter_;
-        pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
-                                            : t_.defunFrames.back().function->rawName;
+        pseudoRaw_ = defunFrames_.empty() ? t_.root->rawName
+                                            : defunFrames_.back().function->rawName;
         pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
         FunctionRecord* r = t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
         r->kind = FunctionKind::Foreach;
         t_.foreachList.push_back(r);
-        t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+        foreachFrames_.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
         rewatch();
-        openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
+        openGroups(foreachGroups_, foreachFrames_.size() - 1, r);
         foreachVarNext_ = true;
     } else if (word == Keyword::ActionTile) {
         dialogEvent(DialogEvent::ActionTileCall);
@@ -350,11 +350,11 @@ inline void SourceAnalysis::recordToken(int32_t id, std::string_view raw, Keywor
 
 // The LAMBDA's pseudo-function is defined where the LAMBDA stands.
 void SourceAnalysis::defineLambdaHere(const TokenRole& role) {
-    const size_t n = t_.defunFrames.size();
+    const size_t n = defunFrames_.size();
     recordUse(Use{.upperId = pseudoId_,
                   .raw = pseudoRaw_,
                   .line = lineNumber_,
-                  .scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root,
+                  .scope = n >= 2 ? defunFrames_[n - 2].function : t_.root,
                   .place = place(),
                   .isUser = true,
                   .isSet = role.isSet,
@@ -390,7 +390,7 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         }
         if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda))
             openFunction(id, raw, word);
-        if (!t_.setFrames.empty()) takeSetValue(id, raw, word, role);
+        if (!setFrames_.empty()) takeSetValue(id, raw, word, role);
         if (isKeyword) openKeywordFrame(word);
     }
     if (role.isReserved) reservedToken(raw, word, (flags & NameInfo::TypeName) != 0, role);
@@ -414,16 +414,16 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
     if (isLambda)
-        caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+        caller = defunFrames_.empty() ? t_.root : defunFrames_.back().function;
     else
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
-    t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    defunFrames_.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
     ++openDefunsNamed(r->nameId);
     rewatch();
-    openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
+    openGroups(defunGroups_, defunFrames_.size() - 1, r);
     findUseTarget();
-    const size_t d = t_.defunFrames.size();
+    const size_t d = defunFrames_.size();
     std::string text((d - 1) * 3, ' ');
     text += ' ';
     text += cornerChar();
@@ -445,7 +445,7 @@ void SourceAnalysis::noteCall(const std::string& name, int32_t id, std::string_v
         r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
         t_.appendUndefined(r);
     }
-    FunctionRecord* caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+    FunctionRecord* caller = defunFrames_.empty() ? t_.root : defunFrames_.back().function;
     updateCallTree(r, caller, false);
 }
 
@@ -524,9 +524,9 @@ void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDef
 void SourceAnalysis::findUseTarget() {
     FunctionRecord* f = t_.root;
     OpenGroups* open = &rootGroups_;
-    if (!t_.defunFrames.empty()) {
-        f = t_.defunFrames.back().function;
-        const size_t depth = t_.defunFrames.size() - 1;
+    if (!defunFrames_.empty()) {
+        f = defunFrames_.back().function;
+        const size_t depth = defunFrames_.size() - 1;
         open = depth < defunGroups_.size() ? &defunGroups_[depth] : nullptr;
     }
     // A table made for another function or file (frames not opened here) is not asked.
@@ -582,10 +582,10 @@ ReferenceGroup& SourceAnalysis::groupOfUse(SymbolRecord& s, bool created) {
     if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
     FunctionRecord* f = useFunction_;
     OpenGroups* open = useGroups_;
-    if (!t_.foreachFrames.empty()) {
+    if (!foreachFrames_.empty()) {
         if (const int frame = foreachFrameDeclaring(s.nameId); frame >= 0) {
             const auto i = static_cast<size_t>(frame);
-            f = t_.foreachFrames[i].function;
+            f = foreachFrames_[i].function;
             open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
             if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
         }
@@ -621,7 +621,7 @@ void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
     appendNumber(text, line);
     text += ')';
     if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
-    if (&frames == &t_.defunFrames) --openDefunsNamed(f->nameId);
+    if (&frames == &defunFrames_) --openDefunsNamed(f->nameId);
     frames.pop_back();
     findUseTarget();
 }
@@ -632,15 +632,15 @@ void SourceAnalysis::parenthesis(char ch) {
     };
     bool popped = false;
     // Both stacks are asked, so a LAMBDA inside a FOREACH closes with its own list.
-    if (!t_.foreachFrames.empty() && closed(t_.foreachFrames.back())) {
-        closeFrame(t_.foreachFrames, lineNumber_);
+    if (!foreachFrames_.empty() && closed(foreachFrames_.back())) {
+        closeFrame(foreachFrames_, lineNumber_);
         popped = true;
     }
-    if (!t_.defunFrames.empty() && closed(t_.defunFrames.back())) {
-        closeFrame(t_.defunFrames, lineNumber_);
+    if (!defunFrames_.empty() && closed(defunFrames_.back())) {
+        closeFrame(defunFrames_, lineNumber_);
         popped = true;
     }
-    if (!t_.setFrames.empty()) {
+    if (!setFrames_.empty()) {
         auto subListEnded = [&](ValueFrame& v) {
             if (ch == ')' && !tooManyClosing_ &&
                 openCount_ - v.subOpenMark == closeCount_ - v.subCloseMark) {
@@ -648,16 +648,16 @@ void SourceAnalysis::parenthesis(char ch) {
                 errorHandlerNext_ = false;   // the handler was a list, not a name
             }
         };
-        subListEnded(t_.setFrames.back());
-        if (closed(t_.setFrames.back())) {
-            t_.setFrames.pop_back();
+        subListEnded(setFrames_.back());
+        if (closed(setFrames_.back())) {
+            setFrames_.pop_back();
             popped = true;
             errorHandlerNext_ = false;
-            if (!t_.setFrames.empty()) subListEnded(t_.setFrames.back());
+            if (!setFrames_.empty()) subListEnded(setFrames_.back());
         }
     }
-    if (!t_.condFrames.empty() && closed(t_.condFrames.back())) {
-        t_.condFrames.pop_back();
+    if (!condFrames_.empty() && closed(condFrames_.back())) {
+        condFrames_.pop_back();
         popped = true;
     }
     if (popped) rewatch();
@@ -668,11 +668,11 @@ void SourceAnalysis::rewatch() {
     auto watch = [&](int32_t openMark, int32_t closeMark) {
         depth = std::max(depth, openMark - closeMark);
     };
-    for (const auto* frames : {&t_.foreachFrames, &t_.defunFrames})
+    for (const auto* frames : {&foreachFrames_, &defunFrames_})
         if (!frames->empty()) watch(frames->back().openMark, frames->back().closeMark);
-    if (!t_.condFrames.empty()) watch(t_.condFrames.back().openMark, t_.condFrames.back().closeMark);
-    if (!t_.setFrames.empty()) {
-        const ValueFrame& v = t_.setFrames.back();
+    if (!condFrames_.empty()) watch(condFrames_.back().openMark, condFrames_.back().closeMark);
+    if (!setFrames_.empty()) {
+        const ValueFrame& v = setFrames_.back();
         watch(v.openMark, v.closeMark);
         watch(v.subOpenMark, v.subCloseMark);
     }
@@ -680,7 +680,7 @@ void SourceAnalysis::rewatch() {
 }
 
 void SourceAnalysis::countValue() {
-    if (!t_.setFrames.empty()) ++t_.setFrames.back().valueCount;
+    if (!setFrames_.empty()) ++setFrames_.back().valueCount;
     // A string or a number took the place of the error handler: the next value is no handler.
     errorHandlerNext_ = false;
 }

@@ -281,19 +281,6 @@ private:
     bool sortByIds() const;
 };
 
-// ---- Frames (live while scanning) -----------------------------------------------------------
-
-struct ScopeFrame {
-    int32_t openMark = 0, closeMark = 0;
-    FunctionRecord* function = nullptr;
-};
-
-struct ValueFrame {
-    int32_t openMark = 0, closeMark = 0;
-    int32_t subOpenMark = 0, subCloseMark = 0;
-    int32_t valueCount = 0;
-};
-
 // ---- All of it --------------------------------------------------------------------------------
 
 struct AnalysisTables {
@@ -323,10 +310,6 @@ struct AnalysisTables {
 
     // The names of the external-symbol lists.
     ExternalSymbols externals;
-
-    // Frames of the scope analysis, innermost last.
-    std::vector<ScopeFrame> defunFrames, foreachFrames;
-    std::vector<ValueFrame> setFrames, condFrames;
 
     // Counters (progress screen and report headings).
     int32_t functionCount = 0;
