@@ -52,13 +52,6 @@ SourceAnalysis::SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& h
                                AnalysisTables& tables)
     : settings_(settings), host_(host), t_(tables) {}
 
-char SourceAnalysis::cornerChar() const {
-    return settings_.boxDrawingLines ? static_cast<char>(192) : '+';
-}
-char SourceAnalysis::horizontalChar() const {
-    return settings_.boxDrawingLines ? static_cast<char>(196) : '-';
-}
-
 SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
     for (auto& f : t_.fileList)
         if (f.fullName == name) return nullptr;
@@ -68,15 +61,8 @@ SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
     f.index = static_cast<int32_t>(t_.fileList.size() - 1);
     FunctionRecord* g = t_.createFunctionRecord("(GLOBAL)", "(global)", "(GLOBAL)", &f);
     g->isFileRecord = true;
-    // The main file's line carries a character that is never printed where the others have
-    // the corner, so that no connecting line is drawn up from it.
-    const bool main = f.index == 0;
-    std::string text(1, ' ');
-    text.push_back(main ? '\x01' : cornerChar());
-    text.append("File ").append(f.fullName);
-    g->hierarchyText = plat::cut(text, 80);
     f.globalRecord = g;
-    if (main && !t_.root->file) t_.root->file = &f;
+    if (f.index == 0 && !t_.root->file) t_.root->file = &f;
     ++t_.fileCount;
     return &f;
 }
@@ -136,6 +122,7 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     rewatch();
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
+    t_.fileHierarchy.emplace_back().file = &file;
     // The top-level code of a file seen for the first time has no groups in it yet; a file
     // analyzed again is left to the index of all groups.
     const auto index = static_cast<size_t>(file.index);

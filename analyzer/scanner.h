@@ -44,6 +44,7 @@ DialogAction dialogStep(DialogAction d, DialogEvent e);
 struct ScopeFrame {
     int32_t openMark = 0, closeMark = 0;
     FunctionRecord* function = nullptr;
+    size_t hierarchyEntry = 0;   // of a DEFUN/LAMBDA: its entry in the FILE HIERARCHY
 };
 
 // An open SET/SETQ or COND list, and the value list inside it that opened last.
@@ -269,8 +270,6 @@ private:
     void noteCall(const std::string& name, int32_t nameId, std::string_view raw);
     void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
-    char cornerChar() const;
-    char horizontalChar() const;
 };
 
 // Runs the final analysis on filled tables: call tree completion, passes A, B and C.

@@ -3,7 +3,6 @@
 // the call tree while scanning.
 #include "analyzer/scanner.h"
 
-#include <charconv>
 #include <cstdio>
 #include <unordered_map>
 
@@ -12,14 +11,6 @@
 namespace analyzer {
 
 namespace {
-
-constexpr size_t kHierarchyWidth = 80;   // a FILE HIERARCHY line is cut there
-
-void appendNumber(std::string& text, int32_t n) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(digits, end);
-}
 
 std::string twoDigits(int32_t n) {
     if (n >= 0) return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
@@ -418,22 +409,17 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     else
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
-    defunFrames_.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    defunFrames_.push_back(
+        ScopeFrame{defunOpenMark_, defunCloseMark_, r, t_.fileHierarchy.size()});
+    t_.fileHierarchy.push_back({.file = file_,
+                                .function = r,
+                                .rawName = std::string(raw),
+                                .depth = static_cast<int32_t>(defunFrames_.size()),
+                                .firstLine = lineNumber_});
     ++openDefunsNamed(r->nameId);
     rewatch();
     openGroups(defunGroups_, defunFrames_.size() - 1, r);
     findUseTarget();
-    const size_t d = defunFrames_.size();
-    std::string text((d - 1) * 3, ' ');
-    text += ' ';
-    text += cornerChar();
-    text += horizontalChar();
-    text += horizontalChar();
-    text += raw;
-    text += " (";
-    appendNumber(text, lineNumber_);
-    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
-    r->hierarchyText = std::move(text);
     ++t_.functionCount;
 }
 
@@ -614,14 +600,13 @@ ReferenceGroup& SourceAnalysis::groupOfUse(SymbolRecord& s, bool created) {
 // ---- Parentheses ----------------------------------------------------------------------------
 
 void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
-    FunctionRecord* f = frames.back().function;
-    // The line ends with the closing line, made in place (tens of thousands of frames close).
-    std::string& text = f->hierarchyText;
-    text += '-';
-    appendNumber(text, line);
-    text += ')';
-    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
-    if (&frames == &defunFrames_) --openDefunsNamed(f->nameId);
+    const ScopeFrame& frame = frames.back();
+    if (&frames == &defunFrames_) {
+        --openDefunsNamed(frame.function->nameId);
+        HierarchyEntry& entry = t_.fileHierarchy[frame.hierarchyEntry];
+        entry.lastLine = line;
+        entry.closed = true;
+    }
     frames.pop_back();
     findUseTarget();
 }

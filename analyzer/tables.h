@@ -100,7 +100,6 @@ struct FunctionRecord {
     std::string rawName;         // as first written: "foo", "lambda#03", "(global)"; for a
                                  // FOREACH record the raw name of the function around it
     std::string qualifiedName;   // name + "." + each enclosing function declaring it
-    std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
     const SourceFileEntry* groupFile = nullptr;
     // Declared names as written, sorted by upper-cased name (a new name goes before the first
     // one that is not smaller; duplicates stay).
@@ -112,6 +111,21 @@ struct FunctionRecord {
     std::vector<FunctionRecord*> callers;
     // Definition nodes of the call tree standing for this function (index of the call tree).
     std::vector<CallNode*> definitionNodes;
+};
+
+// ---- File hierarchy -----------------------------------------------------------------------
+
+// One entry of the FILE HIERARCHY, in the order of the source: a file where it starts, or a
+// DEFUN/LAMBDA at its depth among the functions open in that file (the entries after it with a
+// greater depth, up to the next one with its depth or less, are defined inside it).
+struct HierarchyEntry {
+    const SourceFileEntry* file = nullptr;
+    const FunctionRecord* function = nullptr;   // null: the file's own entry
+    std::string rawName;     // the function's name as written where it is defined
+    int32_t depth = 0;       // 1 for a function at top level, 0 for the file
+    int32_t firstLine = 0;
+    int32_t lastLine = 0;    // where its list closed; 0 when the next file began first
+    bool closed = false;     // false: still open at the end of the last file
 };
 
 // ---- Call tree ------------------------------------------------------------------------------
@@ -296,6 +310,7 @@ struct AnalysisTables {
     std::vector<FunctionRecord*> undefinedList;   // called before (or without) a definition;
                                                   // taken out entries are null
     std::vector<FunctionRecord*> foreachList;
+    std::vector<HierarchyEntry> fileHierarchy;
     std::vector<FunctionRecord*> callerList;      // root first; no duplicates
     CallNode* callTreeRoot = nullptr;
 
