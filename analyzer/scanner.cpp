@@ -142,11 +142,8 @@ void SourceAnalysis::endFile() {
 FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
                                       const std::function<bool(std::string&)>& next) {
     startFile(file);
-    std::string line;
-    while (next(line)) {
-        FailKind k = processLine(line);
-        if (k != FailKind::None) return k;
-    }
+    while (next(line_))
+        if (FailKind k = processLine(); k != FailKind::None) return k;
     endFile();
     return failed_ ? failure_ : FailKind::None;
 }
@@ -178,7 +175,7 @@ FailKind SourceAnalysis::analyzeFiles() {
                     host_.refreshCounters();
                     nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;
                 }
-                if (FailKind k = processOwnLine(); k != FailKind::None) return k;
+                if (FailKind k = processLine(); k != FailKind::None) return k;
                 continue;
             case plat::LineReader::Status::End: break;
             case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
@@ -197,13 +194,7 @@ FailKind SourceAnalysis::analyzeFiles() {
 
 // ---- Lines ----------------------------------------------------------------------------------
 
-FailKind SourceAnalysis::processLine(std::string_view line) {
-    // Copied into the scanner's own buffer, whose storage serves every line.
-    line_.assign(line);
-    return processOwnLine();
-}
-
-FailKind SourceAnalysis::processOwnLine() {
+FailKind SourceAnalysis::processLine() {
     ++lineNumber_;
     ++t_.totalLines;
     t_.charsRead += static_cast<int64_t>(line_.size()) + 1;
@@ -342,7 +333,7 @@ struct SourceAnalysis::Cursor {
     }
 };
 
-// Always inlined into processOwnLine, like the steps it calls: the call per token, with its
+// Always inlined into processLine, like the steps it calls: the call per token, with its
 // saving and restoring of registers, cost more than scanning most tokens.
 [[gnu::always_inline]] inline std::string_view SourceAnalysis::nextToken() {
     Cursor c{line_.data(), pos_, lastChar_, prevChar_};

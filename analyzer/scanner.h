@@ -66,22 +66,8 @@ public:
     // Analyzes the lines of one file (used by analyzeFiles; tests feed lines directly).
     FailKind analyzeLines(SourceFileEntry& file, const std::function<bool(std::string&)>& next);
 
-    // ---- Scanner, one line at a time ----
-    void startFile(SourceFileEntry& file);
-    FailKind processLine(std::string_view line);   // the line without its end
-    void endFile();
-
-    // ---- Hand-over from the scanner to the scope analysis ----
-    // One token, by the number of its upper-cased text in AnalysisTables::names.
-    FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
-    void parenthesis(char ch);
-    void countValue();
-
     // The include candidate search: the name that would be added for a directive, or "".
     std::string findInclude(const std::string& upperName) const;
-
-    // Dialog action state, readable by tests.
-    bool inActionString() const { return dialog_.inActionString; }
 
     // The single entry by which a use is stored, under the name and the qualified name of
     // its scope.
@@ -96,11 +82,18 @@ public:
         bool isLambda = false; // the definition of a LAMBDA's pseudo-function
     };
     void recordUse(const Use& use);
-    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
-    int32_t qualifiedId(int32_t upperId) const;
-    SourceFileEntry* currentFile() const { return file_; }
 
 private:
+    void startFile(SourceFileEntry& file);
+    void endFile();
+    // One token, by the number of its upper-cased text in AnalysisTables::names.
+    FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
+    void parenthesis(char ch);
+    void countValue();
+    bool inActionString() const { return dialog_.inActionString; }
+    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
+    int32_t qualifiedId(int32_t upperId) const;
+
     const AnalyzerSettings& settings_;
     AnalysisHost& host_;
     AnalysisTables& t_;
@@ -224,7 +217,7 @@ private:
         manyChildren_;
     static constexpr int32_t kWalkedChildren = 16;
 
-    FailKind processOwnLine();   // the line in line_, without its end
+    FailKind processLine();   // the line in line_, without its end
     void commentLine();
     int32_t internToken(std::string_view raw);
     struct Cursor;

@@ -3,7 +3,6 @@
 // the call tree while scanning.
 #include "analyzer/scanner.h"
 
-#include <cstdio>
 #include <unordered_map>
 
 #include "analyzer/reserved.h"
@@ -13,10 +12,7 @@ namespace analyzer {
 namespace {
 
 std::string twoDigits(int32_t n) {
-    if (n >= 0) return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
-    return buf;
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
 }  // namespace
