@@ -3,8 +3,6 @@
 // the call tree while scanning.
 #include "analyzer/scanner.h"
 
-#include <unordered_map>
-
 #include "analyzer/reserved.h"
 
 namespace analyzer {
@@ -75,50 +73,27 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     return q.empty() ? name : t_.names.intern(q);
 }
 
-namespace {
-
-// What the scanner asks of a reserved name, found once per name by one look-up.
-struct ReservedKind {
-    bool typeName = false;
-};
-
-const std::unordered_map<std::string_view, ReservedKind>& reservedKinds() {
-    static const auto table = [] {
-        std::unordered_map<std::string_view, ReservedKind> t;
-        for (const std::string& name : reservedTable())
-            t.emplace(name, ReservedKind{isTypeName(name)});
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
-
+// A name met for the first time: whether it is reserved or a type name, and which keyword.
 const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     if (static_cast<size_t>(id) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
     NameInfo& info = nameInfo_[static_cast<size_t>(id)];
-    if (info.flags == 0) {
-        const std::string& text = t_.names.name(id);
-        info.flags = NameInfo::Known;
-        const auto& kinds = reservedKinds();
-        if (auto it = kinds.find(text); it != kinds.end()) {
-            info.flags |= NameInfo::Reserved | (it->second.typeName ? NameInfo::TypeName : 0);
-            static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
-                {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
-                {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
-                {"COND", Keyword::Cond},       {"FOREACH", Keyword::Foreach},
-                {"QUOTE", Keyword::Quote},     {"'", Keyword::Apostrophe},
-                {"T", Keyword::T},             {"PI", Keyword::Pi},
-                {"NIL", Keyword::Nil},         {"/", Keyword::Slash},
-                {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
-                {"NEW_DIALOG", Keyword::NewDialog},
-            };
-            for (const auto& [word, keyword] : kKeywords)
-                if (text == word) info.keyword = keyword;   // every keyword is reserved
-        } else if (isTypeName(text)) {
-            info.flags |= NameInfo::TypeName;
-        }
-    }
+    if (info.flags != 0) return info;
+    static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+        {"DEFUN", Keyword::Defun},          {"LAMBDA", Keyword::Lambda},
+        {"SETQ", Keyword::Setq},            {"SET", Keyword::Set},
+        {"COND", Keyword::Cond},            {"FOREACH", Keyword::Foreach},
+        {"QUOTE", Keyword::Quote},          {"'", Keyword::Apostrophe},
+        {"T", Keyword::T},                  {"PI", Keyword::Pi},
+        {"NIL", Keyword::Nil},              {"/", Keyword::Slash},
+        {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
+        {"NEW_DIALOG", Keyword::NewDialog},
+    };
+    const std::string& text = t_.names.name(id);
+    info.flags = NameInfo::Known | (isTypeName(text) ? NameInfo::TypeName : 0);
+    if (!isReserved(text)) return info;
+    info.flags |= NameInfo::Reserved;
+    for (const auto& [word, keyword] : kKeywords)
+        if (text == word) info.keyword = keyword;   // every keyword is reserved
     return info;
 }
 
