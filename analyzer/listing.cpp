@@ -154,15 +154,9 @@ std::string pieceAsUtf8(std::string_view piece, size_t head, const std::u32strin
 
 }  // namespace
 
-void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
-                  std::string& buffer) {
-    buffer.clear();
-    appendPiece(line, position, width, tabSize, buffer);
-}
-
 std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize) {
     std::string buffer;
-    cutPieceInto(line, position, width, tabSize, buffer);
+    appendPiece(line, position, width, tabSize, buffer);
     return buffer;
 }
 
