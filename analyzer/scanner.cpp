@@ -68,10 +68,8 @@ SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
 }
 
 void SourceAnalysis::warn(WarningKind kind, const std::string& name, int32_t line) {
-    if (!t_.addWarning(file_, kind, name, line) && !failed_) {
-        failed_ = true;
-        failure_ = FailKind::Internal;
-    }
+    // A warning of no known kind is a fault of the analyzer: the run ends after this token.
+    if (!t_.addWarning(file_, kind, name, line)) failure_ = FailKind::Internal;
 }
 
 std::string SourceAnalysis::findInclude(const std::string& n) const {
@@ -145,7 +143,7 @@ FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
     while (next(line_))
         if (FailKind k = processLine(); k != FailKind::None) return k;
     endFile();
-    return failed_ ? failure_ : FailKind::None;
+    return failure_;
 }
 
 FailKind SourceAnalysis::analyzeFiles() {
@@ -185,7 +183,7 @@ FailKind SourceAnalysis::analyzeFiles() {
         }
         endFile();
         if (readFailure != FailKind::None) return readFailure;
-        if (failed_) return failure_;
+        if (failure_ != FailKind::None) return failure_;
         if (in.close() != 0) return FailKind::CloseError;
         host_.refreshCounters();
     }
@@ -214,17 +212,16 @@ FailKind SourceAnalysis::processLine() {
                 if (host_.escAsked()) return FailKind::UserAbort;
                 const std::string_view raw = nextToken();
                 if (!raw.empty() && raw != "\\") {
-                    const FailKind k = analyzeToken(internToken(raw), raw);
-                    if (k != FailKind::None) return k;
+                    analyzeToken(internToken(raw), raw);
                     previousKeyword_ = tokenKeyword_;
                     apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
                 }
-                if (failed_) return failure_;
+                if (failure_ != FailKind::None) return failure_;
             }
         }
     }
     if (inString_) warn(WarningKind::QuoteNotClosed, ".", lineNumber_);
-    return failed_ ? failure_ : FailKind::None;
+    return failure_;
 }
 
 // A line that starts with a comment: ";MIRN(name)" includes a file.

@@ -87,7 +87,7 @@ private:
     void startFile(SourceFileEntry& file);
     void endFile();
     // One token, by the number of its upper-cased text in AnalysisTables::names.
-    FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
+    void analyzeToken(int32_t textId, std::string_view tokenRaw);
     void parenthesis(char ch);
     void countValue();
     bool inActionString() const { return dialog_.inActionString; }
@@ -120,8 +120,7 @@ private:
     };
     Keyword previousKeyword_ = Keyword::None;   // of the previous token
     Keyword tokenKeyword_ = Keyword::None;      // of the token analyzeToken took last
-    bool failed_ = false;
-    FailKind failure_ = FailKind::None;
+    FailKind failure_ = FailKind::None;   // set by a warning the tables refused
 
     DialogAction dialog_;
     int32_t watchOpen_ = 0, watchClose_ = 0;   // where a first-argument list opened
@@ -153,8 +152,8 @@ private:
     }
     int32_t defunOpenMark_ = 0, defunCloseMark_ = 0;
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
-    std::string pseudoName_, pseudoRaw_;
-    int32_t pseudoId_ = -1;
+    std::string pseudoRaw_;   // of the LAMBDA#nn or FOREACH#nn made last
+    int32_t pseudoId_ = -1;   // the name number of the LAMBDA#nn made last
     // Per name number, made when the name is first met: its flags (none: not asked yet) and
     // the keyword it is.
     struct NameInfo {
@@ -253,14 +252,10 @@ private:
 
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
-    FunctionRecord* foreachDeclaring(int32_t upperId) const;
-    // The same as a frame number, or -1.
     int foreachFrameDeclaring(int32_t upperId) const;
-    bool reservedInActionString(int32_t upperId) const;
     FunctionRecord* place() const;
-    void defineFunction(const std::string& name, int32_t nameId, std::string_view raw,
-                        bool isLambda);
-    void noteCall(const std::string& name, int32_t nameId, std::string_view raw);
+    void defineFunction(int32_t nameId, std::string_view raw, bool isLambda);
+    void noteCall(int32_t nameId, std::string_view raw);
     void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
 };

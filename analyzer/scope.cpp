@@ -25,20 +25,16 @@ FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const 
             if (AnalysisTables::declares(*it->function, name)) return it->function;
         return t_.root;
     }
-    if (FunctionRecord* f = foreachDeclaring(name)) return f;
+    if (const int frame = foreachFrameDeclaring(name); frame >= 0)
+        return foreachFrames_[static_cast<size_t>(frame)].function;
     if (!defunFrames_.empty() &&
         AnalysisTables::declares(*defunFrames_.back().function, name))
         return defunFrames_.back().function;
     return t_.root;
 }
 
-// The innermost open FOREACH whose control variable is the name. Every open FOREACH is asked,
-// not only the innermost: the variable of an outer loop is bound inside an inner loop too.
-FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
-    const int frame = foreachFrameDeclaring(name);
-    return frame < 0 ? nullptr : foreachFrames_[static_cast<size_t>(frame)].function;
-}
-
+// The innermost open FOREACH whose control variable is the name, or -1. Every open FOREACH is
+// asked, not only the innermost: the variable of an outer loop is bound inside an inner loop too.
 int SourceAnalysis::foreachFrameDeclaring(int32_t name) const {
     if (foreachFrames_.empty() || !t_.anyFunctionDeclares(name)) return -1;
     for (size_t i = foreachFrames_.size(); i-- > 0;)
@@ -95,11 +91,6 @@ const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     for (const auto& [word, keyword] : kKeywords)
         if (text == word) info.keyword = keyword;   // every keyword is reserved
     return info;
-}
-
-// Inside an action string a few more names are reserved.
-bool SourceAnalysis::reservedInActionString(int32_t id) const {
-    return isReserved(t_.names.name(id), true);
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
@@ -192,7 +183,7 @@ inline void SourceAnalysis::takeDeclaration(int32_t id, std::string_view raw, Ke
 
 // The name after DEFUN.
 void SourceAnalysis::defineNamedFunction(int32_t id, std::string_view raw) {
-    defineFunction(t_.names.name(id), id, raw, false);
+    defineFunction(id, raw, false);
     defunNameNext_ = false;
     inArgList_ = true;
     pastSlash_ = false;
@@ -208,10 +199,9 @@ void SourceAnalysis::openFunction(int32_t id, std::string_view raw, Keyword word
     }
     ++lambdaCounter_;
     const std::string digits = twoDigits(lambdaCounter_);
-    pseudoName_ = t_.names.name(id) + "#" + digits;
     pseudoRaw_ = std::string(raw) + "#" + digits;
-    pseudoId_ = t_.names.intern(pseudoName_);
-    defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
+    pseudoId_ = t_.names.intern(t_.names.name(id) + "#" + digits);
+    defineFunction(pseudoId_, pseudoRaw_, true);
     inArgList_ = true;
     pastSlash_ = false;
 }
@@ -234,7 +224,7 @@ inline void SourceAnalysis::takeSetValue(int32_t id, std::string_view raw, Keywo
         // A reserved handler value (NIL) is no call of a user function.
         if (!role.isReserved) {
             role.isCall = true;
-            noteCall(t_.names.name(id), id, raw);
+            noteCall(id, raw);
         }
         errorHandlerNext_ = false;
     }
@@ -254,8 +244,8 @@ void SourceAnalysis::openKeywordFrame(Keyword word) {
         ++foreachCounter_;
         pseudoRaw_ = defunFrames_.empty() ? t_.root->rawName
                                             : defunFrames_.back().function->rawName;
-        pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
-        FunctionRecord* r = t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
+        const std::string name = "FOREACH#" + twoDigits(foreachCounter_);
+        FunctionRecord* r = t_.createFunctionRecord(name, pseudoRaw_, name, file_);
         r->kind = FunctionKind::Foreach;
         t_.foreachList.push_back(r);
         foreachFrames_.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
@@ -327,7 +317,7 @@ void SourceAnalysis::defineLambdaHere(const TokenRole& role) {
 
 // One token: what it is (call, declaration, definition, set, reference, data), the frames it
 // opens, and the record of its use.
-FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
+void SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     // Copied: the name table and nameInfo_ may grow below.
     const Keyword word = nameInfo(id).keyword;
     const uint8_t flags = nameInfo(id).flags;
@@ -339,13 +329,14 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     // there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
     role.isData = quotedSymbolNext_ | inQuotedList_;
     quotedSymbolNext_ = false;
+    // Inside an action string a few more names are reserved.
     role.isReserved = (flags & NameInfo::Reserved) != 0 ||
-                      (inActionString() && reservedInActionString(id));
+                      (inActionString() && isReserved(t_.names.name(id), true));
     const bool isKeyword = role.isReserved && !role.isData;   // a reserved word acting as code
     if (!tooManyClosing_) {
         dialogEvent(DialogEvent::Token);
         takeDeclaration(id, raw, word, role);
-        if (role.isCall && !role.isReserved) noteCall(t_.names.name(id), id, raw);
+        if (role.isCall && !role.isReserved) noteCall(id, raw);
         if (defunNameNext_) {
             defineNamedFunction(id, raw);
             role.isDefun = true;
@@ -358,19 +349,17 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
     if (role.isReserved) reservedToken(raw, word, (flags & NameInfo::TypeName) != 0, role);
     recordToken(id, raw, word, role);
     if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) defineLambdaHere(role);
-    return failed_ ? failure_ : FailKind::None;
 }
 
 // ---- Functions and the call tree ------------------------------------------------------------
 
-void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
-                                    std::string_view raw, bool isLambda) {
+void SourceAnalysis::defineFunction(int32_t id, std::string_view raw, bool isLambda) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.undefinedByQualifiedId(q);
     if (r)
         t_.removeUndefined(r);
     else
-        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
+        r = t_.createFunctionRecord(t_.names.name(id), std::string(raw), t_.names.name(q), file_);
     r->file = file_;
     if (isLambda) r->kind = FunctionKind::Lambda;
     t_.appendDefined(r);
@@ -394,12 +383,12 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     ++t_.functionCount;
 }
 
-void SourceAnalysis::noteCall(const std::string& name, int32_t id, std::string_view raw) {
+void SourceAnalysis::noteCall(int32_t id, std::string_view raw) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.definedByQualifiedId(q);
     if (!r) r = t_.undefinedByQualifiedId(q);
     if (!r) {
-        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
+        r = t_.createFunctionRecord(t_.names.name(id), std::string(raw), t_.names.name(q), file_);
         t_.appendUndefined(r);
     }
     FunctionRecord* caller = defunFrames_.empty() ? t_.root : defunFrames_.back().function;
