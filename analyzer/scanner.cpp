@@ -454,7 +454,10 @@ DialogAction dialogStep(DialogAction d, DialogEvent e) {
         }
         break;
     case DialogEvent::Open:
-        if (d.callSeen) d.callSeen = false, d.firstArgList = true;
+        if (d.callSeen) {
+            d.callSeen = false;
+            d.firstArgList = true;
+        }
         break;
     case DialogEvent::Close:
     case DialogEvent::FirstListEnd:
