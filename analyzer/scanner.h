@@ -28,7 +28,6 @@ struct DialogAction {
     bool actionStringNext = false;   // a string coming next is the action string
     bool inActionString = false;
     bool newDialog = false;          // the call read last is NEW_DIALOG, not ACTION_TILE
-    bool operator==(const DialogAction&) const = default;
 };
 enum class DialogEvent : uint8_t {
     ActionTileCall, NewDialogCall,   // the function name, as code
