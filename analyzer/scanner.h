@@ -199,8 +199,6 @@ private:
     FunctionRecord* useFunction_ = nullptr;
     OpenGroups* useGroups_ = nullptr;
     void findUseTarget();
-    bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
-                          bool isCall, bool isData);
     ReferenceGroup& groupOfUse(SymbolRecord& s, bool created);
     void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
     [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);

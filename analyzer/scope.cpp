@@ -115,25 +115,6 @@ void SourceAnalysis::dataLineChange(const ReferenceGroup& g, int32_t line, bool 
         t_.readOnDataLine(g.lines, line);
 }
 
-// The usual use: a reference, set or call of a name whose symbol and group took its last use
-// too (no declaration or definition). Everything else goes to recordUse.
-inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
-                                             int32_t line, bool isSet, bool isCall,
-                                             bool isData) {
-    const auto i = static_cast<size_t>(id);
-    if (!useFunction_ || i >= nameInfo_.size()) return false;
-    const NameInfo& info = nameInfo_[i];
-    SymbolRecord* s = info.lastSymbol;
-    if (!s || info.lastScope != scope->qualifiedId) return false;
-    // A FOREACH declaring the name takes its uses.
-    if (!foreachFrames_.empty() && t_.anyFunctionDeclares(id)) return false;
-    ReferenceGroup* g = s->recentGroups[0];
-    if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addUseLine(*g, line, isSet, isCall, isData);
-    if (isSet) s->reservedOnly = false;
-    return true;
-}
-
 // A token is in call position right after "(", unless the list is quoted data or a COND
 // clause.
 inline bool SourceAnalysis::inCallPosition(Keyword word) {
@@ -282,15 +263,10 @@ inline void SourceAnalysis::recordToken(int32_t id, std::string_view raw, Keywor
     const bool recorded = !role.isReserved || role.isSet || role.isDefun ||
                           (!slashDecl && (role.isDecl || settings_.xrefReserved));
     if (!recorded) return;
-    // Most names are declared by no function: their scope is the root.
-    FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, role.isDefun) : t_.root;
-    if (!role.isDecl && !role.isDefun &&
-        addToRecentGroup(id, scope, lineNumber_, role.isSet, role.isCall, role.isData))
-        return;
     recordUse(Use{.upperId = id,
                   .raw = raw,
                   .line = lineNumber_,
-                  .scope = scope,
+                  .scope = scopeOf(id, role.isDefun),
                   .place = role.isDefun ? place() : nullptr,
                   .isUser = !role.isReserved,
                   .isSet = role.isSet,
