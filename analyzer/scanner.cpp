@@ -117,7 +117,6 @@ void SourceAnalysis::startFile(SourceFileEntry& file) {
     // Frames left open by the previous file end here, at line 0.
     while (!foreachFrames_.empty()) closeFrame(foreachFrames_, 0);
     while (!defunFrames_.empty()) closeFrame(defunFrames_, 0);
-    rewatch();
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
     t_.fileHierarchy.emplace_back().file = &file;
@@ -271,9 +270,8 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
         if (dialog_.newDialog || dialog_.firstArgList || inQuotedList_ || closeCount_ > openCount_)
             closeWatched();
     }
-    // The frames and value lists act only at their own depth or below (after too many
-    // closing parentheses never).
-    if (!tooManyClosing_ && openCount_ - closeCount_ <= watchDepth_) parenthesis(ch);
+    // After too many closing parentheses no frame closes any more.
+    if (!tooManyClosing_) parenthesis(ch);
 }
 
 // An opening parenthesis, before it is counted, when something may watch it.
@@ -282,7 +280,6 @@ void SourceAnalysis::openWatched() {
         ValueFrame& v = setFrames_.back();
         v.subOpenMark = openCount_;
         v.subCloseMark = closeCount_;
-        rewatch();
     }
     if (dialog_.callSeen) {
         dialogEvent(DialogEvent::Open);

@@ -107,11 +107,6 @@ private:
     int32_t lineNumber_ = 0;
     int32_t openCount_ = 0, closeCount_ = 0;
     bool tooManyClosing_ = false, afterOpen_ = false;
-    // The greatest depth (openCount_ - closeCount_) at which an open frame closes or the SET
-    // value list in work ends: a parenthesis leaving the depth above it changes no frame.
-    // Made again by rewatch() whenever the innermost frames change.
-    int32_t watchDepth_ = INT32_MIN;
-    void rewatch();
     // The tokens the scanner decides by, known by number instead of compared as text.
     enum class Keyword : uint8_t {
         None, Defun, Lambda, Setq, Set, Cond, Foreach, Quote, Apostrophe, T, Pi, Nil, Slash,

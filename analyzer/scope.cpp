@@ -220,7 +220,6 @@ void SourceAnalysis::openKeywordFrame(Keyword word) {
         f.openMark = f.subOpenMark = openCount_ - 1;
         f.closeMark = f.subCloseMark = closeCount_;
         (word == Keyword::Cond ? condFrames_ : setFrames_).push_back(f);
-        rewatch();
     } else if (word == Keyword::Foreach) {
         ++foreachCounter_;
         pseudoRaw_ = defunFrames_.empty() ? t_.root->rawName
@@ -230,7 +229,6 @@ void SourceAnalysis::openKeywordFrame(Keyword word) {
         r->kind = FunctionKind::Foreach;
         t_.foreachList.push_back(r);
         foreachFrames_.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
-        rewatch();
         openGroups(foreachGroups_, foreachFrames_.size() - 1, r);
         foreachVarNext_ = true;
     } else if (word == Keyword::ActionTile) {
@@ -353,7 +351,6 @@ void SourceAnalysis::defineFunction(int32_t id, std::string_view raw, bool isLam
                                 .depth = static_cast<int32_t>(defunFrames_.size()),
                                 .firstLine = lineNumber_});
     ++openDefunsNamed(r->nameId);
-    rewatch();
     openGroups(defunGroups_, defunFrames_.size() - 1, r);
     findUseTarget();
     ++t_.functionCount;
@@ -551,16 +548,10 @@ void SourceAnalysis::parenthesis(char ch) {
     auto closed = [&](const auto& frame) {
         return !tooManyClosing_ && relativeDepth(frame.openMark, frame.closeMark) == 0;
     };
-    bool popped = false;
     // Both stacks are asked, so a LAMBDA inside a FOREACH closes with its own list.
-    if (!foreachFrames_.empty() && closed(foreachFrames_.back())) {
+    if (!foreachFrames_.empty() && closed(foreachFrames_.back()))
         closeFrame(foreachFrames_, lineNumber_);
-        popped = true;
-    }
-    if (!defunFrames_.empty() && closed(defunFrames_.back())) {
-        closeFrame(defunFrames_, lineNumber_);
-        popped = true;
-    }
+    if (!defunFrames_.empty() && closed(defunFrames_.back())) closeFrame(defunFrames_, lineNumber_);
     if (!setFrames_.empty()) {
         auto subListEnded = [&](ValueFrame& v) {
             if (ch == ')' && !tooManyClosing_ &&
@@ -572,32 +563,11 @@ void SourceAnalysis::parenthesis(char ch) {
         subListEnded(setFrames_.back());
         if (closed(setFrames_.back())) {
             setFrames_.pop_back();
-            popped = true;
             errorHandlerNext_ = false;
             if (!setFrames_.empty()) subListEnded(setFrames_.back());
         }
     }
-    if (!condFrames_.empty() && closed(condFrames_.back())) {
-        condFrames_.pop_back();
-        popped = true;
-    }
-    if (popped) rewatch();
-}
-
-void SourceAnalysis::rewatch() {
-    int32_t depth = INT32_MIN;
-    auto watch = [&](int32_t openMark, int32_t closeMark) {
-        depth = std::max(depth, openMark - closeMark);
-    };
-    for (const auto* frames : {&foreachFrames_, &defunFrames_})
-        if (!frames->empty()) watch(frames->back().openMark, frames->back().closeMark);
-    if (!condFrames_.empty()) watch(condFrames_.back().openMark, condFrames_.back().closeMark);
-    if (!setFrames_.empty()) {
-        const ValueFrame& v = setFrames_.back();
-        watch(v.openMark, v.closeMark);
-        watch(v.subOpenMark, v.subCloseMark);
-    }
-    watchDepth_ = depth;
+    if (!condFrames_.empty() && closed(condFrames_.back())) condFrames_.pop_back();
 }
 
 void SourceAnalysis::countValue() {
