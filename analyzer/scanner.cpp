@@ -253,28 +253,23 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
     return relativeDepth(v.openMark, v.closeMark) <= 1;
 }
 
-// A parenthesis outside strings. Most change only the counts: whatever watches them (a flag
-// of the dialog or quote states, a SET frame at its own level, a frame that may close) is
-// handled out of line.
+// A parenthesis outside strings: the counts, and whatever watches them (the dialog and quote
+// states, a SET frame at its own level, a frame that may close).
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialog_.callSeen || apostrophePending_ || !setFrames_.empty())
-            openWatched();
-        else
-            openAfterApostrophe_ = false;
+        openWatched();
         ++openCount_;
         afterOpen_ = true;
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (dialog_.newDialog || dialog_.firstArgList || inQuotedList_ || closeCount_ > openCount_)
-            closeWatched();
+        closeWatched();
     }
     // After too many closing parentheses no frame closes any more.
     if (!tooManyClosing_) parenthesis(ch);
 }
 
-// An opening parenthesis, before it is counted, when something may watch it.
+// An opening parenthesis, before it is counted.
 void SourceAnalysis::openWatched() {
     if (setFrameAtOwnLevel()) {
         ValueFrame& v = setFrames_.back();
@@ -295,7 +290,7 @@ void SourceAnalysis::openWatched() {
     apostrophePending_ = false;
 }
 
-// A closing parenthesis, counted, when something may watch it.
+// A closing parenthesis, counted.
 void SourceAnalysis::closeWatched() {
     if (closeCount_ > openCount_) {
         tooManyClosing_ = true;
