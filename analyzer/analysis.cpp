@@ -17,7 +17,6 @@ AnalyzerSettings stageSettings(const AnalysisSettings& s) {
     stage.sourceText = s.sourceText;
     stage.lineBufferSize = s.longestLine;
     stage.xrefReserved = s.keepReservedUses;
-    stage.boxDrawingLines = s.boxDrawingLines;
     return stage;
 }
 
@@ -43,7 +42,6 @@ AnalysisSettings analysisSettings(const AnalyzerSettings& s) {
     settings.sourceText = s.sourceText;
     settings.longestLine = s.lineBufferSize;
     settings.keepReservedUses = s.xrefReserved;
-    settings.boxDrawingLines = s.boxDrawingLines;
     return settings;
 }
 

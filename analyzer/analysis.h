@@ -25,7 +25,6 @@ struct AnalysisSettings {
     plat::SourceText sourceText = plat::SourceText::Auto;
     int32_t longestLine = 1024;       // a longer source line ends the run (LineTooLong)
     bool keepReservedUses = false;    // record the uses of reserved names too
-    bool boxDrawingLines = false;     // the file hierarchy's connecting characters
 };
 
 // The settings of a MIRNAN run: its include search path, EXTERNAL.SYM in the program folder

@@ -14,9 +14,6 @@ namespace analyzer {
 // One piece of a source line cut for at most `width` output columns, starting at `position`
 // (advanced past the piece). Returns the output columns of the piece.
 std::string cutPiece(const std::string& line, size_t& position, int width, int tabSize);
-// The same, into `buffer` (its storage reused from piece to piece).
-void cutPieceInto(const std::string& line, size_t& position, int width, int tabSize,
-                  std::string& buffer);
 
 // Writes the listing of one line (CP437): number, indentation and its pieces. chars, when
 // given, are the line's characters (one a column) where CP437 lacks some of them; the pieces

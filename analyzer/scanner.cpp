@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analyzer/externals.h"
+#include "analyzer/lexical.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/textlines.h"
@@ -16,35 +17,6 @@ namespace {
 constexpr size_t kMaxName = 20;
 static_assert(kMaxName <= ShortName::kLongest, "a token fits a short name");
 constexpr size_t kMaxPath = 56;
-
-bool isDelimiter(uint8_t c) {
-    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
-}
-
-// isDelimiter by byte, for the scanner's inner loops.
-const std::array<bool, 256> kDelimiter = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = isDelimiter(static_cast<uint8_t>(c));
-    return t;
-}();
-
-// What a character outside strings does between tokens: one table look-up instead of a test
-// per kind.
-enum class CharClass : uint8_t { Token, Blank, Parenthesis, End, Quote, Comment, Control };
-const std::array<CharClass, 256> kCharClass = [] {
-    std::array<CharClass, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        CharClass k = CharClass::Token;   // the apostrophe starts a token too
-        if (c == ' ') k = CharClass::Blank;
-        else if (c == '(' || c == ')') k = CharClass::Parenthesis;
-        else if (c == '\r') k = CharClass::End;
-        else if (c == '"') k = CharClass::Quote;
-        else if (c == ';') k = CharClass::Comment;
-        else if (c < 32) k = CharClass::Control;
-        t[static_cast<size_t>(c)] = k;
-    }
-    return t;
-}();
 
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
@@ -80,13 +52,6 @@ SourceAnalysis::SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& h
                                AnalysisTables& tables)
     : settings_(settings), host_(host), t_(tables) {}
 
-char SourceAnalysis::cornerChar() const {
-    return settings_.boxDrawingLines ? static_cast<char>(192) : '+';
-}
-char SourceAnalysis::horizontalChar() const {
-    return settings_.boxDrawingLines ? static_cast<char>(196) : '-';
-}
-
 SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
     for (auto& f : t_.fileList)
         if (f.fullName == name) return nullptr;
@@ -96,24 +61,15 @@ SourceFileEntry* SourceAnalysis::addFile(const std::string& name) {
     f.index = static_cast<int32_t>(t_.fileList.size() - 1);
     FunctionRecord* g = t_.createFunctionRecord("(GLOBAL)", "(global)", "(GLOBAL)", &f);
     g->isFileRecord = true;
-    // The main file's line carries a character that is never printed where the others have
-    // the corner, so that no connecting line is drawn up from it.
-    const bool main = f.index == 0;
-    std::string text(1, ' ');
-    text.push_back(main ? '\x01' : cornerChar());
-    text.append("File ").append(f.fullName);
-    g->hierarchyText = plat::cut(text, 80);
     f.globalRecord = g;
-    if (main && !t_.root->file) t_.root->file = &f;
+    if (f.index == 0 && !t_.root->file) t_.root->file = &f;
     ++t_.fileCount;
     return &f;
 }
 
 void SourceAnalysis::warn(WarningKind kind, const std::string& name, int32_t line) {
-    if (!t_.addWarning(file_, kind, name, line) && !failed_) {
-        failed_ = true;
-        failure_ = FailKind::Internal;
-    }
+    // A warning of no known kind is a fault of the analyzer: the run ends after this token.
+    if (!t_.addWarning(file_, kind, name, line)) failure_ = FailKind::Internal;
 }
 
 std::string SourceAnalysis::findInclude(const std::string& n) const {
@@ -147,24 +103,23 @@ void SourceAnalysis::includeDirective(const std::string& upperName) {
 
 void SourceAnalysis::startFile(SourceFileEntry& file) {
     file_ = &file;
-    inString_ = inActionString_ = tooManyClosing_ = false;
+    inString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
     afterOpen_ = inQuotedList_ = false;
     apostrophePending_ = openAfterApostrophe_ = quotedSymbolNext_ = false;
     pastSlash_ = false;
-    dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
-        secondArgPending_ = actionStringNext_ = false;
+    dialog_ = DialogAction{};
     lineNumber_ = 0;
     previousKeyword_ = Keyword::None;
     lastChar_ = prevChar_ = 0;
-    t_.setFrames.clear();
-    t_.condFrames.clear();
+    setFrames_.clear();
+    condFrames_.clear();
     // Frames left open by the previous file end here, at line 0.
-    while (!t_.foreachFrames.empty()) closeFrame(t_.foreachFrames, 0);
-    while (!t_.defunFrames.empty()) closeFrame(t_.defunFrames, 0);
-    rewatch();
+    while (!foreachFrames_.empty()) closeFrame(foreachFrames_, 0);
+    while (!defunFrames_.empty()) closeFrame(defunFrames_, 0);
     inArgList_ = defunNameNext_ = foreachVarNext_ = errorHandlerNext_ = false;
     t_.appendDefined(file.globalRecord);
+    t_.fileHierarchy.emplace_back().file = &file;
     // The top-level code of a file seen for the first time has no groups in it yet; a file
     // analyzed again is left to the index of all groups.
     const auto index = static_cast<size_t>(file.index);
@@ -184,13 +139,10 @@ void SourceAnalysis::endFile() {
 FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
                                       const std::function<bool(std::string&)>& next) {
     startFile(file);
-    std::string line;
-    while (next(line)) {
-        FailKind k = processLine(line);
-        if (k != FailKind::None) return k;
-    }
+    while (next(line_))
+        if (FailKind k = processLine(); k != FailKind::None) return k;
     endFile();
-    return failed_ ? failure_ : FailKind::None;
+    return failure_;
 }
 
 FailKind SourceAnalysis::analyzeFiles() {
@@ -220,7 +172,7 @@ FailKind SourceAnalysis::analyzeFiles() {
                     host_.refreshCounters();
                     nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;
                 }
-                if (FailKind k = processOwnLine(); k != FailKind::None) return k;
+                if (FailKind k = processLine(); k != FailKind::None) return k;
                 continue;
             case plat::LineReader::Status::End: break;
             case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
@@ -230,7 +182,7 @@ FailKind SourceAnalysis::analyzeFiles() {
         }
         endFile();
         if (readFailure != FailKind::None) return readFailure;
-        if (failed_) return failure_;
+        if (failure_ != FailKind::None) return failure_;
         if (in.close() != 0) return FailKind::CloseError;
         host_.refreshCounters();
     }
@@ -239,13 +191,7 @@ FailKind SourceAnalysis::analyzeFiles() {
 
 // ---- Lines ----------------------------------------------------------------------------------
 
-FailKind SourceAnalysis::processLine(std::string_view line) {
-    // Copied into the scanner's own buffer, whose storage serves every line.
-    line_.assign(line);
-    return processOwnLine();
-}
-
-FailKind SourceAnalysis::processOwnLine() {
+FailKind SourceAnalysis::processLine() {
     ++lineNumber_;
     ++t_.totalLines;
     t_.charsRead += static_cast<int64_t>(line_.size()) + 1;
@@ -259,84 +205,79 @@ FailKind SourceAnalysis::processOwnLine() {
         lastChar_ = static_cast<uint8_t>(line_[pos_]);
         prevChar_ = 0;
         if (lastChar_ == ';') {
-            if (plat::upCase(line_.substr(pos_, 6)) == ";MIRN(") {
-                size_t i = pos_ + 6;
-                std::string name;
-                while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath)
-                    name.push_back(line_[i++]);
-                if (line_[i] == ')') includeDirective(plat::upCase(name));
-            }
+            commentLine();
         } else {
-            std::string_view raw;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escAsked()) return FailKind::UserAbort;
-                FailKind k = nextToken(raw);
-                if (k != FailKind::None) return k;
+                const std::string_view raw = nextToken();
                 if (!raw.empty() && raw != "\\") {
-                    // Upper-cased and hashed in one go; the name table takes the hash as is.
-                    const size_t n = raw.size();   // at most kMaxName, below 24
-                    ShortName text;
-                    text.bytes[23] = static_cast<unsigned char>(n);
-                    const auto& upper = upperCaseTable;
-                    uint32_t hash = NameTable::hashSeed;
-                    for (size_t i = 0; i < n; ++i) {
-                        const uint8_t up = upper[static_cast<uint8_t>(raw[i])];
-                        text.bytes[i] = up;
-                        hash = NameTable::hashStep(hash, up);
-                    }
-                    const int32_t id = t_.names.intern(text, hash);
-                    k = analyzeToken(id, raw);
-                    if (k != FailKind::None) return k;
+                    analyzeToken(internToken(raw), raw);
                     previousKeyword_ = tokenKeyword_;
                     apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
                 }
-                if (failed_) return failure_;
+                if (failure_ != FailKind::None) return failure_;
             }
         }
     }
     if (inString_) warn(WarningKind::QuoteNotClosed, ".", lineNumber_);
-    return failed_ ? failure_ : FailKind::None;
+    return failure_;
+}
+
+// A line that starts with a comment: ";MIRN(name)" includes a file.
+void SourceAnalysis::commentLine() {
+    if (plat::upCase(line_.substr(pos_, 6)) != ";MIRN(") return;
+    size_t i = pos_ + 6;
+    std::string name;
+    while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath) name.push_back(line_[i++]);
+    if (line_[i] == ')') includeDirective(plat::upCase(name));
+}
+
+// The number of a token's upper-cased text, upper-cased and hashed in one go; the name table
+// takes the hash as is.
+inline int32_t SourceAnalysis::internToken(std::string_view raw) {
+    const size_t n = raw.size();   // at most kMaxName, below 24
+    ShortName text;
+    text.bytes[23] = static_cast<unsigned char>(n);
+    uint32_t hash = NameTable::hashSeed;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t up = upperCaseTable[static_cast<uint8_t>(raw[i])];
+        text.bytes[i] = up;
+        hash = NameTable::hashStep(hash, up);
+    }
+    return t_.names.intern(text, hash);
 }
 
 bool SourceAnalysis::setFrameAtOwnLevel() const {
-    if (t_.setFrames.empty()) return false;
-    const ValueFrame& v = t_.setFrames.back();
+    if (setFrames_.empty()) return false;
+    const ValueFrame& v = setFrames_.back();
     return relativeDepth(v.openMark, v.closeMark) <= 1;
 }
 
-// A parenthesis outside strings. Most change only the counts: whatever watches them (a flag
-// of the dialog or quote states, a SET frame at its own level, a frame that may close) is
-// handled out of line.
+// A parenthesis outside strings: the counts, and whatever watches them (the dialog and quote
+// states, a SET frame at its own level, a frame that may close).
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialogCallPending_ || apostrophePending_ || !t_.setFrames.empty())
-            openWatched();
-        else
-            openAfterApostrophe_ = false;
+        openWatched();
         ++openCount_;
         afterOpen_ = true;
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (isNewDialog_ || inQuotedList_ || firstArgListWatched_ || closeCount_ > openCount_)
-            closeWatched();
+        closeWatched();
     }
-    // The frames and value lists act only at their own depth or below (after too many
-    // closing parentheses never).
-    if (!tooManyClosing_ && openCount_ - closeCount_ <= watchDepth_) parenthesis(ch);
+    // After too many closing parentheses no frame closes any more.
+    if (!tooManyClosing_) parenthesis(ch);
 }
 
-// An opening parenthesis, before it is counted, when something may watch it.
+// An opening parenthesis, before it is counted.
 void SourceAnalysis::openWatched() {
     if (setFrameAtOwnLevel()) {
-        ValueFrame& v = t_.setFrames.back();
+        ValueFrame& v = setFrames_.back();
         v.subOpenMark = openCount_;
         v.subCloseMark = closeCount_;
-        rewatch();
     }
-    if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgListWatched_ = true;
+    if (dialog_.callSeen) {
+        dialogEvent(DialogEvent::Open);
         watchOpen_ = openCount_;
         watchClose_ = closeCount_;
     }
@@ -349,147 +290,132 @@ void SourceAnalysis::openWatched() {
     apostrophePending_ = false;
 }
 
-// A closing parenthesis, counted, when something may watch it.
+// A closing parenthesis, counted.
 void SourceAnalysis::closeWatched() {
-    if (isNewDialog_ && actionStringNext_ && !inActionString_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-    }
     if (closeCount_ > openCount_) {
         tooManyClosing_ = true;
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
-    if (firstArgListWatched_ && relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_) {
-        firstArgListWatched_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
+    const bool firstListEnds = dialog_.firstArgList &&
+                               relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_;
+    dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
+}
+
+// The scanning position and the two characters seen last. The scanner keeps them in locals
+// while it looks for a token (members would be stored and loaded again at every character);
+// no call made meanwhile looks at them.
+struct SourceAnalysis::Cursor {
+    const char* text;
+    size_t pos;
+    uint8_t last, prev;
+    void shift(uint8_t ch) {
+        prev = last;
+        last = ch;
+        ++pos;
+    }
+    // Over a run text[pos, to) of at least one character.
+    void passOver(size_t to) {
+        prev = to - pos >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
+        last = static_cast<uint8_t>(text[to - 1]);
+        pos = to;
+    }
+};
+
+// Always inlined into processLine, like the steps it calls: the call per token, with its
+// saving and restoring of registers, cost more than scanning most tokens.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::nextToken() {
+    Cursor c{line_.data(), pos_, lastChar_, prevChar_};
+    std::string_view raw;
+    while (raw.empty() && c.text[c.pos] != '\r' && c.last != ';' && skipToToken(c))
+        raw = cutToken(c);
+    pos_ = c.pos;
+    lastChar_ = c.last;
+    prevChar_ = c.prev;
+    return raw;
+}
+
+// Moves past strings, blanks, parentheses and control characters to the start of the next
+// token; false at the end of the line or a comment.
+[[gnu::always_inline]] inline bool SourceAnalysis::skipToToken(Cursor& c) {
+    for (;;) {
+        uint8_t ch = static_cast<uint8_t>(c.text[c.pos]);
+        if (inString_) {
+            // The inside of a string up to its quote changes nothing but the last characters.
+            size_t end = c.pos;
+            while (c.text[end] != '"' && c.text[end] != '\r') ++end;
+            if (end != c.pos) {
+                c.passOver(end);
+                ch = static_cast<uint8_t>(c.text[c.pos]);
+            }
+            if (ch == '\r') return false;
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        }
+        switch (lexical::kCharClass[ch]) {
+        case lexical::CharClass::Token: return true;
+        case lexical::CharClass::Blank: {
+            size_t end = c.pos + 1;
+            while (c.text[end] == ' ') ++end;
+            c.passOver(end);
+            continue;
+        }
+        case lexical::CharClass::Parenthesis:
+            quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
+            if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::End: return false;
+        case lexical::CharClass::Quote:
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::Comment:   // the rest of the line
+            c.shift(ch);
+            return false;
+        case lexical::CharClass::Control: c.shift(ch); continue;
+        }
     }
 }
 
-// Always inlined into processOwnLine: the call per token, with its saving and restoring of
-// registers, cost more than scanning most tokens.
-[[gnu::always_inline]] inline FailKind SourceAnalysis::nextToken(std::string_view& raw) {
-    raw = {};
-    // The scanning state lives in locals here (members would be stored and loaded again at
-    // every character); no call made from here looks at it, it goes back at the end.
-    const char* const text = line_.data();
-    size_t pos = pos_;
-    uint8_t last = lastChar_, prev = prevChar_;
-    auto shift = [&](uint8_t ch) {
-        prev = last;
-        last = ch;
-    };
-    // The last characters after a run text[from, to) of at least one character.
-    auto passOver = [&](size_t from, size_t to) {
-        prev = to - from >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
-        last = static_cast<uint8_t>(text[to - 1]);
-    };
-    auto done = [&] {
-        pos_ = pos;
-        lastChar_ = last;
-        prevChar_ = prev;
-        return FailKind::None;
-    };
-    for (;;) {
-        if (text[pos] == '\r' || last == ';') return done();
-        // Skip to the next token.
-        for (;;) {
-            uint8_t ch = static_cast<uint8_t>(text[pos]);
-            if (inString_) {
-                // The inside of a string up to its quote changes nothing but the last
-                // characters seen.
-                size_t end = pos;
-                while (text[end] != '"' && text[end] != '\r') ++end;
-                if (end != pos) {
-                    passOver(pos, end);
-                    pos = end;
-                    ch = static_cast<uint8_t>(text[pos]);
-                }
-                if (ch == '\r') return done();
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            switch (kCharClass[ch]) {
-            case CharClass::Token: break;
-            case CharClass::Blank: {
-                size_t end = pos + 1;
-                while (text[end] == ' ') ++end;
-                passOver(pos, end);
-                pos = end;
-                continue;
-            }
-            case CharClass::Parenthesis:
-                quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
-                if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
-                shift(ch);
-                ++pos;
-                continue;
-            case CharClass::End: return done();
-            case CharClass::Quote:
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            case CharClass::Comment:
-                // The rest of the line is a comment.
-                shift(ch);
-                ++pos;
-                return done();
-            case CharClass::Control:
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            break;
-        }
-        if (text[pos] == '\'') {
-            // The apostrophe is a token of its own and leaves the last characters as they are.
-            raw = std::string_view(text + pos, 1);
-            ++pos;
-            return done();
-        }
-        // The token runs to the next delimiter (the end marker is one); names are
-        // significant to their first 20 characters.
-        size_t end = pos + 1;
-        while (!kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
-        const size_t length = end - pos;
-        raw = std::string_view(text + pos, std::min(length, kMaxName));
-        // Inside a token the character before the last moves on, the one before that not.
-        passOver(pos, end);
-        pos = end;
-        const char first = raw[0];
-        if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
-            return done();
-        // The dot of a dotted pair is syntax.
-        if (length == 1 && first == '.') {
-            raw = {};
-            continue;
-        }
-        if (isNumber(raw)) {
-            raw = {};
-            quotedSymbolNext_ = false;   // it quoted the number
-            if (setFrameAtOwnLevel()) countValue();
-            continue;
-        }
-        return done();
+// The token at the cursor, up to the next delimiter (the end marker is one), significant to
+// its first 20 characters; empty for a number or the dot of a dotted pair, which are no
+// tokens. The apostrophe is a token of its own and leaves the last characters as they are.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::cutToken(Cursor& c) {
+    const char* const start = c.text + c.pos;
+    if (*start == '\'') {
+        ++c.pos;
+        return std::string_view(start, 1);
     }
+    size_t end = c.pos + 1;
+    while (!lexical::kDelimiter[static_cast<uint8_t>(c.text[end])]) ++end;
+    const size_t length = end - c.pos;
+    const std::string_view raw(start, std::min(length, kMaxName));
+    c.passOver(end);
+    const char first = raw[0];
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
+        return raw;
+    if (length == 1 && first == '.') return {};
+    if (!isNumber(raw)) return raw;
+    quotedSymbolNext_ = false;   // it quoted the number
+    if (setFrameAtOwnLevel()) countValue();
+    return {};
 }
 
 // A quote character, with the two characters before it.
 void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
-    if (last != '\\' || prev == '\\') {
+    if (!lexical::quoteEscaped(last, prev)) {
         const bool wasInString = inString_;
         inString_ = !inString_;
         quotedSymbolNext_ = false;   // it quoted the string
-        unescapedQuote();
+        const bool wasInAction = inActionString();
+        dialogEvent(DialogEvent::Quote);
+        // The quotes around an action string delimit code, not a string.
+        if (wasInAction || inActionString()) inString_ = false;
         // A string is one value of a SET, at its opening quote.
         if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
-    } else if (inActionString_) {
+    } else if (inActionString()) {
         // An escaped quote inside an action string opens or closes a string of the action
         // code.
         inString_ = !inString_;
@@ -497,25 +423,59 @@ void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
     }
 }
 
-void SourceAnalysis::unescapedQuote() {
-    if (inActionString_) {
-        inActionString_ = false;
-        inString_ = false;
-    } else if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgIsString_ = true;
-    } else if (firstArgIsString_) {
-        firstArgIsString_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
-    } else if (actionStringNext_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-        inActionString_ = true;
-        inString_ = false;
+DialogAction dialogStep(DialogAction d, DialogEvent e) {
+    // The first argument read: the action string comes next, after NEW_DIALOG one more.
+    auto firstArgDone = [&d] { (d.newDialog ? d.secondArgNext : d.actionStringNext) = true; };
+    auto noActionString = [&d] { d.actionStringNext = d.newDialog = false; };
+    switch (e) {
+    case DialogEvent::ActionTileCall:
+    case DialogEvent::NewDialogCall:
+        d.newDialog = e == DialogEvent::NewDialogCall;
+        // A dialog call inside action code starts nothing: the action string goes on.
+        if (!d.inActionString) d.callSeen = true;
+        break;
+    case DialogEvent::Token:
+        if (d.callSeen) {
+            d.callSeen = false;
+            firstArgDone();
+        } else if (d.secondArgNext) {
+            d.secondArgNext = false;
+            d.actionStringNext = true;
+        } else if (d.actionStringNext && !d.inActionString) {
+            noActionString();
+        }
+        break;
+    case DialogEvent::Open:
+        if (d.callSeen) {
+            d.callSeen = false;
+            d.firstArgList = true;
+        }
+        break;
+    case DialogEvent::Close:
+    case DialogEvent::FirstListEnd:
+        // NEW_DIALOG's list ends before an action string came.
+        if (d.newDialog && d.actionStringNext && !d.inActionString) noActionString();
+        if (e == DialogEvent::FirstListEnd && d.firstArgList) {
+            d.firstArgList = false;
+            firstArgDone();
+        }
+        break;
+    case DialogEvent::Quote:
+        if (d.inActionString) {
+            d.inActionString = false;
+        } else if (d.callSeen) {
+            d.callSeen = false;
+            d.firstArgString = true;
+        } else if (d.firstArgString) {
+            d.firstArgString = false;
+            firstArgDone();
+        } else if (d.actionStringNext) {
+            noActionString();
+            d.inActionString = true;
+        }
+        break;
     }
+    return d;
 }
 
 }  // namespace analyzer

@@ -16,6 +16,43 @@
 
 namespace analyzer {
 
+// Where the scanner stands in an ACTION_TILE or NEW_DIALOG call: the action string (the
+// second argument of ACTION_TILE, the third of NEW_DIALOG) is AutoLISP code of its own.
+// The parts are independent: a dialog call inside another's first-argument list, or one that
+// lacks arguments, leaves several set at once, and each goes on by its own rule.
+struct DialogAction {
+    bool callSeen = false;           // the function name was read; the first argument comes next
+    bool firstArgString = false;     // inside a string as the first argument
+    bool firstArgList = false;       // a list as the first argument is open (its depth watched)
+    bool secondArgNext = false;      // NEW_DIALOG: the argument before the action string
+    bool actionStringNext = false;   // a string coming next is the action string
+    bool inActionString = false;
+    bool newDialog = false;          // the call read last is NEW_DIALOG, not ACTION_TILE
+};
+enum class DialogEvent : uint8_t {
+    ActionTileCall, NewDialogCall,   // the function name, as code
+    Token,                           // any other token outside strings
+    Open,                            // "(" outside strings
+    Close,                           // ")" outside strings, not ending the first-argument list
+    FirstListEnd,                    // ")" ending the watched first-argument list
+    Quote,                           // a double quote that is not escaped
+};
+DialogAction dialogStep(DialogAction d, DialogEvent e);
+
+// An open DEFUN/LAMBDA or FOREACH: the parenthesis counts before its list opened.
+struct ScopeFrame {
+    int32_t openMark = 0, closeMark = 0;
+    FunctionRecord* function = nullptr;
+    size_t hierarchyEntry = 0;   // of a DEFUN/LAMBDA: its entry in the FILE HIERARCHY
+};
+
+// An open SET/SETQ or COND list, and the value list inside it that opened last.
+struct ValueFrame {
+    int32_t openMark = 0, closeMark = 0;
+    int32_t subOpenMark = 0, subCloseMark = 0;
+    int32_t valueCount = 0;
+};
+
 class SourceAnalysis {
 public:
     SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
@@ -28,34 +65,11 @@ public:
     // Analyzes the lines of one file (used by analyzeFiles; tests feed lines directly).
     FailKind analyzeLines(SourceFileEntry& file, const std::function<bool(std::string&)>& next);
 
-    // ---- Scanner, one line at a time ----
-    void startFile(SourceFileEntry& file);
-    FailKind processLine(std::string_view line);   // the line without its end
-    void endFile();
-
-    // ---- Hand-over from the scanner to the scope analysis ----
-    FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
-    // The same with the upper-cased text's number in AnalysisTables::names.
-    FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
-    void parenthesis(char ch);
-    void countValue();
-
     // The include candidate search: the name that would be added for a directive, or "".
     std::string findInclude(const std::string& upperName) const;
 
-    // Dialog action state, readable by tests.
-    bool inActionString() const { return inActionString_; }
-
-    // The single entry by which a use is stored: the key is upperName padded to 20 followed by
-    // scope->qualifiedName.
-    void recordUse(const std::string& upperName, const std::string& raw, int32_t line,
-                   FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
-                   bool isDecl, bool isDefun, bool isCall);
-    // The same, with the name's number in AnalysisTables::names.
-    void recordUse(int32_t upperId, std::string_view raw, int32_t line, FunctionRecord* scope,
-                   FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
-                   bool isCall);
-    // The same as one record.
+    // The single entry by which a use is stored, under the name and the qualified name of
+    // its scope.
     struct Use {
         int32_t upperId = -1;
         std::string_view raw;
@@ -64,14 +78,21 @@ public:
         FunctionRecord* place = nullptr;   // read for a definition only
         bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
         bool isData = false;   // a reference as quoted data, no variable read
+        bool isLambda = false; // the definition of a LAMBDA's pseudo-function
     };
     void recordUse(const Use& use);
-    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
-    std::string qualifiedName(const std::string& upperName) const;
-    int32_t qualifiedId(int32_t upperId) const;
-    SourceFileEntry* currentFile() const { return file_; }
 
 private:
+    void startFile(SourceFileEntry& file);
+    void endFile();
+    // One token, by the number of its upper-cased text in AnalysisTables::names.
+    void analyzeToken(int32_t textId, std::string_view tokenRaw);
+    void parenthesis(char ch);
+    void countValue();
+    bool inActionString() const { return dialog_.inActionString; }
+    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
+    int32_t qualifiedId(int32_t upperId) const;
+
     const AnalyzerSettings& settings_;
     AnalysisHost& host_;
     AnalysisTables& t_;
@@ -86,11 +107,6 @@ private:
     int32_t lineNumber_ = 0;
     int32_t openCount_ = 0, closeCount_ = 0;
     bool tooManyClosing_ = false, afterOpen_ = false;
-    // The greatest depth (openCount_ - closeCount_) at which an open frame closes or the SET
-    // value list in work ends: a parenthesis leaving the depth above it changes no frame.
-    // Made again by rewatch() whenever the innermost frames change.
-    int32_t watchDepth_ = INT32_MIN;
-    void rewatch();
     // The tokens the scanner decides by, known by number instead of compared as text.
     enum class Keyword : uint8_t {
         None, Defun, Lambda, Setq, Set, Cond, Foreach, Quote, Apostrophe, T, Pi, Nil, Slash,
@@ -98,14 +114,11 @@ private:
     };
     Keyword previousKeyword_ = Keyword::None;   // of the previous token
     Keyword tokenKeyword_ = Keyword::None;      // of the token analyzeToken took last
-    bool failed_ = false;
-    FailKind failure_ = FailKind::None;
+    FailKind failure_ = FailKind::None;   // set by a warning the tables refused
 
-    // Dialog action flags.
-    bool dialogCallPending_ = false, isNewDialog_ = false, firstArgIsString_ = false,
-         firstArgListWatched_ = false, secondArgPending_ = false, actionStringNext_ = false,
-         inActionString_ = false;
-    int32_t watchOpen_ = 0, watchClose_ = 0;
+    DialogAction dialog_;
+    int32_t watchOpen_ = 0, watchClose_ = 0;   // where a first-argument list opened
+    void dialogEvent(DialogEvent e) { dialog_ = dialogStep(dialog_, e); }
     // A list quoted by the apostrophe: nothing in it is in call position.
     bool inQuotedList_ = false;
     int32_t quotedOpen_ = 0, quotedClose_ = 0;
@@ -118,7 +131,9 @@ private:
     bool quotedSymbolNext_ = false;
     bool openAfterApostrophe_ = false; // the last "(" directly followed the apostrophe
 
-    // Scope analysis state.
+    // Scope analysis state: the open frames, innermost last.
+    std::vector<ScopeFrame> defunFrames_, foreachFrames_;
+    std::vector<ValueFrame> setFrames_, condFrames_;
     bool inArgList_ = false, defunNameNext_ = false, foreachVarNext_ = false,
          errorHandlerNext_ = false;
     bool pastSlash_ = false;   // the argument list being read has had its "/"
@@ -131,11 +146,12 @@ private:
     }
     int32_t defunOpenMark_ = 0, defunCloseMark_ = 0;
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
-    std::string pseudoName_, pseudoRaw_;
-    int32_t pseudoId_ = -1;
-    // Per name number, made when the name is first met: flags 1 known, 2 reserved, 4 a type
-    // name (0 not asked yet), and the keyword it is.
+    std::string pseudoRaw_;   // of the LAMBDA#nn or FOREACH#nn made last
+    int32_t pseudoId_ = -1;   // the name number of the LAMBDA#nn made last
+    // Per name number, made when the name is first met: its flags (none: not asked yet) and
+    // the keyword it is.
     struct NameInfo {
+        enum Flag : uint8_t { Known = 1, Reserved = 2, TypeName = 4 };
         uint8_t flags = 0;
         Keyword keyword = Keyword::None;
         // The symbol record this name found last, with the qualified name of the scope it
@@ -178,8 +194,7 @@ private:
     FunctionRecord* useFunction_ = nullptr;
     OpenGroups* useGroups_ = nullptr;
     void findUseTarget();
-    bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
-                          bool isCall, bool isData);
+    ReferenceGroup& groupOfUse(SymbolRecord& s, bool created);
     void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
     [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
@@ -193,13 +208,17 @@ private:
         manyChildren_;
     static constexpr int32_t kWalkedChildren = 16;
 
-    FailKind processOwnLine();   // the line in line_, without its end
-    FailKind nextToken(std::string_view& raw);
+    FailKind processLine();   // the line in line_, without its end
+    void commentLine();
+    int32_t internToken(std::string_view raw);
+    struct Cursor;
+    std::string_view nextToken();   // empty at the end of the line
+    bool skipToToken(Cursor& c);
+    std::string_view cutToken(Cursor& c);
     void quote(uint8_t last, uint8_t prev);
     void trackParenthesis(char ch);
     void openWatched();
     void closeWatched();
-    void unescapedQuote();
     void includeDirective(const std::string& upperName);
     bool setFrameAtOwnLevel() const;
     int32_t relativeDepth(int32_t openMark, int32_t closeMark) const {
@@ -208,20 +227,29 @@ private:
     void warn(WarningKind kind, const std::string& name, int32_t line);
     void closeFrame(std::vector<ScopeFrame>& frames, int32_t line);
 
+    // What the token being analyzed turned out to be, decided step by step.
+    struct TokenRole {
+        bool isCall = false, isData = false, isReserved = false;
+        bool isSet = false, isDecl = false, isDefun = false;
+    };
+    bool inCallPosition(Keyword word);
+    void takeDeclaration(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void defineNamedFunction(int32_t id, std::string_view raw);
+    void openFunction(int32_t id, std::string_view raw, Keyword word);
+    void takeSetValue(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void openKeywordFrame(Keyword word);
+    void reservedToken(std::string_view raw, Keyword word, bool isType, const TokenRole& role);
+    void recordToken(int32_t id, std::string_view raw, Keyword word, const TokenRole& role);
+    void defineLambdaHere(const TokenRole& role);
+
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;
-    FunctionRecord* foreachDeclaring(int32_t upperId) const;
-    // The same as a frame number, or -1.
     int foreachFrameDeclaring(int32_t upperId) const;
-    bool reservedInActionString(int32_t upperId) const;
     FunctionRecord* place() const;
-    void defineFunction(const std::string& name, int32_t nameId, std::string_view raw,
-                        bool isLambda);
-    void noteCall(const std::string& name, int32_t nameId, std::string_view raw);
+    void defineFunction(int32_t nameId, std::string_view raw, bool isLambda);
+    void noteCall(int32_t nameId, std::string_view raw);
     void updateCallTree(FunctionRecord* record, FunctionRecord* caller, bool isDefinition);
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
-    char cornerChar() const;
-    char horizontalChar() const;
 };
 
 // Runs the final analysis on filled tables: call tree completion, passes A, B and C.

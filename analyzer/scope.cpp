@@ -3,29 +3,14 @@
 // the call tree while scanning.
 #include "analyzer/scanner.h"
 
-#include <charconv>
-#include <cstdio>
-#include <unordered_map>
-
 #include "analyzer/reserved.h"
 
 namespace analyzer {
 
 namespace {
 
-constexpr size_t kHierarchyWidth = 80;   // a FILE HIERARCHY line is cut there
-
-void appendNumber(std::string& text, int32_t n) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    text.append(digits, end);
-}
-
 std::string twoDigits(int32_t n) {
-    if (n >= 0) return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", static_cast<int>(n));
-    return buf;
+    return n < 10 ? "0" + std::to_string(n) : std::to_string(n);
 }
 
 }  // namespace
@@ -36,28 +21,24 @@ FunctionRecord* SourceAnalysis::scopeOf(int32_t name, bool forDefinition) const 
     // Most names are declared by no function at all: no frame needs asking.
     if (!t_.anyFunctionDeclares(name)) return t_.root;
     if (forDefinition) {
-        for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it)
+        for (auto it = defunFrames_.rbegin(); it != defunFrames_.rend(); ++it)
             if (AnalysisTables::declares(*it->function, name)) return it->function;
         return t_.root;
     }
-    if (FunctionRecord* f = foreachDeclaring(name)) return f;
-    if (!t_.defunFrames.empty() &&
-        AnalysisTables::declares(*t_.defunFrames.back().function, name))
-        return t_.defunFrames.back().function;
+    if (const int frame = foreachFrameDeclaring(name); frame >= 0)
+        return foreachFrames_[static_cast<size_t>(frame)].function;
+    if (!defunFrames_.empty() &&
+        AnalysisTables::declares(*defunFrames_.back().function, name))
+        return defunFrames_.back().function;
     return t_.root;
 }
 
-// The innermost open FOREACH whose control variable is the name. Every open FOREACH is asked,
-// not only the innermost: the variable of an outer loop is bound inside an inner loop too.
-FunctionRecord* SourceAnalysis::foreachDeclaring(int32_t name) const {
-    const int frame = foreachFrameDeclaring(name);
-    return frame < 0 ? nullptr : t_.foreachFrames[static_cast<size_t>(frame)].function;
-}
-
+// The innermost open FOREACH whose control variable is the name, or -1. Every open FOREACH is
+// asked, not only the innermost: the variable of an outer loop is bound inside an inner loop too.
 int SourceAnalysis::foreachFrameDeclaring(int32_t name) const {
-    if (t_.foreachFrames.empty() || !t_.anyFunctionDeclares(name)) return -1;
-    for (size_t i = t_.foreachFrames.size(); i-- > 0;)
-        if (AnalysisTables::declares(*t_.foreachFrames[i].function, name)) return static_cast<int>(i);
+    if (foreachFrames_.empty() || !t_.anyFunctionDeclares(name)) return -1;
+    for (size_t i = foreachFrames_.size(); i-- > 0;)
+        if (AnalysisTables::declares(*foreachFrames_[i].function, name)) return static_cast<int>(i);
     return -1;
 }
 
@@ -68,13 +49,9 @@ void SourceAnalysis::openGroups(std::vector<OpenGroups>& byDepth, size_t depth,
 }
 
 FunctionRecord* SourceAnalysis::place() const {
-    const size_t n = t_.defunFrames.size();
-    if (n >= 2) return t_.defunFrames[n - 2].function;
+    const size_t n = defunFrames_.size();
+    if (n >= 2) return defunFrames_[n - 2].function;
     return file_ ? file_->globalRecord : t_.root;
-}
-
-std::string SourceAnalysis::qualifiedName(const std::string& name) const {
-    return t_.names.name(qualifiedId(t_.names.intern(name)));
 }
 
 int32_t SourceAnalysis::qualifiedId(int32_t name) const {
@@ -82,7 +59,7 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     if (!t_.anyFunctionDeclares(name)) return name;
     std::string q;
     int32_t c = name;
-    for (auto it = t_.defunFrames.rbegin(); it != t_.defunFrames.rend(); ++it) {
+    for (auto it = defunFrames_.rbegin(); it != defunFrames_.rend(); ++it) {
         if (AnalysisTables::declares(*it->function, c)) {
             if (q.empty()) q = t_.names.name(name);
             q += "." + it->function->name;
@@ -92,63 +69,31 @@ int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     return q.empty() ? name : t_.names.intern(q);
 }
 
-namespace {
-
-// What the scanner asks of a reserved name, found once per name by one look-up.
-struct ReservedKind {
-    bool typeName = false;
-};
-
-const std::unordered_map<std::string_view, ReservedKind>& reservedKinds() {
-    static const auto table = [] {
-        std::unordered_map<std::string_view, ReservedKind> t;
-        for (const std::string& name : reservedTable())
-            t.emplace(name, ReservedKind{isTypeName(name)});
-        return t;
-    }();
-    return table;
-}
-
-}  // namespace
-
+// A name met for the first time: whether it is reserved or a type name, and which keyword.
 const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     if (static_cast<size_t>(id) >= nameInfo_.size()) nameInfo_.resize(t_.names.size());
     NameInfo& info = nameInfo_[static_cast<size_t>(id)];
-    if (info.flags == 0) {
-        const std::string& text = t_.names.name(id);
-        info.flags = 1;
-        const auto& kinds = reservedKinds();
-        if (auto it = kinds.find(text); it != kinds.end()) {
-            info.flags |= 2 | (it->second.typeName ? 4 : 0);
-            static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
-                {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
-                {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
-                {"COND", Keyword::Cond},       {"FOREACH", Keyword::Foreach},
-                {"QUOTE", Keyword::Quote},     {"'", Keyword::Apostrophe},
-                {"T", Keyword::T},             {"PI", Keyword::Pi},
-                {"NIL", Keyword::Nil},         {"/", Keyword::Slash},
-                {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
-                {"NEW_DIALOG", Keyword::NewDialog},
-            };
-            for (const auto& [word, keyword] : kKeywords)
-                if (text == word) info.keyword = keyword;   // every keyword is reserved
-        } else if (isTypeName(text)) {
-            info.flags |= 4;
-        }
-    }
+    if (info.flags != 0) return info;
+    static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
+        {"DEFUN", Keyword::Defun},          {"LAMBDA", Keyword::Lambda},
+        {"SETQ", Keyword::Setq},            {"SET", Keyword::Set},
+        {"COND", Keyword::Cond},            {"FOREACH", Keyword::Foreach},
+        {"QUOTE", Keyword::Quote},          {"'", Keyword::Apostrophe},
+        {"T", Keyword::T},                  {"PI", Keyword::Pi},
+        {"NIL", Keyword::Nil},              {"/", Keyword::Slash},
+        {"*ERROR*", Keyword::ErrorHandler}, {"ACTION_TILE", Keyword::ActionTile},
+        {"NEW_DIALOG", Keyword::NewDialog},
+    };
+    const std::string& text = t_.names.name(id);
+    info.flags = NameInfo::Known | (isTypeName(text) ? NameInfo::TypeName : 0);
+    if (!isReserved(text)) return info;
+    info.flags |= NameInfo::Reserved;
+    for (const auto& [word, keyword] : kKeywords)
+        if (text == word) info.keyword = keyword;   // every keyword is reserved
     return info;
 }
 
-// Inside an action string a few more names are reserved.
-bool SourceAnalysis::reservedInActionString(int32_t id) const {
-    return isReserved(t_.names.name(id), true);
-}
-
 // ---- Tokens ---------------------------------------------------------------------------------
-
-FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string& raw) {
-    return analyzeToken(t_.names.intern(text), raw);
-}
 
 // A use's line in its group. A quoted reference is remembered as data while no unquoted read
 // shares its line: it reads no variable.
@@ -170,38 +115,14 @@ void SourceAnalysis::dataLineChange(const ReferenceGroup& g, int32_t line, bool 
         t_.readOnDataLine(g.lines, line);
 }
 
-// The usual use: a reference, set or call of a name whose symbol and group took its last use
-// too (no declaration or definition). Everything else goes to recordUse.
-inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* scope,
-                                             int32_t line, bool isSet, bool isCall,
-                                             bool isData) {
-    const auto i = static_cast<size_t>(id);
-    if (!useFunction_ || i >= nameInfo_.size()) return false;
-    const NameInfo& info = nameInfo_[i];
-    SymbolRecord* s = info.lastSymbol;
-    if (!s || info.lastScope != scope->qualifiedId) return false;
-    // A FOREACH declaring the name takes its uses.
-    if (!t_.foreachFrames.empty() && t_.anyFunctionDeclares(id)) return false;
-    ReferenceGroup* g = s->recentGroups[0];
-    if (!g || g->function != useFunction_ || g->file != file_) return false;
-    addUseLine(*g, line, isSet, isCall, isData);
-    if (isSet) s->reservedOnly = false;
-    return true;
-}
-
-FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
-    bool isSet = false, isDecl = false, isDefun = false, isCall = false;
-    const int32_t line = lineNumber_;
-    const NameInfo& info = nameInfo(id);
-    const Keyword word = info.keyword;
-    const uint8_t flags = info.flags;
-    tokenKeyword_ = word;
-
-    // 1-2. Call position.
+// A token is in call position right after "(", unless the list is quoted data or a COND
+// clause.
+inline bool SourceAnalysis::inCallPosition(Keyword word) {
+    bool isCall = false;
     if (afterOpen_) {
         const bool condHead =
-            !t_.condFrames.empty() &&
-            relativeDepth(t_.condFrames.back().openMark, t_.condFrames.back().closeMark) == 2;
+            !condFrames_.empty() &&
+            relativeDepth(condFrames_.back().openMark, condFrames_.back().closeMark) == 2;
         // A quoted LAMBDA expression is code: its list is no quoted data.
         if (inQuotedList_ && word == Keyword::Lambda &&
             relativeDepth(quotedOpen_, quotedClose_) == 1)
@@ -209,240 +130,241 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         if (!openAfterApostrophe_ && !condHead && !inQuotedList_) isCall = true;
         afterOpen_ = false;
     }
-    if (word == Keyword::Apostrophe)
-        isCall = true;
-    else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
-        isCall = false;
-    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
-    // quoted list (a quoted LAMBDA expression excepted, see above). It reads no variable, and
-    // a keyword there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
-    const bool isData = quotedSymbolNext_ | inQuotedList_;
-    quotedSymbolNext_ = false;
-    // 3.
-    const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
-    const bool isType = (flags & 4) != 0;
-    const bool isKeyword = isRes & !isData;   // a reserved word that acts as code
+    if (word == Keyword::Apostrophe) return true;
+    if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil) return false;
+    return isCall;
+}
 
-    if (!tooManyClosing_) {
-        // 5. Dialog action state, token-driven transitions.
-        if (dialogCallPending_) {
-            dialogCallPending_ = false;
-            if (isNewDialog_)
-                secondArgPending_ = true;
-            else
-                actionStringNext_ = true;
-        } else if (secondArgPending_) {
-            secondArgPending_ = false;
-            actionStringNext_ = true;
-        } else if (actionStringNext_ && !inActionString_) {
-            actionStringNext_ = false;
-            isNewDialog_ = false;
-        }
-
-        // 6-7. Declarations.
-        const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
-                                 openCount_ == t_.defunFrames.back().openMark + 2 &&
-                                 closeCount_ == t_.defunFrames.back().closeMark;
-        if (foreachVarNext_ || argPosition) {
-            if (word != Keyword::Slash) {
-                FunctionRecord* f = nullptr;
-                if (foreachVarNext_) {
-                    if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
-                    foreachVarNext_ = false;
-                } else {
-                    f = t_.defunFrames.back().function;
-                }
-                if (f) t_.addDeclared(*f, raw, id);
-            } else if (argPosition) {
-                pastSlash_ = true;
-            }
-            isDecl = true;
+// An argument of the DEFUN/LAMBDA being opened or the control variable of a FOREACH: the
+// name is declared by that function ("/" only marks where the locals start).
+inline void SourceAnalysis::takeDeclaration(int32_t id, std::string_view raw, Keyword word,
+                                            TokenRole& role) {
+    const bool argPosition = inArgList_ && !defunFrames_.empty() &&
+                             openCount_ == defunFrames_.back().openMark + 2 &&
+                             closeCount_ == defunFrames_.back().closeMark;
+    if (!foreachVarNext_ && !argPosition) {
+        inArgList_ = false;
+        return;
+    }
+    if (word != Keyword::Slash) {
+        FunctionRecord* f = nullptr;
+        if (foreachVarNext_) {
+            if (!foreachFrames_.empty()) f = foreachFrames_.back().function;
+            foreachVarNext_ = false;
         } else {
-            inArgList_ = false;
+            f = defunFrames_.back().function;
         }
-        if (isDecl) isCall = false;
+        if (f) t_.addDeclared(*f, raw, id);
+    } else if (argPosition) {
+        pastSlash_ = true;
+    }
+    role.isDecl = true;
+    role.isCall = false;
+}
 
-        // 8. A call of a user function.
-        if (isCall && !isRes) noteCall(t_.names.name(id), id, raw);
+// The name after DEFUN.
+void SourceAnalysis::defineNamedFunction(int32_t id, std::string_view raw) {
+    defineFunction(id, raw, false);
+    defunNameNext_ = false;
+    inArgList_ = true;
+    pastSlash_ = false;
+}
 
-        // 9. The name of a DEFUN.
+// DEFUN waits for its name; LAMBDA defines its pseudo-function LAMBDA#nn at once.
+void SourceAnalysis::openFunction(int32_t id, std::string_view raw, Keyword word) {
+    defunOpenMark_ = openCount_ - 1;
+    defunCloseMark_ = closeCount_;
+    if (word == Keyword::Defun) {
+        defunNameNext_ = true;
+        return;
+    }
+    ++lambdaCounter_;
+    const std::string digits = twoDigits(lambdaCounter_);
+    pseudoRaw_ = std::string(raw) + "#" + digits;
+    pseudoId_ = t_.names.intern(t_.names.name(id) + "#" + digits);
+    defineFunction(pseudoId_, pseudoRaw_, true);
+    inArgList_ = true;
+    pastSlash_ = false;
+}
+
+// A token among the values of the SET/SETQ in work: every other one at its own level is the
+// variable set; the value after *ERROR* is the handler, a call of that function.
+inline void SourceAnalysis::takeSetValue(int32_t id, std::string_view raw, Keyword word,
+                                         TokenRole& role) {
+    ValueFrame& v = setFrames_.back();
+    const int32_t depth = relativeDepth(v.openMark, v.closeMark);
+    const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
+                              closeCount_ == v.subCloseMark && previousKeyword_ == Keyword::Quote;
+    if (depth > 1 && !quotedTarget) return;
+    if (v.valueCount % 2 == 0) {
+        if (word != Keyword::Apostrophe) {   // it only quotes the variable
+            role.isSet = true;
+            if (word == Keyword::ErrorHandler) errorHandlerNext_ = true;
+        }
+    } else if (errorHandlerNext_) {
+        // A reserved handler value (NIL) is no call of a user function.
+        if (!role.isReserved) {
+            role.isCall = true;
+            noteCall(id, raw);
+        }
+        errorHandlerNext_ = false;
+    }
+    if (word != Keyword::Apostrophe && !quotedTarget) ++v.valueCount;
+}
+
+// SET, SETQ and COND open a value frame, FOREACH its pseudo-function FOREACH#nn, and the dialog
+// calls move the dialog action state.
+void SourceAnalysis::openKeywordFrame(Keyword word) {
+    if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
+        ValueFrame f;
+        f.openMark = f.subOpenMark = openCount_ - 1;
+        f.closeMark = f.subCloseMark = closeCount_;
+        (word == Keyword::Cond ? condFrames_ : setFrames_).push_back(f);
+    } else if (word == Keyword::Foreach) {
+        ++foreachCounter_;
+        pseudoRaw_ = defunFrames_.empty() ? t_.root->rawName
+                                            : defunFrames_.back().function->rawName;
+        const std::string name = "FOREACH#" + twoDigits(foreachCounter_);
+        FunctionRecord* r = t_.createFunctionRecord(name, pseudoRaw_, name, file_);
+        r->kind = FunctionKind::Foreach;
+        t_.foreachList.push_back(r);
+        foreachFrames_.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+        openGroups(foreachGroups_, foreachFrames_.size() - 1, r);
+        foreachVarNext_ = true;
+    } else if (word == Keyword::ActionTile) {
+        dialogEvent(DialogEvent::ActionTileCall);
+    } else if (word == Keyword::NewDialog) {
+        dialogEvent(DialogEvent::NewDialogCall);
+    }
+}
+
+// A reserved name: the apostrophe and QUOTE make the symbol right after them data; setting,
+// declaring or defining a reserved name (not a type name) is warned about.
+void SourceAnalysis::reservedToken(std::string_view raw, Keyword word, bool isType,
+                                   const TokenRole& role) {
+    if (word == Keyword::Apostrophe || (word == Keyword::Quote && role.isCall && !role.isData))
+        quotedSymbolNext_ = true;
+    if (isType || word == Keyword::ErrorHandler) return;
+    // A token both set and defined is warned about twice. Declaring *ERROR* local is how a
+    // command installs a handler of its own safely.
+    const int resets = int{role.isSet} + int{role.isDecl && word != Keyword::Slash} +
+                       int{role.isDefun};
+    for (int i = 0; i < resets; ++i)
+        warn(WarningKind::ReservedReset, std::string(raw), lineNumber_);
+}
+
+// The use of the token in its scope: every user name, and the reserved names that are set,
+// defined, declared (but "/"), or all of them when reserved names are cross-referenced.
+inline void SourceAnalysis::recordToken(int32_t id, std::string_view raw, Keyword word,
+                                        const TokenRole& role) {
+    const bool slashDecl = word == Keyword::Slash && role.isDecl;
+    const bool recorded = !role.isReserved || role.isSet || role.isDefun ||
+                          (!slashDecl && (role.isDecl || settings_.xrefReserved));
+    if (!recorded) return;
+    recordUse(Use{.upperId = id,
+                  .raw = raw,
+                  .line = lineNumber_,
+                  .scope = scopeOf(id, role.isDefun),
+                  .place = role.isDefun ? place() : nullptr,
+                  .isUser = !role.isReserved,
+                  .isSet = role.isSet,
+                  .isDecl = role.isDecl,
+                  .isDefun = role.isDefun,
+                  .isCall = role.isCall,
+                  .isData = role.isData});
+}
+
+// The LAMBDA's pseudo-function is defined where the LAMBDA stands.
+void SourceAnalysis::defineLambdaHere(const TokenRole& role) {
+    const size_t n = defunFrames_.size();
+    recordUse(Use{.upperId = pseudoId_,
+                  .raw = pseudoRaw_,
+                  .line = lineNumber_,
+                  .scope = n >= 2 ? defunFrames_[n - 2].function : t_.root,
+                  .place = place(),
+                  .isUser = true,
+                  .isSet = role.isSet,
+                  .isDecl = role.isDecl,
+                  .isDefun = true,
+                  .isLambda = true});
+}
+
+// One token: what it is (call, declaration, definition, set, reference, data), the frames it
+// opens, and the record of its use.
+void SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
+    // Copied: the name table and nameInfo_ may grow below.
+    const Keyword word = nameInfo(id).keyword;
+    const uint8_t flags = nameInfo(id).flags;
+    tokenKeyword_ = word;
+    TokenRole role;
+    role.isCall = inCallPosition(word);
+    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
+    // quoted list (a quoted LAMBDA expression excepted). It reads no variable, and a keyword
+    // there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
+    role.isData = quotedSymbolNext_ | inQuotedList_;
+    quotedSymbolNext_ = false;
+    // Inside an action string a few more names are reserved.
+    role.isReserved = (flags & NameInfo::Reserved) != 0 ||
+                      (inActionString() && isReserved(t_.names.name(id), true));
+    const bool isKeyword = role.isReserved && !role.isData;   // a reserved word acting as code
+    if (!tooManyClosing_) {
+        dialogEvent(DialogEvent::Token);
+        takeDeclaration(id, raw, word, role);
+        if (role.isCall && !role.isReserved) noteCall(id, raw);
         if (defunNameNext_) {
-            defineFunction(t_.names.name(id), id, raw, false);
-            defunNameNext_ = false;
-            inArgList_ = true;
-            pastSlash_ = false;
-            isDefun = true;
+            defineNamedFunction(id, raw);
+            role.isDefun = true;
         }
-
-        // 10. DEFUN and LAMBDA.
-        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda)) {
-            defunOpenMark_ = openCount_ - 1;
-            defunCloseMark_ = closeCount_;
-            if (word == Keyword::Defun) {
-                defunNameNext_ = true;
-            } else {
-                ++lambdaCounter_;
-                const std::string digits = twoDigits(lambdaCounter_);
-                pseudoName_ = t_.names.name(id) + "#" + digits;
-                pseudoRaw_ = std::string(raw) + "#" + digits;
-                pseudoId_ = t_.names.intern(pseudoName_);
-                defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
-                inArgList_ = true;
-                pastSlash_ = false;
-            }
-        }
-
-        // 11. SET values.
-        if (!t_.setFrames.empty()) {
-            ValueFrame& v = t_.setFrames.back();
-            const int32_t depth = relativeDepth(v.openMark, v.closeMark);
-            const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
-                                      closeCount_ == v.subCloseMark &&
-                                      previousKeyword_ == Keyword::Quote;
-            if (depth <= 1 || quotedTarget) {
-                if (v.valueCount % 2 == 0) {
-                    if (word != Keyword::Apostrophe) {   // it only quotes the variable
-                        isSet = true;
-                        if (word == Keyword::ErrorHandler) errorHandlerNext_ = true;
-                    }
-                } else if (errorHandlerNext_) {
-                    // A reserved handler value (NIL) is no call of a user function.
-                    if (!isRes) {
-                        isCall = true;
-                        noteCall(t_.names.name(id), id, raw);
-                    }
-                    errorHandlerNext_ = false;
-                }
-                if (word != Keyword::Apostrophe && !quotedTarget) ++v.valueCount;
-            }
-        }
-
-        // 12. Reserved keywords.
-        if (isKeyword) {
-            if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
-                ValueFrame f;
-                f.openMark = f.subOpenMark = openCount_ - 1;
-                f.closeMark = f.subCloseMark = closeCount_;
-                (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
-                rewatch();
-            } else if (word == Keyword::Foreach) {
-                ++foreachCounter_;
-                pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
-                                                    : t_.defunFrames.back().function->rawName;
-                pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
-                FunctionRecord* r =
-                    t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
-                t_.foreachList.push_back(r);
-                t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
-                rewatch();
-                openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
-                foreachVarNext_ = true;
-            } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
-                isNewDialog_ = word == Keyword::NewDialog;
-                if (!inActionString_) dialogCallPending_ = true;
-            }
-        }
+        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda))
+            openFunction(id, raw, word);
+        if (!setFrames_.empty()) takeSetValue(id, raw, word, role);
+        if (isKeyword) openKeywordFrame(word);
     }
-
-    if (isRes) {
-        // The apostrophe and QUOTE make the symbol right after them data.
-        if (word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && !isData))
-            quotedSymbolNext_ = true;
-        // 13. Reserved symbols reset or redefined.
-        if (!isType && (isSet || isDecl || isDefun)) {
-            if (isSet && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-            // Declaring *ERROR* local is how a command installs a handler of its own safely.
-            if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-            if (isDefun && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-        }
-    }
-
-    // 14-15. Scope and the record of the use.
-    const bool slashDecl = word == Keyword::Slash && isDecl;
-    const bool record =
-        !isRes || isSet || isDefun || (!slashDecl && (isDecl || settings_.xrefReserved));
-    if (record) {
-        // Most names are declared by no function: their scope is the root.
-        FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
-        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall, isData))
-            recordUse(Use{.upperId = id,
-                          .raw = raw,
-                          .line = line,
-                          .scope = scope,
-                          .place = isDefun ? place() : nullptr,
-                          .isUser = !isRes,
-                          .isSet = isSet,
-                          .isDecl = isDecl,
-                          .isDefun = isDefun,
-                          .isCall = isCall,
-                          .isData = isData});
-    }
-
-    // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
-    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) {
-        const size_t n = t_.defunFrames.size();
-        recordUse(Use{.upperId = pseudoId_,
-                      .raw = pseudoRaw_,
-                      .line = line,
-                      .scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root,
-                      .place = place(),
-                      .isUser = true,
-                      .isSet = isSet,
-                      .isDecl = isDecl,
-                      .isDefun = true});
-    }
-    return failed_ ? failure_ : FailKind::None;
+    if (role.isReserved) reservedToken(raw, word, (flags & NameInfo::TypeName) != 0, role);
+    recordToken(id, raw, word, role);
+    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) defineLambdaHere(role);
 }
 
 // ---- Functions and the call tree ------------------------------------------------------------
 
-void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
-                                    std::string_view raw, bool isLambda) {
+void SourceAnalysis::defineFunction(int32_t id, std::string_view raw, bool isLambda) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.undefinedByQualifiedId(q);
     if (r)
         t_.removeUndefined(r);
     else
-        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
+        r = t_.createFunctionRecord(t_.names.name(id), std::string(raw), t_.names.name(q), file_);
     r->file = file_;
+    if (isLambda) r->kind = FunctionKind::Lambda;
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
     if (isLambda)
-        caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+        caller = defunFrames_.empty() ? t_.root : defunFrames_.back().function;
     else
         caller = scopeOf(id, true);
     updateCallTree(r, caller, true);
-    t_.defunFrames.push_back(ScopeFrame{defunOpenMark_, defunCloseMark_, r});
+    defunFrames_.push_back(
+        ScopeFrame{defunOpenMark_, defunCloseMark_, r, t_.fileHierarchy.size()});
+    t_.fileHierarchy.push_back({.file = file_,
+                                .function = r,
+                                .rawName = std::string(raw),
+                                .depth = static_cast<int32_t>(defunFrames_.size()),
+                                .firstLine = lineNumber_});
     ++openDefunsNamed(r->nameId);
-    rewatch();
-    openGroups(defunGroups_, t_.defunFrames.size() - 1, r);
+    openGroups(defunGroups_, defunFrames_.size() - 1, r);
     findUseTarget();
-    const size_t d = t_.defunFrames.size();
-    std::string text((d - 1) * 3, ' ');
-    text += ' ';
-    text += cornerChar();
-    text += horizontalChar();
-    text += horizontalChar();
-    text += raw;
-    text += " (";
-    appendNumber(text, lineNumber_);
-    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
-    r->hierarchyText = std::move(text);
     ++t_.functionCount;
 }
 
-void SourceAnalysis::noteCall(const std::string& name, int32_t id, std::string_view raw) {
+void SourceAnalysis::noteCall(int32_t id, std::string_view raw) {
     const int32_t q = qualifiedId(id);
     FunctionRecord* r = t_.definedByQualifiedId(q);
     if (!r) r = t_.undefinedByQualifiedId(q);
     if (!r) {
-        r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
+        r = t_.createFunctionRecord(t_.names.name(id), std::string(raw), t_.names.name(q), file_);
         t_.appendUndefined(r);
     }
-    FunctionRecord* caller = t_.defunFrames.empty() ? t_.root : t_.defunFrames.back().function;
+    FunctionRecord* caller = defunFrames_.empty() ? t_.root : defunFrames_.back().function;
     updateCallTree(r, caller, false);
 }
 
@@ -518,26 +440,12 @@ void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDef
 
 // ---- Uses -----------------------------------------------------------------------------------
 
-void SourceAnalysis::recordUse(const std::string& upperName, const std::string& raw,
-                               int32_t line, FunctionRecord* scope, FunctionRecord* placeRec,
-                               bool isUser, bool isSet, bool isDecl, bool isDefun,
-                               bool isCall) {
-    recordUse(t_.names.intern(upperName), raw, line, scope, placeRec, isUser, isSet, isDecl,
-              isDefun, isCall);
-}
-
-void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t line,
-                               FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
-                               bool isSet, bool isDecl, bool isDefun, bool isCall) {
-    recordUse(Use{upperId, raw, line, scope, placeRec, isUser, isSet, isDecl, isDefun, isCall});
-}
-
 void SourceAnalysis::findUseTarget() {
     FunctionRecord* f = t_.root;
     OpenGroups* open = &rootGroups_;
-    if (!t_.defunFrames.empty()) {
-        f = t_.defunFrames.back().function;
-        const size_t depth = t_.defunFrames.size() - 1;
+    if (!defunFrames_.empty()) {
+        f = defunFrames_.back().function;
+        const size_t depth = defunFrames_.size() - 1;
         open = depth < defunGroups_.size() ? &defunGroups_[depth] : nullptr;
     }
     // A table made for another function or file (frames not opened here) is not asked.
@@ -547,22 +455,20 @@ void SourceAnalysis::findUseTarget() {
 }
 
 void SourceAnalysis::recordUse(const Use& use) {
-    const int32_t upperId = use.upperId;
     FunctionRecord* const scope = use.scope;
-    const int32_t line = use.line;
-    NameInfo& info = nameInfoSlot(upperId);
+    NameInfo& info = nameInfoSlot(use.upperId);
     SymbolRecord* s = info.lastScope == scope->qualifiedId ? info.lastSymbol : nullptr;
-    if (!s) s = t_.lookupSymbol(upperId, *scope);
+    if (!s) s = t_.lookupSymbol(use.upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
-        s = t_.createSymbol(upperId, *scope);
+        s = t_.createSymbol(use.upperId, *scope);
         s->rawName = use.raw.substr(0, 20);
         s->reservedOnly = !use.isUser;
     }
     info.lastScope = scope->qualifiedId;
     info.lastSymbol = s;
     if (use.isDecl) {
-        s->declaredLine = line;
+        s->declaredLine = use.line;
         s->scope = scope;
         s->reservedOnly = false;
         // An error handler is called with its message whether it reads it or not: its
@@ -573,46 +479,13 @@ void SourceAnalysis::recordUse(const Use& use) {
         // A function that replaces itself when first run (it memoises its result) defines its
         // own name inside its body: that is no redefinition. (The new frame is open already.)
         if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
-            warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
-        s->definedLine = line;
+            warn(WarningKind::FunctionRedefined, std::string(use.raw), use.line);
+        s->definedLine = use.line;
         s->definedIn = use.place;
         s->reservedOnly = false;
+        if (use.isLambda) s->namesLambda = true;
     } else {
-        // The function in whose code the use occurs, and the table of its groups.
-        if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
-        FunctionRecord* f = useFunction_;
-        OpenGroups* open = useGroups_;
-        if (!t_.foreachFrames.empty()) {
-            if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
-                const auto i = static_cast<size_t>(frame);
-                f = t_.foreachFrames[i].function;
-                open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
-                if (open && (open->function != f || open->file != file_ || !file_))
-                    open = nullptr;
-            }
-        }
-        ReferenceGroup* g = nullptr;
-        ReferenceGroup** recent = s->recentGroups;
-        if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
-            g = recent[0];
-        } else {
-            if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
-                g = recent[1];
-            else if (created)
-                g = nullptr;
-            else if (open)
-                g = open->groups.find(s->id);
-            else
-                g = t_.findGroup(s, f, file_);
-            if (!g) {
-                g = t_.createGroup(f, file_);
-                t_.appendGroup(s, g);
-                if (open) open->groups.insert(s->id, g);
-            }
-            recent[1] = recent[0];
-            recent[0] = g;
-        }
-        addUseLine(*g, line, use.isSet, use.isCall, use.isData);
+        addUseLine(groupOfUse(*s, created), use.line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
@@ -622,17 +495,51 @@ void SourceAnalysis::recordUse(const Use& use) {
     }
 }
 
+// The group of a symbol's uses in the function in whose code the use occurs (the innermost
+// open function, or the FOREACH declaring the name) and this file; made when missing.
+ReferenceGroup& SourceAnalysis::groupOfUse(SymbolRecord& s, bool created) {
+    if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
+    FunctionRecord* f = useFunction_;
+    OpenGroups* open = useGroups_;
+    if (!foreachFrames_.empty()) {
+        if (const int frame = foreachFrameDeclaring(s.nameId); frame >= 0) {
+            const auto i = static_cast<size_t>(frame);
+            f = foreachFrames_[i].function;
+            open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
+            if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
+        }
+    }
+    ReferenceGroup** recent = s.recentGroups;
+    if (recent[0] && recent[0]->function == f && recent[0]->file == file_) return *recent[0];
+    ReferenceGroup* g = nullptr;
+    if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
+        g = recent[1];
+    else if (created)
+        g = nullptr;   // a new symbol has no groups
+    else if (open)
+        g = open->groups.find(s.id);
+    else
+        g = t_.findGroup(&s, f, file_);
+    if (!g) {
+        g = t_.createGroup(f, file_);
+        t_.appendGroup(&s, g);
+        if (open) open->groups.insert(s.id, g);
+    }
+    recent[1] = recent[0];
+    recent[0] = g;
+    return *g;
+}
+
 // ---- Parentheses ----------------------------------------------------------------------------
 
 void SourceAnalysis::closeFrame(std::vector<ScopeFrame>& frames, int32_t line) {
-    FunctionRecord* f = frames.back().function;
-    // The line ends with the closing line, made in place (tens of thousands of frames close).
-    std::string& text = f->hierarchyText;
-    text += '-';
-    appendNumber(text, line);
-    text += ')';
-    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
-    if (&frames == &t_.defunFrames) --openDefunsNamed(f->nameId);
+    const ScopeFrame& frame = frames.back();
+    if (&frames == &defunFrames_) {
+        --openDefunsNamed(frame.function->nameId);
+        HierarchyEntry& entry = t_.fileHierarchy[frame.hierarchyEntry];
+        entry.lastLine = line;
+        entry.closed = true;
+    }
     frames.pop_back();
     findUseTarget();
 }
@@ -641,17 +548,11 @@ void SourceAnalysis::parenthesis(char ch) {
     auto closed = [&](const auto& frame) {
         return !tooManyClosing_ && relativeDepth(frame.openMark, frame.closeMark) == 0;
     };
-    bool popped = false;
     // Both stacks are asked, so a LAMBDA inside a FOREACH closes with its own list.
-    if (!t_.foreachFrames.empty() && closed(t_.foreachFrames.back())) {
-        closeFrame(t_.foreachFrames, lineNumber_);
-        popped = true;
-    }
-    if (!t_.defunFrames.empty() && closed(t_.defunFrames.back())) {
-        closeFrame(t_.defunFrames, lineNumber_);
-        popped = true;
-    }
-    if (!t_.setFrames.empty()) {
+    if (!foreachFrames_.empty() && closed(foreachFrames_.back()))
+        closeFrame(foreachFrames_, lineNumber_);
+    if (!defunFrames_.empty() && closed(defunFrames_.back())) closeFrame(defunFrames_, lineNumber_);
+    if (!setFrames_.empty()) {
         auto subListEnded = [&](ValueFrame& v) {
             if (ch == ')' && !tooManyClosing_ &&
                 openCount_ - v.subOpenMark == closeCount_ - v.subCloseMark) {
@@ -659,39 +560,18 @@ void SourceAnalysis::parenthesis(char ch) {
                 errorHandlerNext_ = false;   // the handler was a list, not a name
             }
         };
-        subListEnded(t_.setFrames.back());
-        if (closed(t_.setFrames.back())) {
-            t_.setFrames.pop_back();
-            popped = true;
+        subListEnded(setFrames_.back());
+        if (closed(setFrames_.back())) {
+            setFrames_.pop_back();
             errorHandlerNext_ = false;
-            if (!t_.setFrames.empty()) subListEnded(t_.setFrames.back());
+            if (!setFrames_.empty()) subListEnded(setFrames_.back());
         }
     }
-    if (!t_.condFrames.empty() && closed(t_.condFrames.back())) {
-        t_.condFrames.pop_back();
-        popped = true;
-    }
-    if (popped) rewatch();
-}
-
-void SourceAnalysis::rewatch() {
-    int32_t depth = INT32_MIN;
-    auto watch = [&](int32_t openMark, int32_t closeMark) {
-        depth = std::max(depth, openMark - closeMark);
-    };
-    for (const auto* frames : {&t_.foreachFrames, &t_.defunFrames})
-        if (!frames->empty()) watch(frames->back().openMark, frames->back().closeMark);
-    if (!t_.condFrames.empty()) watch(t_.condFrames.back().openMark, t_.condFrames.back().closeMark);
-    if (!t_.setFrames.empty()) {
-        const ValueFrame& v = t_.setFrames.back();
-        watch(v.openMark, v.closeMark);
-        watch(v.subOpenMark, v.subCloseMark);
-    }
-    watchDepth_ = depth;
+    if (!condFrames_.empty() && closed(condFrames_.back())) condFrames_.pop_back();
 }
 
 void SourceAnalysis::countValue() {
-    if (!t_.setFrames.empty()) ++t_.setFrames.back().valueCount;
+    if (!setFrames_.empty()) ++setFrames_.back().valueCount;
     // A string or a number took the place of the error handler: the next value is no handler.
     errorHandlerNext_ = false;
 }

@@ -4,16 +4,39 @@
 
 namespace analyzer {
 
+namespace {
+
+constexpr size_t kHierarchyWidth = 80;   // a FILE HIERARCHY line is cut there
+
+// An entry's line before the connecting lines are drawn. A file's starts with the corner (the
+// main file's with a character never printed, so that no connecting line goes up from it); a
+// function's stands three columns further in for each depth and ends with its lines.
+std::string entryText(const HierarchyEntry& e, ReportWriter::LineChars chars) {
+    std::string text(1, ' ');
+    if (!e.function) {
+        text += e.file->index == 0 ? '\x01' : chars.corner;
+        text += "File " + e.file->fullName;
+    } else {
+        text.append(static_cast<size_t>(e.depth - 1) * 3, ' ');
+        text += chars.corner;
+        text.append(2, chars.horizontal);
+        text += e.rawName + " (" + std::to_string(e.firstLine);
+        if (e.closed) text += '-' + std::to_string(e.lastLine) + ')';
+    }
+    if (text.size() > kHierarchyWidth) text.resize(kHierarchyWidth);
+    return text;
+}
+
+}  // namespace
+
 int32_t writeFileHierarchy(ReportWriter& out, const AnalysisResult& result) {
     const AnalysisTables& tables = result.tables();
     const ReportWriter::LineChars chars = out.lineChars();
     writeTitleBlock(out, " FILE HIERARCHY - USER DEFINED FUNCTIONS ");
 
     std::vector<std::string> lines;
-    lines.reserve(tables.definedList.size());
-    for (const FunctionRecord* record : tables.definedList) {
-        if (record != nullptr) lines.push_back(record->hierarchyText);
-    }
+    lines.reserve(tables.fileHierarchy.size());
+    for (const HierarchyEntry& entry : tables.fileHierarchy) lines.push_back(entryText(entry, chars));
     connectHierarchyLines(lines, chars);
 
     std::string line;   // margin, blank and text, made in one kept buffer

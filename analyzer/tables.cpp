@@ -333,7 +333,6 @@ FlatIndex<ReferenceGroup>::Key AnalysisTables::groupKey(const SymbolRecord* symb
 AnalysisTables::AnalysisTables() {
     root = createFunctionRecord("(GLOBAL)", "(global)", "(GLOBAL)", nullptr);
     root->isRoot = true;
-    root->hierarchyText = "global";
     callTreeRoot = createCallNode(root, true);
     root->definitionNodes.push_back(callTreeRoot);
     addToCallerList(root);

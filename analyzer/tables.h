@@ -78,6 +78,10 @@ struct SourceFileEntry {
 
 struct CallNode;
 
+// A function record made by DEFUN (or the root, a file's top level, a recursion marker), or
+// the pseudo-function of a LAMBDA (LAMBDA#nn) or of a FOREACH (FOREACH#nn).
+enum class FunctionKind : uint8_t { Named, Lambda, Foreach };
+
 struct FunctionRecord {
     // The fields most walks read come first, so that they share the record's first cache
     // line (the records are read in name or key order, far apart in memory).
@@ -87,6 +91,7 @@ struct FunctionRecord {
     bool isRoot = false;
     bool isFileRecord = false;
     bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
+    FunctionKind kind = FunctionKind::Named;
     // Whether a reference group was made for this function, and whether a group of another
     // file followed (only the root's code spans files); groupFile is the first group's file.
     bool hasGroups = false, groupsInSeveralFiles = false;
@@ -95,7 +100,6 @@ struct FunctionRecord {
     std::string rawName;         // as first written: "foo", "lambda#03", "(global)"; for a
                                  // FOREACH record the raw name of the function around it
     std::string qualifiedName;   // name + "." + each enclosing function declaring it
-    std::string hierarchyText;   // the FILE HIERARCHY line, at most 80 characters
     const SourceFileEntry* groupFile = nullptr;
     // Declared names as written, sorted by upper-cased name (a new name goes before the first
     // one that is not smaller; duplicates stay).
@@ -107,6 +111,21 @@ struct FunctionRecord {
     std::vector<FunctionRecord*> callers;
     // Definition nodes of the call tree standing for this function (index of the call tree).
     std::vector<CallNode*> definitionNodes;
+};
+
+// ---- File hierarchy -----------------------------------------------------------------------
+
+// One entry of the FILE HIERARCHY, in the order of the source: a file where it starts, or a
+// DEFUN/LAMBDA at its depth among the functions open in that file (the entries after it with a
+// greater depth, up to the next one with its depth or less, are defined inside it).
+struct HierarchyEntry {
+    const SourceFileEntry* file = nullptr;
+    const FunctionRecord* function = nullptr;   // null: the file's own entry
+    std::string rawName;     // the function's name as written where it is defined
+    int32_t depth = 0;       // 1 for a function at top level, 0 for the file
+    int32_t firstLine = 0;
+    int32_t lastLine = 0;    // where its list closed; 0 when the next file began first
+    bool closed = false;     // false: still open at the end of the last file
 };
 
 // ---- Call tree ------------------------------------------------------------------------------
@@ -224,6 +243,7 @@ struct SymbolRecord {
     ReferenceGroup* recentGroups[2] = {nullptr, nullptr};
     bool reservedOnly = false;
     bool handlerArgument = false;   // an argument of an *ERROR* handler: never unused
+    bool namesLambda = false;       // defined as a LAMBDA's pseudo-function LAMBDA#nn
 
     // The upper-cased name (the key without the padding and the scope).
     std::string upperName() const { return upper ? *upper : std::string(); }
@@ -275,19 +295,6 @@ private:
     bool sortByIds() const;
 };
 
-// ---- Frames (live while scanning) -----------------------------------------------------------
-
-struct ScopeFrame {
-    int32_t openMark = 0, closeMark = 0;
-    FunctionRecord* function = nullptr;
-};
-
-struct ValueFrame {
-    int32_t openMark = 0, closeMark = 0;
-    int32_t subOpenMark = 0, subCloseMark = 0;
-    int32_t valueCount = 0;
-};
-
 // ---- All of it --------------------------------------------------------------------------------
 
 struct AnalysisTables {
@@ -303,6 +310,7 @@ struct AnalysisTables {
     std::vector<FunctionRecord*> undefinedList;   // called before (or without) a definition;
                                                   // taken out entries are null
     std::vector<FunctionRecord*> foreachList;
+    std::vector<HierarchyEntry> fileHierarchy;
     std::vector<FunctionRecord*> callerList;      // root first; no duplicates
     CallNode* callTreeRoot = nullptr;
 
@@ -317,10 +325,6 @@ struct AnalysisTables {
 
     // The names of the external-symbol lists.
     ExternalSymbols externals;
-
-    // Frames of the scope analysis, innermost last.
-    std::vector<ScopeFrame> defunFrames, foreachFrames;
-    std::vector<ValueFrame> setFrames, condFrames;
 
     // Counters (progress screen and report headings).
     int32_t functionCount = 0;

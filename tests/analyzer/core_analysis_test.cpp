@@ -308,21 +308,31 @@ TEST(CoreAnalysis, RecursionMarker) {
     for (FunctionRecord* f : a->tables.callerList) EXPECT_FALSE(f->isRecursionMarker);
 }
 
-TEST(CoreAnalysis, FileHierarchyTexts) {
+TEST(CoreAnalysis, FileHierarchyEntries) {
     auto a = std::make_unique<Analysis>();
     a->scanText("(defun outer ()\n  (defun inner () (lambda (x) x))\n)\n(defun unclosed (\n");
-    a->scanText("(setq z 1)\n", "UTIL.LSP");
+    a->scanText("(setq z 1)\n(defun tail (\n", "UTIL.LSP");
     a->finish();
-    std::vector<std::string> texts;
-    for (FunctionRecord* f : a->tables.definedList) texts.push_back(f->hierarchyText);
-    EXPECT_EQ(joined(texts),
-              " \x01" "File MAIN.LSP\n"
-              " +--outer (1-3)\n"
-              "    +--inner (2-2)\n"
-              "       +--lambda#01 (2-2)\n"
-              " +--unclosed (4-0)\n"
-              " +File UTIL.LSP\n");
-    EXPECT_EQ(warnings(a->tables), "MAIN.LSP ParenthesesNotClosed . 4\n");
+    std::string entries;
+    for (const HierarchyEntry& e : a->tables.fileHierarchy) {
+        entries += e.function ? std::to_string(e.depth) + " " + e.rawName + " " +
+                                    std::to_string(e.firstLine) + "-" +
+                                    (e.closed ? std::to_string(e.lastLine) : "open")
+                              : "file " + e.file->fullName;
+        entries += '\n';
+    }
+    EXPECT_EQ(entries,
+              "file MAIN.LSP\n"
+              "1 outer 1-3\n"
+              "2 inner 2-2\n"
+              "3 lambda#01 2-2\n"
+              "1 unclosed 4-0\n"
+              "file UTIL.LSP\n"
+              "1 tail 2-open\n")
+        << "a frame left open by a file ends at line 0 of the next";
+    EXPECT_EQ(a->tables.fileHierarchy[2].function->name, "INNER");
+    EXPECT_EQ(warnings(a->tables),
+              "MAIN.LSP ParenthesesNotClosed . 4\nUTIL.LSP ParenthesesNotClosed . 2\n");
 }
 
 TEST(CoreAnalysis, WarningsStayWithTheirFileWhenShortNamesAgree) {

@@ -107,6 +107,30 @@ TEST(CoreScanner, NewDialogActionIsTheThirdArgument) {
     EXPECT_EQ(a->sym("OTHER"), nullptr) << "the expectation ends with the call's list";
 }
 
+// Dialog calls nested in another's arguments or lacking arguments: which later string is
+// taken for action code.
+TEST(CoreScanner, MalformedDialogCalls) {
+    struct Case {
+        const char* source;
+        const char* symbol;
+        const char* groups;
+    };
+    const Case cases[] = {
+        // The inner call's first argument waits while the outer one's second comes.
+        {"(new_dialog action_tile x\n(princ \"(after)\")\n", "AFTER", "cal in (global) 2"},
+        // The close ends the inner expectation; the string after it is a first argument.
+        {"(new_dialog dcl new_dialog )\n \"k\" \"(qux)\"\n", "QUX", "cal in (global) 2"},
+        {"(action_tile (action_tile) \"a\" \"(b)\")\n", "B", "cal in (global) 1"},
+        {"(action_tile (action_tile) \"(a)\")\n", "A", "<none>"},
+        {"(new_dialog (new_dialog) \"a\" x \"(b)\")\n", "B", "cal in (global) 1"},
+        {"(action_tile \"k\" (new_dialog \"(c)\"))\n", "C", "<none>"},
+    };
+    for (const Case& c : cases) {
+        auto a = Analysis::of(c.source);
+        EXPECT_EQ(groups(a->sym(c.symbol)), c.groups) << c.source;
+    }
+}
+
 TEST(CoreScanner, IncludeSearchOrderWithAcad) {
     mirntest::TempDir dir;
     DriveC drive(dir.path());
@@ -207,3 +231,96 @@ TEST(CoreScanner, UnixAndDosLinesCountTheSame) {
             << f;
     }
 }
+
+namespace {
+
+// Every transition of the dialog action state that changes something, a few that must not,
+// and the states a dialog call inside another's arguments or a call lacking arguments leaves.
+TEST(DialogAction, Transitions) {
+    using E = analyzer::DialogEvent;
+    using D = analyzer::DialogAction;
+    struct Case {
+        D from;
+        E event;
+        D to;
+    };
+    const Case cases[] = {
+        {{}, E::ActionTileCall, {.callSeen = true}},
+        {{}, E::NewDialogCall, {.callSeen = true, .newDialog = true}},
+        {{.actionStringNext = true}, E::NewDialogCall,
+         {.callSeen = true, .actionStringNext = true, .newDialog = true}},
+        {{.inActionString = true}, E::ActionTileCall, {.inActionString = true}},
+        {{.inActionString = true}, E::NewDialogCall, {.inActionString = true, .newDialog = true}},
+        {{}, E::Token, {}},
+        {{}, E::Quote, {}},
+        {{}, E::Close, {}},
+        // The first argument: a name, a string or a list.
+        {{.callSeen = true}, E::Token, {.actionStringNext = true}},
+        {{.callSeen = true, .newDialog = true}, E::Token,
+         {.secondArgNext = true, .newDialog = true}},
+        {{.callSeen = true}, E::Quote, {.firstArgString = true}},
+        {{.firstArgString = true}, E::Quote, {.actionStringNext = true}},
+        {{.firstArgString = true, .newDialog = true}, E::Quote,
+         {.secondArgNext = true, .newDialog = true}},
+        {{.callSeen = true}, E::Open, {.firstArgList = true}},
+        {{.firstArgList = true}, E::Token, {.firstArgList = true}},
+        {{.firstArgList = true}, E::Quote, {.firstArgList = true}},
+        {{.firstArgList = true}, E::Close, {.firstArgList = true}},
+        {{.firstArgList = true}, E::FirstListEnd, {.actionStringNext = true}},
+        {{.firstArgList = true, .newDialog = true}, E::FirstListEnd,
+         {.secondArgNext = true, .newDialog = true}},
+        // NEW_DIALOG's second argument.
+        {{.secondArgNext = true, .newDialog = true}, E::Token,
+         {.actionStringNext = true, .newDialog = true}},
+        {{.secondArgNext = true, .newDialog = true}, E::Quote,
+         {.secondArgNext = true, .newDialog = true}},
+        // The action string, or something else in its place.
+        {{.actionStringNext = true}, E::Quote, {.inActionString = true}},
+        {{.actionStringNext = true, .newDialog = true}, E::Quote, {.inActionString = true}},
+        {{.actionStringNext = true}, E::Token, {}},
+        {{.actionStringNext = true, .newDialog = true}, E::Close, {}},
+        {{.actionStringNext = true}, E::Close, {.actionStringNext = true}},
+        {{.inActionString = true}, E::Token, {.inActionString = true}},
+        {{.inActionString = true}, E::Open, {.inActionString = true}},
+        {{.inActionString = true}, E::Quote, {}},
+        // (ACTION_TILE (ACTION_TILE) "a" ...): the inner call waits for its first argument
+        // while the outer list's end brings the outer action string; the quote is taken by
+        // the inner call, the outer expectation stays.
+        {{.firstArgList = true}, E::ActionTileCall, {.callSeen = true, .firstArgList = true}},
+        {{.callSeen = true, .firstArgList = true}, E::FirstListEnd,
+         {.callSeen = true, .actionStringNext = true}},
+        {{.callSeen = true, .actionStringNext = true}, E::Quote,
+         {.firstArgString = true, .actionStringNext = true}},
+        {{.firstArgString = true, .actionStringNext = true}, E::Quote, {.actionStringNext = true}},
+        {{.callSeen = true, .actionStringNext = true}, E::Token, {.actionStringNext = true}},
+        // A nested NEW_DIALOG makes the outer list's end count as NEW_DIALOG's.
+        {{.callSeen = true, .firstArgList = true, .newDialog = true}, E::FirstListEnd,
+         {.callSeen = true, .secondArgNext = true, .newDialog = true}},
+        {{.secondArgNext = true, .actionStringNext = true, .newDialog = true}, E::Token,
+         {.actionStringNext = true, .newDialog = true}},
+        // An expectation left by an earlier call: the Token that ends it needs no action
+        // string open, a close ends it after NEW_DIALOG only.
+        {{.actionStringNext = true, .inActionString = true}, E::Token,
+         {.actionStringNext = true, .inActionString = true}},
+        {{.actionStringNext = true, .inActionString = true}, E::Quote,
+         {.actionStringNext = true}},
+        {{.actionStringNext = true, .inActionString = true, .newDialog = true}, E::Close,
+         {.actionStringNext = true, .inActionString = true, .newDialog = true}},
+        // ... and before the first-argument list's end is counted, which then counts as
+        // ACTION_TILE's.
+        {{.firstArgList = true, .actionStringNext = true, .newDialog = true}, E::FirstListEnd,
+         {.actionStringNext = true}},
+    };
+    auto show = [](const D& d) {
+        return std::to_string(d.callSeen) + std::to_string(d.firstArgString) +
+               std::to_string(d.firstArgList) + std::to_string(d.secondArgNext) +
+               std::to_string(d.actionStringNext) + std::to_string(d.inActionString) +
+               std::to_string(d.newDialog);
+    };
+    for (const Case& c : cases) {
+        const D got = analyzer::dialogStep(c.from, c.event);
+        EXPECT_EQ(show(got), show(c.to)) << "from " << show(c.from) << " on " << int(c.event);
+    }
+}
+
+}  // namespace

@@ -346,6 +346,27 @@ TEST(FileHierarchySection, FilesAndNestedDefinitionsWithConnectingLines) {
               "\n");
 }
 
+TEST(FileHierarchySection, LinesAreCutAtEightyCharacters) {
+    // Twenty DEFUNs, each inside the one before, with names of the longest significant length.
+    std::vector<std::string> source;
+    for (int i = 1; i <= 20; ++i) source.push_back("(defun f" + std::to_string(i + 10) + std::string(17, 'x') + " ()");
+    source.push_back(std::string(20, ')'));
+    auto a = analyze({{"DEEP.LSP", source}});
+    StringWriter out;
+    const int32_t r = writeFileHierarchy(out, a->result);
+    EXPECT_EQ(r, 21);
+    std::istringstream lines(out.text);
+    std::vector<std::string> last(4);
+    for (std::string line; std::getline(lines, line);) {
+        last.erase(last.begin());
+        last.push_back(line);
+    }
+    EXPECT_EQ(last[0], std::string(53, ' ') + "+--f28xxxxxxxxxxxxxxxxx (18-") << "its end is cut";
+    EXPECT_EQ(last[1], std::string(56, ' ') + "+--f29xxxxxxxxxxxxxxxxx (") << "the lines cut";
+    EXPECT_EQ(last[2], std::string(59, ' ') + "+--f30xxxxxxxxxxxxxxxx") << "the name cut";
+    EXPECT_EQ(last[3], "");
+}
+
 TEST(CallHierarchySection, FollowsCallsAndMarksFunctionsAlreadyOnThePath) {
     auto a = analyze({{"FOO.LSP", {"(defun c:foo () (bar) (zap))", "(defun bar () (c:foo))",
                                    "(defun zap () (princ))", "(defun globalfn () (princ))"}}});
