@@ -47,6 +47,17 @@ private:
 };
 
 // ---- Call tree completion --------------------------------------------------------------------
+//
+// The walk over the sources goes down the tree from the root's children. A definition node s
+// whose name has childless nodes elsewhere ("targets") gives each target its children (the
+// subtree is shared) and is unlinked from the parent through which the walk reached it.
+//
+// Which childless namesakes are targets, and in what order, is what a search from the root's
+// children finds: it follows every path that neither enters s nor a node whose function is
+// already on the path, and meets the targets in its order (the grafts merge callers, so the
+// order counts). Most nodes have one way up; then the search's answer is read off that way
+// (an index of every node's referrers) without walking the tree. Only a candidate with
+// several ways up, as shared subtrees make them, needs the search itself.
 
 class Completion {
 public:
@@ -54,49 +65,14 @@ public:
         : host_(host), t_(t), bar_(host, t.symbolCount, 12), limits_(limits) {
         const size_t nodes = static_cast<size_t>(t.callNodeCount());
         outerEntered_.assign(nodes, 0);
-        searchLeft_ = limits.searchSteps;
-        referrers_.resize(nodes);
-        nodeById_.assign(nodes, nullptr);
         onOuterPath_.assign(nodes, 0);
         seen_.assign(nodes, 0);
+        metIn_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
-        // Index every node reachable from the root: referrers, and the nodes by name in the
-        // order they are reached (counted first, then laid out in one array).
-        std::vector<CallNode*> reached;
-        std::vector<CallNode*> stack{t.callTreeRoot};
-        std::vector<char> indexed(nodes, 0);
-        indexed[t.callTreeRoot->id] = 1;
-        nameStart_.assign(static_cast<size_t>(t.names.size()) + 1, 0);
-        while (!stack.empty()) {
-            CallNode* n = stack.back();
-            stack.pop_back();
-            nodeById_[n->id] = n;
-            reached.push_back(n);
-            const auto name = static_cast<size_t>(n->function->nameId);
-            if (nameStart_[name + 1]++ == 0) usedNames_.push_back(n->function->nameId);
-            if (CallNode* c = n->firstChild) {
-                addReferrer(referrers_[c->id].asFirstChild, n->id);
-                if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
-            }
-            if (CallNode* s = n->nextSibling) {
-                addReferrer(referrers_[s->id].asSibling, n->id);
-                if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
-            }
-        }
-        for (size_t name = 1; name < nameStart_.size(); ++name)
-            nameStart_[name] += nameStart_[name - 1];
-        byName_.resize(reached.size());
-        std::vector<int32_t> fill(nameStart_.begin(), nameStart_.end() - 1);
-        for (CallNode* n : reached)
-            byName_[static_cast<size_t>(fill[static_cast<size_t>(n->function->nameId)]++)] = n;
-        // Places in the root's chain. Sources only ever leave that chain, so the order of
-        // these numbers stays the order of the chain.
-        rootRank_.assign(nodes, -1);
-        int32_t rank = 0;
-        for (CallNode* n = t.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
-             n = n->nextSibling)
-            rootRank_[n->id] = rank++;
-        indexTree();
+        enteredBy_.resize(static_cast<size_t>(t.functionRecordCount()));
+        searchLeft_ = limits.searchSteps;
+        indexReachable();
+        rankRootChain();
     }
 
     FailKind run() {
@@ -110,7 +86,7 @@ public:
         stack.push_back({Item::Chain, t_.callTreeRoot->firstChild, t_.callTreeRoot, nullptr});
         std::vector<CallNode*> chain;
         while (!stack.empty()) {
-            Item it = stack.back();
+            const Item it = stack.back();
             stack.pop_back();
             if (it.kind == Item::Exit) {
                 onOuterPath_[it.node->id] = 0;
@@ -126,12 +102,7 @@ public:
                 continue;
             }
             CallNode* n = it.node;
-            if (onOuterPath_[n->id]) continue;
-            // Every path is followed while the budget lasts; past it, a node already entered
-            // is not entered again (only a definition reached anew through a shared subtree
-            // could still find a target there).
-            if (++outerSteps_ > limits_.outerSteps && outerEntered_[n->id]) continue;
-            outerEntered_[n->id] = 1;
+            if (onOuterPath_[n->id] || !enterOuter(n)) continue;
             if (FailKind k = tick(); k != FailKind::None) return k;
             bar_.item();
             if (FailKind k = processSource(n, it.parent, it.prev); k != FailKind::None) return k;
@@ -148,21 +119,97 @@ private:
     AnalysisTables& t_;
     BarSteps bar_;
     CompletionLimits limits_;
+    int64_t ticks_ = 0;
     int64_t outerSteps_ = 0;
-    std::vector<char> outerEntered_;
     int64_t searchLeft_ = 0;   // steps left for searches that follow every path
+    std::vector<char> outerEntered_, onOuterPath_;
+    std::vector<int32_t> seen_;   // by node: the epoch in which a walk last met it
+    int32_t epoch_ = 0;
+    std::vector<int32_t> onPath_;   // by function: how often it is on the path at hand
+
     // The nodes pointing at a node as their first child or next sibling, by number: mostly
     // one, which is kept in place; the rare further ones go to a list of their own in a pool.
     struct Referrers {
         int32_t first = -1;
         int32_t rest = -1;   // place of the further ones in restPool_; -1 for none yet
     };
-    // Both of a node together, 16 bytes: the search for a node's way up reads them in one
-    // look, by number, without visiting the nodes, and the whole array stays in the cache.
+    // Both of a node together, 16 bytes: the way up is read from them by number, without
+    // visiting the nodes, and the whole array stays in the cache.
     struct Links {
         Referrers asFirstChild, asSibling;
     };
+    std::vector<Links> referrers_;
     std::vector<std::vector<int32_t>> restPool_;
+    std::vector<CallNode*> nodeById_;   // the nodes the lists name
+    // Reachable nodes by the number of their function's name (those of name k are
+    // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]).
+    std::vector<CallNode*> byName_;
+    std::vector<int32_t> nameStart_;
+    // Place of a node in the root's chain while it is linked there; -1 for any other node.
+    // Sources only ever leave that chain, so the order of these numbers stays its order.
+    std::vector<int32_t> rootRank_;
+
+    FailKind tick() {
+        if (++ticks_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
+        return FailKind::None;
+    }
+
+    // Every path is followed while the budget lasts; past it, a node already entered is not
+    // entered again (only a definition reached anew through a shared subtree could still
+    // find a target there).
+    bool enterOuter(const CallNode* n) {
+        if (++outerSteps_ > limits_.outerSteps && outerEntered_[n->id]) return false;
+        outerEntered_[n->id] = 1;
+        return true;
+    }
+
+    // Referrers of every node reachable from the root, and those nodes by name in the order
+    // they are reached (counted first, then laid out in one array).
+    void indexReachable() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        referrers_.resize(nodes);
+        nodeById_.assign(nodes, nullptr);
+        nameStart_.assign(static_cast<size_t>(t_.names.size()) + 1, 0);
+        std::vector<CallNode*> reached;
+        std::vector<CallNode*> stack{t_.callTreeRoot};
+        std::vector<char> indexed(nodes, 0);
+        indexed[t_.callTreeRoot->id] = 1;
+        auto follow = [&](CallNode* x, Referrers Links::*as, int32_t from) {
+            if (!x) return;
+            addReferrer(referrers_[x->id].*as, from);
+            if (!indexed[x->id]) indexed[x->id] = 1, stack.push_back(x);
+        };
+        while (!stack.empty()) {
+            CallNode* n = stack.back();
+            stack.pop_back();
+            nodeById_[n->id] = n;
+            reached.push_back(n);
+            ++nameStart_[static_cast<size_t>(n->function->nameId) + 1];
+            follow(n->firstChild, &Links::asFirstChild, n->id);
+            follow(n->nextSibling, &Links::asSibling, n->id);
+        }
+        for (size_t name = 1; name < nameStart_.size(); ++name)
+            nameStart_[name] += nameStart_[name - 1];
+        byName_.resize(reached.size());
+        std::vector<int32_t> fill(nameStart_.begin(), nameStart_.end() - 1);
+        for (CallNode* n : reached)
+            byName_[static_cast<size_t>(fill[static_cast<size_t>(n->function->nameId)]++)] = n;
+    }
+
+    void rankRootChain() {
+        rootRank_.assign(static_cast<size_t>(t_.callNodeCount()), -1);
+        int32_t rank = 0;
+        for (CallNode* n = t_.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
+             n = n->nextSibling)
+            rootRank_[n->id] = rank++;
+    }
+
+    std::span<CallNode* const> named(int32_t nameId) const {
+        const auto k = static_cast<size_t>(nameId);
+        return {byName_.data() + nameStart_[k],
+                static_cast<size_t>(nameStart_[k + 1] - nameStart_[k])};
+    }
+
     void addReferrer(Referrers& r, int32_t n) {
         if (r.first < 0) {
             r.first = n;
@@ -198,303 +245,6 @@ private:
     int32_t referrerAt(const Referrers& r, size_t i) const {
         return i == 0 ? r.first : restPool_[static_cast<size_t>(r.rest)][i - 1];
     }
-    std::vector<Links> referrers_;
-    std::vector<CallNode*> nodeById_;   // the nodes the lists name
-    struct Step {
-        int32_t node;
-        int32_t from;       // index of the step this one came from
-        bool parentStep;    // node is a parent of the step it came from
-    };
-    std::vector<Step> pathSteps_;
-    std::vector<int32_t> pathOpen_;
-    // Reachable nodes by the number of their function's name (those of name k are
-    // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]), and the numbers in use.
-    std::vector<CallNode*> byName_;
-    std::vector<int32_t> nameStart_;
-    std::vector<int32_t> usedNames_;
-    std::span<CallNode* const> named(int32_t nameId) const {
-        const auto k = static_cast<size_t>(nameId);
-        return {byName_.data() + nameStart_[k],
-                static_cast<size_t>(nameStart_[k + 1] - nameStart_[k])};
-    }
-    std::span<CallNode* const> sameName(const CallNode* s) const {
-        return named(s->function->nameId);
-    }
-    std::vector<char> onOuterPath_;
-    std::vector<int32_t> seen_;
-    int32_t epoch_ = 0;
-    std::vector<int32_t> onPath_;
-    // Place of a node in the root's chain while it is linked there; -1 for any other node.
-    std::vector<int32_t> rootRank_;
-
-    // While the tree is still a tree (every chain of children hangs under one live node, no
-    // subtree shared), a target's way up is known from its chain's owner and its place from
-    // the order number of its chain, so no search walks the tree. The first sharing hands
-    // over to the general search below for the rest of the run.
-    bool treeMode_ = false;
-    std::vector<int32_t> chainOf_;         // by node: its chain of siblings, -1 for none
-    std::vector<CallNode*> chainOwner_;    // by chain: the live node whose children it holds
-    std::vector<int32_t> label_;           // by node: ascending along every chain
-    std::vector<char> dead_;               // by node: unlinked source, no longer reachable
-    // By name: whether a node of this name can have a repeated function above it. Only a
-    // cycle among names (parent name -> child name, a relation that grafts never extend, as a
-    // target has its source's name) can repeat a function on a path or put a source above a
-    // target of its own name; names that no such cycle reaches need no look at their path.
-    std::vector<int32_t> nameOf_;          // by node
-    std::vector<char> taintedName_;
-    std::vector<CallNode*> treeTargets_, ancestors_, ordered_;
-    std::vector<std::pair<std::pair<int32_t, int32_t>, CallNode*>> links_;
-    std::vector<int32_t> targetMark_;
-    std::vector<std::pair<ptrdiff_t, ptrdiff_t>> orderStack_;
-
-    void indexTree() {
-        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
-        chainOf_.assign(nodes, -1);
-        label_.assign(nodes, 0);
-        dead_.assign(nodes, 0);
-        targetMark_.assign(nodes, 0);
-        treeMode_ = true;
-        int32_t label = 0;
-        std::vector<CallNode*> owners{t_.callTreeRoot};
-        while (!owners.empty() && treeMode_) {
-            CallNode* o = owners.back();
-            owners.pop_back();
-            if (!o->firstChild) continue;
-            const auto chain = static_cast<int32_t>(chainOwner_.size());
-            chainOwner_.push_back(o);
-            for (CallNode* n = o->firstChild; n; n = n->nextSibling) {
-                if (chainOf_[n->id] >= 0 || n == t_.callTreeRoot) {
-                    treeMode_ = false;   // a node in two places: not a tree
-                    break;
-                }
-                chainOf_[n->id] = chain;
-                label_[n->id] = label++;
-                owners.push_back(n);
-            }
-        }
-        if (!treeMode_) return;
-
-        // Names and their parent -> child relation.
-        nameOf_.assign(nodes, -1);
-        int32_t names = 0;
-        for (int32_t used : usedNames_) {
-            for (CallNode* n : named(used)) nameOf_[n->id] = names;
-            ++names;
-        }
-        std::vector<int32_t> start(static_cast<size_t>(names) + 1, 0), edges;
-        for (size_t id = 0; id < nodes; ++id)
-            if (chainOf_[id] >= 0) ++start[static_cast<size_t>(
-                                       nameOf_[chainOwner_[chainOf_[id]]->id]) + 1];
-        for (size_t v = 0; v < static_cast<size_t>(names); ++v) start[v + 1] += start[v];
-        edges.resize(static_cast<size_t>(start.back()));
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (size_t id = 0; id < nodes; ++id)
-            if (chainOf_[id] >= 0)
-                edges[static_cast<size_t>(
-                    fill[static_cast<size_t>(nameOf_[chainOwner_[chainOf_[id]]->id])]++)] =
-                    nameOf_[id];
-
-        // Names on a cycle (strongly connected components, iteratively), then everything
-        // they reach.
-        const auto count = static_cast<size_t>(names);
-        std::vector<int32_t> index(count, -1), low(count, 0), component(count, -1);
-        std::vector<char> onStack(count, 0), cyclic(count, 0);
-        std::vector<int32_t> sccStack;
-        std::vector<std::pair<int32_t, int32_t>> calls;   // (name, next edge)
-        int32_t next = 0;
-        for (int32_t root = 0; root < names; ++root) {
-            if (index[static_cast<size_t>(root)] >= 0) continue;
-            auto enter = [&](int32_t v) {
-                index[static_cast<size_t>(v)] = low[static_cast<size_t>(v)] = next++;
-                sccStack.push_back(v);
-                onStack[static_cast<size_t>(v)] = 1;
-                calls.push_back({v, start[static_cast<size_t>(v)]});
-            };
-            enter(root);
-            while (!calls.empty()) {
-                auto& [v, e] = calls.back();
-                const auto vi = static_cast<size_t>(v);
-                if (e < start[vi + 1]) {
-                    const int32_t w = edges[static_cast<size_t>(e++)];
-                    const auto wi = static_cast<size_t>(w);
-                    if (w == v) cyclic[vi] = 1;
-                    if (index[wi] < 0)
-                        enter(w);
-                    else if (onStack[wi])
-                        low[vi] = std::min(low[vi], index[wi]);
-                    continue;
-                }
-                const int32_t done = v;
-                calls.pop_back();
-                const auto di = static_cast<size_t>(done);
-                if (!calls.empty()) {
-                    const auto pi = static_cast<size_t>(calls.back().first);
-                    low[pi] = std::min(low[pi], low[di]);
-                }
-                if (low[di] != index[di]) continue;
-                size_t members = 0, from = sccStack.size();
-                do {
-                    --from;
-                    ++members;
-                } while (sccStack[from] != done);
-                for (size_t i = from; i < sccStack.size(); ++i) {
-                    const auto m = static_cast<size_t>(sccStack[i]);
-                    onStack[m] = 0;
-                    component[m] = done;
-                    if (members > 1) cyclic[m] = 1;
-                }
-                sccStack.resize(from);
-            }
-        }
-        taintedName_.assign(count, 0);
-        std::vector<int32_t> reach;
-        for (size_t v = 0; v < count; ++v)
-            if (cyclic[v]) taintedName_[v] = 1, reach.push_back(static_cast<int32_t>(v));
-        while (!reach.empty()) {
-            const auto v = static_cast<size_t>(reach.back());
-            reach.pop_back();
-            for (int32_t e = start[v]; e < start[v + 1]; ++e) {
-                const auto w = static_cast<size_t>(edges[static_cast<size_t>(e)]);
-                if (!taintedName_[w]) taintedName_[w] = 1, reach.push_back(static_cast<int32_t>(w));
-            }
-        }
-    }
-
-    // The live node above n (the root for the root's chain), or null when the tree shape is
-    // not vouched for.
-    CallNode* ownerOf(const CallNode* n) const {
-        const int32_t chain = chainOf_[n->id];
-        if (chain < 0) return nullptr;
-        CallNode* o = chainOwner_[static_cast<size_t>(chain)];
-        if (o != t_.callTreeRoot && dead_[o->id]) return nullptr;
-        return o;
-    }
-
-    // Whether the search for s reaches candidate c: no function twice on its way down and s
-    // not on it. -1: the way up is not known.
-    int pathAllows(CallNode* c, const CallNode* s) {
-        ancestors_.clear();
-        const size_t limit = chainOf_.size();
-        for (CallNode* x = c;;) {
-            CallNode* o = ownerOf(x);
-            if (!o || ancestors_.size() > limit) return -1;
-            if (o == t_.callTreeRoot) break;
-            ancestors_.push_back(o);
-            x = o;
-        }
-        bool ok = true;
-        size_t counted = 0;
-        for (; counted < ancestors_.size() && ok; ++counted) {
-            CallNode* a = ancestors_[counted];
-            if (a == s || onPath_[a->function->id]++ > 0) ok = false;
-        }
-        if (ok && onPath_[c->function->id] > 0) ok = false;
-        for (size_t i = 0; i < counted; ++i) --onPath_[ancestors_[i]->function->id];
-        return ok ? 1 : 0;
-    }
-
-    // Puts the targets into the order in which the search meets them: the union of their
-    // ways up, each level ordered by the chain order numbers. False when a way up is unknown.
-    bool orderTargets(std::vector<CallNode*>& targets) {
-        ++epoch_;
-        links_.clear();
-        for (CallNode* target : targets) {
-            targetMark_[target->id] = epoch_;
-            for (CallNode* x = target; seen_[x->id] != epoch_;) {
-                seen_[x->id] = epoch_;
-                CallNode* o = ownerOf(x);
-                if (!o) return false;
-                links_.push_back({{o->id, label_[x->id]}, x});
-                if (o == t_.callTreeRoot) break;
-                x = o;
-            }
-        }
-        std::sort(links_.begin(), links_.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto childrenOf = [&](const CallNode* o) {
-            auto lo = std::lower_bound(
-                links_.begin(), links_.end(), o->id,
-                [](const auto& link, int32_t id) { return link.first.first < id; });
-            auto hi = lo;
-            while (hi != links_.end() && hi->first.first == o->id) ++hi;
-            return std::make_pair(lo - links_.begin(), hi - links_.begin());
-        };
-        ordered_.clear();
-        std::vector<std::pair<ptrdiff_t, ptrdiff_t>>& stack = orderStack_;
-        stack.assign(1, childrenOf(t_.callTreeRoot));
-        while (!stack.empty()) {
-            auto& [from, to] = stack.back();
-            if (from == to) {
-                stack.pop_back();
-                continue;
-            }
-            CallNode* x = links_[static_cast<size_t>(from++)].second;
-            if (targetMark_[x->id] == epoch_)
-                ordered_.push_back(x);
-            else
-                stack.push_back(childrenOf(x));
-        }
-        if (ordered_.size() != targets.size()) return false;
-        targets.swap(ordered_);
-        return true;
-    }
-
-    // The source handled while the tree is a tree; false leaves it to the general search
-    // (nothing changed yet).
-    bool processInTree(CallNode* s, CallNode* parent, CallNode* prev) {
-        if (dead_[s->id] || chainOf_[s->id] < 0) return false;
-        std::vector<CallNode*>& targets = treeTargets_;
-        targets.clear();
-        const std::span<CallNode* const> found = sameName(s);
-        if (found.empty()) return true;
-        for (CallNode* c : found) {
-            if (c == s || c->firstChild || dead_[c->id]) continue;
-            if (taintedName_[static_cast<size_t>(nameOf_[c->id])]) {
-                const int allows = pathAllows(c, s);
-                if (allows < 0) return false;
-                if (allows == 0) continue;
-            } else if (!ownerOf(c)) {
-                return false;
-            }
-            targets.push_back(c);
-        }
-        if (targets.empty()) return true;
-        if (targets.size() > 1 && !orderTargets(targets)) return false;
-        CallNode* owner = ownerOf(s);
-        for (CallNode* target : targets) graft(s, target);
-        if (CallNode* children = s->firstChild) {
-            if (targets.size() > 1)
-                treeMode_ = false;   // one subtree under several nodes from now on
-            else
-                chainOwner_[static_cast<size_t>(chainOf_[children->id])] = targets.front();
-        }
-        if (!prev) {
-            // Unlinked from a parent that does not own the chain, s stays reachable.
-            if (parent != owner) treeMode_ = false;
-            setFirstChild(parent, s->nextSibling);
-        } else {
-            if (prev->nextSibling != s) treeMode_ = false;
-            setNext(prev, s->nextSibling);
-        }
-        if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
-        dead_[s->id] = 1;
-        return true;
-    }
-    int64_t steps_ = 0;
-
-    FailKind tick() {
-        if (++steps_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
-        return FailKind::None;
-    }
-
-    void collectChain(CallNode* head, std::vector<CallNode*>& out) {
-        out.clear();
-        ++epoch_;
-        for (CallNode* n = head; n && seen_[n->id] != epoch_; n = n->nextSibling) {
-            seen_[n->id] = epoch_;
-            out.push_back(n);
-        }
-    }
 
     void setFirstChild(CallNode* p, CallNode* x) {
         nodeById_[p->id] = p;
@@ -509,6 +259,15 @@ private:
         if (x) addReferrer(referrers_[x->id].asSibling, q->id);
     }
 
+    void collectChain(CallNode* head, std::vector<CallNode*>& out) {
+        out.clear();
+        ++epoch_;
+        for (CallNode* n = head; n && seen_[n->id] != epoch_; n = n->nextSibling) {
+            seen_[n->id] = epoch_;
+            out.push_back(n);
+        }
+    }
+
     void graft(CallNode* s, CallNode* target) {
         setFirstChild(target, s->firstChild);
         FunctionRecord* sf = s->function;
@@ -519,139 +278,150 @@ private:
         for (size_t i = 0; i < tf->callers.size(); ++i) t_.addCaller(*sf, tf->callers[i]);
     }
 
-    // The one path from the root down to t, when there is exactly one: its ancestors (the
-    // root first) and the place of each node of the path in its chain (the order of the
-    // search). No path: true with reachable false. Two paths, a cycle or too long a walk:
-    // false.
-    bool uniquePath(CallNode* t, std::vector<CallNode*>& ancestors,
-                    std::vector<int32_t>& positions, bool& reachable) {
-        ancestors.clear();
-        positions.clear();
-        reachable = false;
+    // One source: its targets get its children, and it leaves the parent it was reached by.
+    FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
+        if (!s->isDefinition) return FailKind::None;
+        candidates_.clear();
+        for (CallNode* c : named(s->function->nameId))
+            if (c != s && !c->firstChild) candidates_.push_back(c);
+        if (candidates_.empty()) return FailKind::None;
+        targets_.clear();
+        if (!targetsByWayUp(s)) {
+            if (FailKind k = targetsBySearch(s); k != FailKind::None) return k;
+        }
+        if (targets_.empty()) return FailKind::None;
+        for (CallNode* target : targets_) graft(s, target);
+        if (!prev)
+            setFirstChild(parent, s->nextSibling);
+        else
+            setNext(prev, s->nextSibling);
+        if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
+        return FailKind::None;
+    }
+
+    // ---- The answer read off the ways up
+
+    // A node's way up to the root: its ancestors (the root first) and the place of each node
+    // of the path in its chain, which orders the targets as the search meets them.
+    struct WayUp {
+        std::vector<CallNode*> ancestors;
+        std::vector<int32_t> places;
+    };
+    enum class Ways { None, One, Several };
+    struct Step {
+        int32_t node;
+        int32_t from;       // index of the step this one came from
+        bool parentStep;    // node is a parent of the step it came from
+    };
+    std::vector<Step> steps_;
+    std::vector<int32_t> open_;
+    std::vector<CallNode*> candidates_, targets_;
+    WayUp way_;
+    std::vector<std::pair<std::vector<int32_t>, CallNode*>> byPlace_;
+
+    // The targets in search order when every candidate has at most one way up; false (and
+    // nothing changed) when one has several, or a cycle.
+    bool targetsByWayUp(const CallNode* s) {
+        byPlace_.clear();
+        for (CallNode* c : candidates_) {
+            const Ways ways = wayUp(c);
+            if (ways == Ways::Several) return false;
+            if (ways == Ways::One && pathAdmits(way_.ancestors, c, s))
+                byPlace_.emplace_back(way_.places, c);
+        }
+        std::sort(byPlace_.begin(), byPlace_.end());
+        for (auto& [places, target] : byPlace_) targets_.push_back(target);
+        return true;
+    }
+
+    // Whether the search reaches c along this path: s not on it, no function twice on it,
+    // and c's function not on it.
+    bool pathAdmits(const std::vector<CallNode*>& ancestors, const CallNode* c,
+                    const CallNode* s) {
+        bool ok = true;
+        size_t counted = 0;
+        for (; counted < ancestors.size() && ok; ++counted) {
+            const CallNode* a = ancestors[counted];
+            if (a == t_.callTreeRoot) continue;
+            if (a == s || onPath_[a->function->id]++ > 0) ok = false;
+        }
+        if (ok && onPath_[c->function->id] > 0) ok = false;
+        for (size_t i = 0; i < counted; ++i)
+            if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
+        return ok;
+    }
+
+    // Walks the referrers up from t to the root into way_; two ways, a cycle or too long a
+    // walk give Several.
+    Ways wayUp(CallNode* t) {
         ++epoch_;
-        std::vector<Step>& steps = pathSteps_;
-        steps.assign(1, Step{t->id, -1, false});
+        steps_.assign(1, Step{t->id, -1, false});
         seen_[t->id] = epoch_;
-        std::vector<int32_t>& open = pathOpen_;
-        open.assign(1, 0);
-        const int32_t rootId = t_.callTreeRoot->id;
+        open_.assign(1, 0);
         int32_t complete = -1;
-        // A node linked in the root's chain has one way up, along that chain: its place there
-        // is known, so the walk along the (long) chain is left out.
-        bool viaRootChain = false;
-        while (!open.empty()) {
-            const int32_t i = open.back();
-            open.pop_back();
-            const int32_t n = steps[static_cast<size_t>(i)].node;
-            if (n == rootId || rootRank_[n] >= 0) {
-                if (complete >= 0) return false;
+        while (!open_.empty()) {
+            const int32_t i = open_.back();
+            open_.pop_back();
+            const int32_t n = steps_[static_cast<size_t>(i)].node;
+            // A node linked in the root's chain has one way up, along that chain: its place
+            // there is known, so the walk along the (long) chain is left out.
+            if (n == t_.callTreeRoot->id || rootRank_[n] >= 0) {
+                if (complete >= 0) return Ways::Several;
                 complete = i;
-                viaRootChain = n != rootId;
                 continue;
             }
-            const Links& links = referrers_[static_cast<size_t>(n)];
-            for (int pass = 0; pass < 2; ++pass) {
-                const Referrers& refs = pass == 0 ? links.asFirstChild : links.asSibling;
-                const size_t count = referrerCount(refs);
-                for (size_t k = 0; k < count; ++k) {
-                    const int32_t r = referrerAt(refs, k);
-                    if (seen_[r] == epoch_) return false;
-                    seen_[r] = epoch_;
-                    if (steps.size() > 1'000'000) return false;
-                    steps.push_back({r, i, pass == 0});
-                    open.push_back(static_cast<int32_t>(steps.size() - 1));
-                }
-            }
+            if (!stepUp(i, n, true) || !stepUp(i, n, false)) return Ways::Several;
         }
-        if (complete < 0) return true;
-        reachable = true;
-        // Walking down from the root: a parent step starts a chain, sibling steps count the
-        // place in it.
+        if (complete < 0) return Ways::None;
+        readWayDown(complete);
+        return Ways::One;
+    }
+
+    // The referrers of node n (reached by step i) as new steps; false for a node met twice.
+    bool stepUp(int32_t i, int32_t n, bool asParent) {
+        const Links& links = referrers_[static_cast<size_t>(n)];
+        const Referrers& refs = asParent ? links.asFirstChild : links.asSibling;
+        const size_t count = referrerCount(refs);
+        for (size_t k = 0; k < count; ++k) {
+            const int32_t r = referrerAt(refs, k);
+            if (seen_[r] == epoch_ || steps_.size() > 1'000'000) return false;
+            seen_[r] = epoch_;
+            steps_.push_back({r, i, asParent});
+            open_.push_back(static_cast<int32_t>(steps_.size() - 1));
+        }
+        return true;
+    }
+
+    // From the step that reached the root (or its chain) back to the node: a parent step
+    // starts a chain, sibling steps count the place in it.
+    void readWayDown(int32_t complete) {
+        way_.ancestors.clear();
+        way_.places.clear();
         int32_t place = 0;
-        if (viaRootChain) {
-            ancestors.push_back(t_.callTreeRoot);
-            positions.push_back(0);
-            place = rootRank_[steps[static_cast<size_t>(complete)].node];
+        const int32_t top = steps_[static_cast<size_t>(complete)].node;
+        if (top != t_.callTreeRoot->id) {
+            way_.ancestors.push_back(t_.callTreeRoot);
+            way_.places.push_back(0);
+            place = rootRank_[top];
         }
-        for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from) {
-            if (steps[static_cast<size_t>(i)].parentStep) {
-                ancestors.push_back(nodeById_[steps[static_cast<size_t>(i)].node]);
-                positions.push_back(place);
+        for (int32_t i = complete; i > 0; i = steps_[static_cast<size_t>(i)].from) {
+            const Step& step = steps_[static_cast<size_t>(i)];
+            if (step.parentStep) {
+                way_.ancestors.push_back(nodeById_[step.node]);
+                way_.places.push_back(place);
                 place = 0;
             } else {
                 ++place;
             }
         }
-        positions.push_back(place);
-        return true;
+        way_.places.push_back(place);
     }
 
-    FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
-        if (!s->isDefinition) return FailKind::None;
-        if (treeMode_) {
-            if (processInTree(s, parent, prev)) return FailKind::None;
-            treeMode_ = false;
-        }
-        const std::span<CallNode* const> found = sameName(s);
-        if (found.empty()) return FailKind::None;
-        std::vector<CallNode*> candidates;
-        for (CallNode* c : found)
-            if (c != s && !c->firstChild) candidates.push_back(c);
-        if (candidates.empty()) return FailKind::None;
+    // ---- The search itself
 
-        std::vector<CallNode*> targets, ancestors;
-        std::vector<int32_t> positions;
-        // Targets with their places in the search order (the grafts merge callers, so their
-        // order counts).
-        std::vector<std::pair<std::vector<int32_t>, CallNode*>> ordered;
-        bool fast = true;
-        for (CallNode* c : candidates) {
-            bool reachable = false;
-            if (!uniquePath(c, ancestors, positions, reachable)) {
-                fast = false;
-                break;
-            }
-            if (!reachable) continue;
-            // The search starts at the root's children: no node on the way down may be s,
-            // and no function may repeat.
-            bool ok = true;
-            size_t counted = 0;
-            for (; counted < ancestors.size() && ok; ++counted) {
-                CallNode* a = ancestors[counted];
-                if (a == t_.callTreeRoot) continue;
-                if (onPath_[a->function->id]++ > 0 || a == s) ok = false;
-            }
-            if (ok && onPath_[c->function->id] > 0) ok = false;
-            for (size_t i = 0; i < counted; ++i)
-                if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
-            if (ok) ordered.emplace_back(positions, c);
-        }
-        if (!fast) {
-            targets.clear();
-            if (FailKind k = fullSearch(s, targets); k != FailKind::None) return k;
-        } else {
-            std::sort(ordered.begin(), ordered.end());
-
-            for (auto& [where, target] : ordered) {
-                graft(s, target);
-                targets.push_back(target);
-            }
-        }
-        if (!targets.empty()) {
-            if (!prev)
-                setFirstChild(parent, s->nextSibling);
-            else
-                setNext(prev, s->nextSibling);
-            if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
-        }
-        return FailKind::None;
-    }
-
-    // The search for s's targets: every path from the root's children that neither enters s
-    // nor a node whose function is already on the path; a childless node of s's name is a
-    // target, and from then on it has s's children. The targets are grafted in the order met
-    // (the grafts merge callers, so the order counts).
-    FailKind fullSearch(CallNode* s, std::vector<CallNode*>& targets) {
+    // Every path while the shared budget lasts (the rules as they read); past it, the search
+    // that enters each list of children once per function and set of namesakes.
+    FailKind targetsBySearch(CallNode* s) {
         Walk result = Walk::OverBudget;
         if (searchLeft_ > 0) {
             int64_t budget = std::min(
@@ -662,10 +432,7 @@ private:
         }
         if (result == Walk::OverBudget) result = searchTargets(s, nullptr);
         if (result == Walk::Aborted) return FailKind::UserAbort;
-        for (CallNode* x : met_) {
-            graft(s, x);
-            targets.push_back(x);
-        }
+        targets_ = met_;
         return FailKind::None;
     }
 
@@ -720,36 +487,40 @@ private:
         return 0;   // past 32 namesakes: treated as none
     }
 
-    // One search, the grafts only noted in met_. With a budget, every path while it lasts;
-    // without, each list of children is entered once per function above it and set of
-    // namesakes on the path. A path that repeats no function then reaches nothing the first
-    // path into the same list did not reach earlier, wherever the nodes of one function share
-    // their children, so the same targets come in the same order; and a search is bounded by
-    // the nodes times the lists (times the namesake sets).
-    Walk searchTargets(CallNode* s, int64_t* budget) {
-        met_.clear();
-        ++search_;
-        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
-        if (metIn_.size() < nodes) metIn_.resize(nodes, 0);
-        enteredBy_.resize(static_cast<size_t>(t_.functionRecordCount()));
-        enteredWith_.clear();
-        const int32_t name = s->function->nameId;
+    // The distinct functions of a name (up to 32), and the mask of them all: with all of
+    // them on the path, no target lies below.
+    uint32_t collectNamesakes(int32_t name) {
         namesakes_.clear();
         for (const CallNode* n : named(name))
             if (namesakes_.size() < 32 &&
                 std::find(namesakes_.begin(), namesakes_.end(), n->function) == namesakes_.end())
                 namesakes_.push_back(n->function);
-        // All namesakes on the path: no target below.
-        const uint32_t all = namesakes_.empty() || namesakes_.size() >= 32
-                                 ? ~uint32_t{0}
-                                 : (uint32_t{1} << namesakes_.size()) - 1;
+        return namesakes_.empty() || namesakes_.size() >= 32
+                   ? ~uint32_t{0}
+                   : (uint32_t{1} << namesakes_.size()) - 1;
+    }
+
+    void unwindSearch() {
+        for (const SearchFrame& f : searchFrames_)
+            if (f.pushed) --onPath_[f.pushed->id];
+    }
+
+    // One search, the targets only noted in met_ (a target met again has s's children). With
+    // a budget, every path while it lasts; without, each list of children is entered once
+    // per function above it and set of namesakes on the path. A path that repeats no
+    // function then reaches nothing the first path into the same list did not reach earlier,
+    // wherever the nodes of one function share their children, so the same targets come in
+    // the same order; and a search is bounded by the nodes times the lists (times the
+    // namesake sets).
+    Walk searchTargets(CallNode* s, int64_t* budget) {
+        met_.clear();
+        ++search_;
+        enteredWith_.clear();
+        const int32_t name = s->function->nameId;
+        const uint32_t all = collectNamesakes(name);
         std::vector<SearchFrame>& frames = searchFrames_;
         frames.assign(1, {t_.callTreeRoot->firstChild, nullptr, 0});
         uint32_t mask = 0;
-        auto unwind = [&] {
-            for (const SearchFrame& f : frames)
-                if (f.pushed) --onPath_[f.pushed->id];
-        };
         while (!frames.empty()) {
             SearchFrame& f = frames.back();
             if (!f.next) {
@@ -760,13 +531,10 @@ private:
             }
             CallNode* x = f.next;
             f.next = x->nextSibling;
-            if (FailKind k = tick(); k != FailKind::None) {
-                unwind();
-                return Walk::Aborted;
-            }
-            if (budget && --*budget < 0) {
-                unwind();
-                return Walk::OverBudget;
+            const bool aborted = tick() != FailKind::None;
+            if (aborted || (budget && --*budget < 0)) {
+                unwindSearch();
+                return aborted ? Walk::Aborted : Walk::OverBudget;
             }
             if (x == s || onPath_[x->function->id] > 0) continue;
             CallNode* children = metIn_[x->id] == search_ ? s->firstChild : x->firstChild;
