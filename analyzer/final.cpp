@@ -56,8 +56,9 @@ private:
 // children finds: it follows every path that neither enters s nor a node whose function is
 // already on the path, and meets the targets in its order (the grafts merge callers, so the
 // order counts). Most nodes have one way up; then the search's answer is read off that way
-// (an index of every node's referrers) without walking the tree. Only a candidate with
-// several ways up, as shared subtrees make them, needs the search itself.
+// (an index of every node's referrers, and of the way from a node to its chain's parent)
+// without walking the tree. Only a candidate with several ways up, as shared subtrees make
+// them, needs the search itself.
 
 class Completion {
 public:
@@ -73,6 +74,7 @@ public:
         searchLeft_ = limits.searchSteps;
         indexReachable();
         rankRootChain();
+        indexChains();
     }
 
     FailKind run() {
@@ -204,6 +206,84 @@ private:
             rootRank_[n->id] = rank++;
     }
 
+    // Chains of siblings, numbered once: links only ever leave a chain's nodes for later
+    // nodes of the same chain, so the numbers stay true. A chain's version counts the changes
+    // of its links and of its heads' parents; it dates what is known of the way up.
+    std::vector<int32_t> chainOf_;   // by node; all -1 when siblings were shared at the start
+    std::vector<int32_t> chainVersion_;
+    // By node: the parent its chain hangs from and its place below that parent's first child,
+    // valid while the chain's version is `version`.
+    struct ChainExit {
+        int32_t version = -1, parent = -1, place = 0;
+    };
+    std::vector<ChainExit> exit_;
+    std::vector<int32_t> run_;
+    int32_t rootChain_ = -1;
+
+    void indexChains() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        chainOf_.assign(nodes, -1);
+        exit_.assign(nodes, ChainExit{});
+        int32_t chains = 0;
+        size_t numbered = 0, reachable = 0;
+        bool clean = true;
+        for (CallNode* head : nodeById_) {
+            if (!head) continue;
+            ++reachable;
+            if (referrerCount(referrers_[head->id].asSibling) > 0) continue;
+            for (CallNode* n = head; n && clean; n = n->nextSibling) {
+                clean = chainOf_[n->id] < 0;
+                chainOf_[n->id] = chains;
+                ++numbered;
+            }
+            ++chains;
+        }
+        if (!clean || numbered != reachable) {   // shared siblings, or a cycle of them
+            chainOf_.assign(nodes, -1);
+            return;
+        }
+        chainVersion_.assign(static_cast<size_t>(chains), 0);
+        if (const CallNode* first = t_.callTreeRoot->firstChild) rootChain_ = chainOf_[first->id];
+    }
+
+    void changed(const CallNode* n) {
+        if (n && chainOf_[n->id] >= 0) ++chainVersion_[static_cast<size_t>(chainOf_[n->id])];
+    }
+
+    // The parent reached from n along its chain when every node on the way has one referrer
+    // (n's earlier siblings, then the one node whose first child the chain's head is), and
+    // n's place below it. Remembered for the chain's nodes, so a long chain is walked once
+    // while it stays unchanged; false where the way branches (the caller then steps).
+    bool chainExit(int32_t n, int32_t& parent, int32_t& place) {
+        const int32_t chain = chainOf_[static_cast<size_t>(n)];
+        if (chain < 0 || chain == rootChain_) return false;   // that chain has its ranks
+        const int32_t version = chainVersion_[static_cast<size_t>(chain)];
+        run_.clear();
+        for (int32_t x = n;;) {
+            const ChainExit& known = exit_[static_cast<size_t>(x)];
+            if (known.version == version) {
+                parent = known.parent;
+                place = known.place;
+                break;
+            }
+            const Links& links = referrers_[static_cast<size_t>(x)];
+            if (referrerCount(links.asSibling) + referrerCount(links.asFirstChild) != 1 ||
+                run_.size() >= chainOf_.size())
+                return false;
+            run_.push_back(x);
+            if (links.asFirstChild.first >= 0) {
+                parent = links.asFirstChild.first;
+                place = -1;   // the head's place is 0, one below this
+                break;
+            }
+            x = links.asSibling.first;
+        }
+        // The nodes walked, from the top down, one place further each.
+        for (size_t k = run_.size(); k-- > 0;)
+            exit_[static_cast<size_t>(run_[k])] = {version, parent, ++place};
+        return true;
+    }
+
     std::span<CallNode* const> named(int32_t nameId) const {
         const auto k = static_cast<size_t>(nameId);
         return {byName_.data() + nameStart_[k],
@@ -248,12 +328,15 @@ private:
 
     void setFirstChild(CallNode* p, CallNode* x) {
         nodeById_[p->id] = p;
+        changed(p->firstChild);
+        changed(x);
         if (p->firstChild) dropReferrer(referrers_[p->firstChild->id].asFirstChild, p->id);
         p->firstChild = x;
         if (x) addReferrer(referrers_[x->id].asFirstChild, p->id);
     }
     void setNext(CallNode* q, CallNode* x) {
         nodeById_[q->id] = q;
+        changed(q);
         if (q->nextSibling) dropReferrer(referrers_[q->nextSibling->id].asSibling, q->id);
         q->nextSibling = x;
         if (x) addReferrer(referrers_[x->id].asSibling, q->id);
@@ -310,8 +393,9 @@ private:
     enum class Ways { None, One, Several };
     struct Step {
         int32_t node;
-        int32_t from;       // index of the step this one came from
-        bool parentStep;    // node is a parent of the step it came from
+        int32_t from;         // index of the step this one came from
+        bool parentStep;      // node is a parent of the step it came from
+        int32_t skipped = 0;  // for a parent: the place of that step's node in its chain
     };
     std::vector<Step> steps_;
     std::vector<int32_t> open_;
@@ -355,7 +439,7 @@ private:
     // walk give Several.
     Ways wayUp(CallNode* t) {
         ++epoch_;
-        steps_.assign(1, Step{t->id, -1, false});
+        steps_.assign(1, Step{t->id, -1, false, 0});
         seen_[t->id] = epoch_;
         open_.assign(1, 0);
         int32_t complete = -1;
@@ -370,7 +454,14 @@ private:
                 complete = i;
                 continue;
             }
-            if (!stepUp(i, n, true) || !stepUp(i, n, false)) return Ways::Several;
+            if (int32_t parent = -1, place = 0; chainExit(n, parent, place)) {
+                if (seen_[parent] == epoch_) return Ways::Several;
+                seen_[parent] = epoch_;
+                steps_.push_back({parent, i, true, place});
+                open_.push_back(static_cast<int32_t>(steps_.size() - 1));
+            } else if (!stepUp(i, n, true) || !stepUp(i, n, false)) {
+                return Ways::Several;
+            }
         }
         if (complete < 0) return Ways::None;
         readWayDown(complete);
@@ -386,7 +477,7 @@ private:
             const int32_t r = referrerAt(refs, k);
             if (seen_[r] == epoch_ || steps_.size() > 1'000'000) return false;
             seen_[r] = epoch_;
-            steps_.push_back({r, i, asParent});
+            steps_.push_back({r, i, asParent, 0});
             open_.push_back(static_cast<int32_t>(steps_.size() - 1));
         }
         return true;
@@ -409,7 +500,7 @@ private:
             if (step.parentStep) {
                 way_.ancestors.push_back(nodeById_[step.node]);
                 way_.places.push_back(place);
-                place = 0;
+                place = step.skipped;
             } else {
                 ++place;
             }
