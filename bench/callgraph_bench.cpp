@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     const Case cases[] = {{corpus::CallShape::Cycle, 24},     {corpus::CallShape::Cycle, 32},
                           {corpus::CallShape::Cycle, 200},    {corpus::CallShape::Diamonds, 40},
                           {corpus::CallShape::Complete, 60},  {corpus::CallShape::Complete, 200},
-                          {corpus::CallShape::Random, 100},   {corpus::CallShape::Random, 400}};
+                          {corpus::CallShape::Random, 100},   {corpus::CallShape::Random, 400},
+                          {corpus::CallShape::Fan, 20000}};
     std::printf("Final analysis and call hierarchy on adversarial call graphs (best of %d)\n",
                 repeat);
     std::printf("%-10s %6s %9s %11s %12s %10s\n", "shape", "n", "bytes", "final s",

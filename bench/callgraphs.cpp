@@ -39,6 +39,7 @@ const char* shapeName(CallShape shape) {
     case CallShape::Diamonds: return "diamonds";
     case CallShape::Complete: return "complete";
     case CallShape::Random: return "random";
+    case CallShape::Fan: return "fan";
     }
     return "?";
 }
@@ -76,6 +77,17 @@ std::string callGraphProgram(CallShape shape, int n, uint64_t seed) {
         for (size_t i = defs.size(); i > 1; --i)
             std::swap(defs[i - 1], defs[static_cast<size_t>(rng.below(static_cast<int>(i)))]);
         break;
+    case CallShape::Fan: {
+        std::vector<std::string> all;
+        for (int i = 1; i < n; ++i) all.push_back(f(i));
+        defs.push_back(defun(f(0), all));
+        for (int i = 1; i < n; ++i) {
+            std::vector<std::string> callees;
+            if (i % 2 == 1 && i + 1 < n) callees.push_back(f(i + 1));
+            defs.push_back(defun(f(i), callees));
+        }
+        break;
+    }
     }
     std::string out;
     for (const std::string& d : defs) out += d;

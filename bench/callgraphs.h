@@ -12,6 +12,7 @@ enum class CallShape {
     Diamonds,   // chained diamonds (dI calls lI and rI, both call dI+1), the last back to d0
     Complete,   // every function calls every other one
     Random,     // each function calls up to four random ones (itself too), cycles included
+    Fan,        // f0 calls every other function, an odd fI calls fI+1: a long chain of siblings
 };
 
 const char* shapeName(CallShape shape);

@@ -54,6 +54,15 @@ TEST(CoreCallGraphs, CyclesDiamondsCompleteAndRandomGraphsFinish) {
     }
 }
 
+// One function calling 20,000 others: every one of them is found along that long chain of
+// siblings, each call listed once with its callee below, and nothing is reported.
+TEST(CoreCallGraphs, AFunctionCallingTwentyThousandOthers) {
+    const Outcome o = analyze(CallShape::Fan, 20'000);
+    EXPECT_EQ(o.lines, 20'000u + 9'999u);
+    EXPECT_EQ(o.referred, 0u);
+    EXPECT_EQ(o.warnings, "") << o.warnings;
+}
+
 TEST(CoreCallGraphs, RandomGraphsOfAHundredFunctions) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
