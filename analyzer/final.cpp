@@ -819,29 +819,31 @@ public:
         return record(i);
     }
     // The same, and for a walk that reads the line lists of each symbol's first group: the
-    // steps of that chain are asked for in turn, each once the one before has arrived.
+    // links of that chain (references, first group, its lines) are asked for one at a time,
+    // kLinkStep records apart, so that each is read once the one before it has arrived.
     SymbolRecord* withFirstGroup(size_t i) const {
-        if (i + 6 < size()) {
-            const auto& refs = record(i + 6)->references;
-            if (!refs.empty()) __builtin_prefetch(refs.data());
-        }
-        if (i + 4 < size()) {
-            const auto& refs = record(i + 4)->references;
-            if (!refs.empty()) __builtin_prefetch(refs.front());
-        }
-        if (i + 2 < size()) {
-            const auto& refs = record(i + 2)->references;
-            if (!refs.empty()) __builtin_prefetch(refs.front()->lines);
-        }
+        if (const auto* refs = referencesAt(i + 3 * kLinkStep)) __builtin_prefetch(refs->data());
+        if (const auto* refs = referencesAt(i + 2 * kLinkStep)) __builtin_prefetch(refs->front());
+        if (const auto* refs = referencesAt(i + kLinkStep))
+            __builtin_prefetch(refs->front()->lines);
         return at(i);
     }
 
 private:
+    // Far enough ahead for a record to arrive before the walk reaches it. Walking without
+    // these look-aheads made a 10 MB run 4 to 7 per cent slower.
     static constexpr size_t kAhead = 8;
+    static constexpr size_t kLinkStep = 2;
     SymbolRecord* record(size_t i) const { return records_[i]; }
+    // The groups of the record at i; null past the end or for a record without groups.
+    const std::vector<ReferenceGroup*>* referencesAt(size_t i) const {
+        if (i >= size() || record(i)->references.empty()) return nullptr;
+        return &record(i)->references;
+    }
     const std::vector<SymbolRecord*>& records_;
 };
 
+// Pass A reads the groups of a global in turn; the one this far on is asked for early.
 constexpr size_t kGroupsAhead = 4;
 
 // Whether a local already has a group for a function, in any file: pairs (local, function)
@@ -890,90 +892,124 @@ FailKind passA(AnalysisHost& host, AnalysisTables& t) {
 
 namespace {
 
-FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
-    BarSteps bar(host, t.symbolCount, 14);
-    CallerWalk walk(graph);
-    // The functions declaring the name at hand, marked once per symbol: the walks below ask
-    // this at every caller they meet.
-    std::vector<int32_t> declaring(static_cast<size_t>(graph.size()), 0);
-    int32_t mark = 0;
-    std::vector<char> gone;   // by position in the symbol's references
-    LocalGroups localGroups;
+// Pass A: the uses of a global name go to the locals of that name in the functions that
+// call its users (dynamic scope); a local no use reached is unused, or merged into the
+// global of its name.
+class PassA {
+public:
+    PassA(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph)
+        : host_(host),
+          t_(t),
+          graph_(graph),
+          bar_(host, t.symbolCount, 14),
+          walk_(graph),
+          declaring_(static_cast<size_t>(graph.size()), 0) {}
+
+    FailKind run() {
+        KeyOrder symbols(t_);
+        for (size_t i = 0; i < symbols.size(); ++i) {
+            SymbolRecord* const s = symbols.at(i);
+            if (host_.escAsked()) return FailKind::UserAbort;
+            bar_.item();
+            if (!waiting_.empty() && waiting_.front()->nameId != s->nameId && !judgeWaiting())
+                return FailKind::Internal;
+            if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+            if (lambdaName(*s)) continue;
+            if (s->scope == t_.root) {
+                if (t_.anyFunctionDeclares(s->nameId)) giveUsesToLocals(s);
+            } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
+                if (s->scope->qualifiedName < t_.root->qualifiedName)
+                    waiting_.push_back(s);
+                else if (!unusedLocal(s))
+                    return FailKind::Internal;
+            }
+        }
+        if (!judgeWaiting()) return FailKind::Internal;
+        bar_.finish();
+        return FailKind::None;
+    }
+
+private:
+    AnalysisHost& host_;
+    AnalysisTables& t_;
+    const FunctionGraph& graph_;
+    BarSteps bar_;
+    CallerWalk walk_;
+    // The functions declaring the name at hand, marked once per symbol: the walks ask this
+    // at every caller they meet.
+    std::vector<int32_t> declaring_;
+    int32_t mark_ = 0;
+    std::vector<char> gone_;   // by position in the symbol's references
+    LocalGroups localGroups_;
+    // The uses of a global name are given to the callers' locals first, so a local is judged
+    // after its global even where its function's name sorts before "(GLOBAL)" ("$F", "!F"):
+    // such locals wait here for the end of their name.
+    std::vector<SymbolRecord*> waiting_;
+
+    bool judgeWaiting() {
+        for (SymbolRecord* w : waiting_)
+            if (w->references.empty() && !unusedLocal(w)) return false;
+        waiting_.clear();
+        return true;
+    }
+
     // A local that no use reached is unused, or merged into the global of its name.
-    auto unusedLocal = [&](SymbolRecord* s) {
+    bool unusedLocal(SymbolRecord* s) {
         FunctionRecord* scope = s->scope;
-        if (reachesScope(t, walk, s->nameId, scope)) {
-            SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
-            if (global && global->scope == t.root) {
+        if (reachesScope(t_, walk_, s->nameId, scope)) {
+            SymbolRecord* global = t_.lookupSymbol(s->nameId, *t_.root);
+            if (global && global->scope == t_.root) {
                 global->scope = scope;
                 global->declaredLine = s->declaredLine;
                 s->rawName.clear();
-                --t.symbolCount;
+                --t_.symbolCount;
                 return true;
             }
         }
         // An error handler's argument is its message, there whether read or not.
         return s->handlerArgument ||
-               t.addWarning(scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
-                            s->declaredLine);
-    };
-    // The uses of a global name are given to the callers' locals first, so a local is judged
-    // after its global even where its function's name sorts before "(GLOBAL)" ("$F", "!F"):
-    // such locals wait here for the end of their name.
-    std::vector<SymbolRecord*> waiting;
-    auto judgeWaiting = [&] {
-        for (SymbolRecord* w : waiting)
-            if (w->references.empty() && !unusedLocal(w)) return false;
-        waiting.clear();
-        return true;
-    };
-    KeyOrder symbols(t);
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.at(i);
-        if (host.escAsked()) return FailKind::UserAbort;
-        bar.item();
-        if (!waiting.empty() && waiting.front()->nameId != s->nameId && !judgeWaiting())
-            return FailKind::Internal;
-        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        if (lambdaName(*s)) continue;
-        if (s->scope == t.root) {
-            if (!t.anyFunctionDeclares(s->nameId)) continue;   // no local to attach to
-            ++mark;
-            for (int32_t f : graph.declarers(s->nameId)) declaring[static_cast<size_t>(f)] = mark;
-            const std::vector<ReferenceGroup*> groups = s->references;
-            gone.assign(groups.size(), 0);
-            bool anyGone = false;
-            for (size_t k = 0; k < groups.size(); ++k) {
-                ReferenceGroup* g = groups[k];
-                if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
-                const int32_t start = graph.callerListStart(*g);
-                if (start < 0) continue;
-                bool attached = false;
-                walk.run(start, [&](int32_t q) {
-                    if (declaring[static_cast<size_t>(q)] != mark) return CallerWalk::Next::Up;
-                    SymbolRecord* local = t.lookupSymbol(s->nameId, graph.qualifiedId(q));
-                    if (local && !localGroups.has(*local, g->functionId)) {
-                        ReferenceGroup* copy = t.createGroup(g->function, g->file, g->lines);
-                        copy->dynamic = true;
-                        t.appendGroup(local, copy);
-                        localGroups.attached(*local, g->functionId);
-                        attached = true;
-                    }
-                    return CallerWalk::Next::Here;
-                });
-                if (attached) gone[k] = anyGone = true;
-            }
-            if (anyGone) t.removeGroups(s, gone);
-        } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
-            if (s->scope->qualifiedName < t.root->qualifiedName)
-                waiting.push_back(s);
-            else if (!unusedLocal(s))
-                return FailKind::Internal;
-        }
+               t_.addWarning(scope->file, WarningKind::DeclaredNeverUsed, s->rawName,
+                             s->declaredLine);
     }
-    if (!judgeWaiting()) return FailKind::Internal;
-    bar.finish();
-    return FailKind::None;
+
+    // Each group of the global s goes to the nearest callers declaring its name, as a copy;
+    // a group given to some local leaves the global.
+    void giveUsesToLocals(SymbolRecord* s) {
+        ++mark_;
+        for (int32_t f : graph_.declarers(s->nameId)) declaring_[static_cast<size_t>(f)] = mark_;
+        const std::vector<ReferenceGroup*> groups = s->references;
+        gone_.assign(groups.size(), 0);
+        bool anyGone = false;
+        for (size_t k = 0; k < groups.size(); ++k) {
+            if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
+            if (giveGroup(s, groups[k])) gone_[k] = anyGone = true;
+        }
+        if (anyGone) t_.removeGroups(s, gone_);
+    }
+
+    bool giveGroup(const SymbolRecord* s, const ReferenceGroup* g) {
+        const int32_t start = graph_.callerListStart(*g);
+        if (start < 0) return false;
+        bool attached = false;
+        walk_.run(start, [&](int32_t q) {
+            if (declaring_[static_cast<size_t>(q)] != mark_) return CallerWalk::Next::Up;
+            SymbolRecord* local = t_.lookupSymbol(s->nameId, graph_.qualifiedId(q));
+            if (local && !localGroups_.has(*local, g->functionId)) {
+                ReferenceGroup* copy = t_.createGroup(g->function, g->file, g->lines);
+                copy->dynamic = true;
+                t_.appendGroup(local, copy);
+                localGroups_.attached(*local, g->functionId);
+                attached = true;
+            }
+            return CallerWalk::Next::Here;
+        });
+        return attached;
+    }
+};
+
+FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
+    PassA pass(host, t, graph);
+    return pass.run();
 }
 
 }  // namespace
