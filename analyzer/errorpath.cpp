@@ -1,55 +1,66 @@
 #include "analyzer/errorpath.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "analyzer/cmdline.h"
 #include "analyzer/messages.h"
 #include "analyzer/progress.h"
 #include "analyzer/reportwriter.h"
-#include "platform/dos.h"
 #include "platform/terminal.h"
 
 namespace analyzer {
 
-RunState& runState() {
-    static RunState state;
-    return state;
+namespace {
+std::vector<UndoUnlessDone*>& liveGuards() {
+    static std::vector<UndoUnlessDone*> guards;
+    return guards;
+}
+}  // namespace
+
+UndoUnlessDone::UndoUnlessDone(std::function<void()> undo) : undo_(std::move(undo)) {
+    liveGuards().push_back(this);
 }
 
-void cleanUpAfterFailure(RunState& st) {
-    if (st.report) {
-        if (st.writer && st.writer->printerSetupSent() && st.settings)
-            st.report->writeDirect(parsePrinterCodes(st.settings->printerReset) + "\f");
-        st.report->discard();
-        st.report = nullptr;
-    }
-    st.writer = nullptr;
-    if (st.writingScr) {
-        plat::eraseFile(st.scrPath);
-        st.writingScr = false;
-    }
+UndoUnlessDone::~UndoUnlessDone() {
+    undo();
+    std::vector<UndoUnlessDone*>& guards = liveGuards();
+    guards.erase(std::remove(guards.begin(), guards.end(), this), guards.end());
 }
 
-void fail(FailKind kind) {
-    static bool failing = false;
-    RunState& st = runState();
+void UndoUnlessDone::undo() {
+    if (!undo_) return;
+    const std::function<void()> undo = std::move(undo_);
+    undo_ = nullptr;
+    undo();
+}
+
+void undoPendingOnExit() {
+    plat::onExit([] {
+        std::vector<UndoUnlessDone*>& guards = liveGuards();
+        for (auto it = guards.rbegin(); it != guards.rend(); ++it) (*it)->undo();
+    });
+}
+
+void abandonReport(ReportSink& sink, const PageWriter& writer, const AnalyzerSettings& s) {
+    if (writer.printerSetupSent()) sink.writeDirect(parsePrinterCodes(s.printerReset) + "\f");
+    sink.discard();
+}
+
+int endFailedRun(FailKind kind, RunScreen& run) {
     plat::Terminal& term = plat::Terminal::get();
-    // A failure while the error path itself runs (a prompt answered during clean-up) ends at
-    // once: the clean-up has already begun.
-    if (!failing) {
-        failing = true;
-        if (st.wideMode) {
-            term.setLineMode(false);
-            st.wideMode = false;
-        }
-        const int k = st.settings ? st.settings->lineBufferK : 1;
-        const std::string message = failMessage(kind, k);
-        if (!message.empty() && st.screen) st.screen->showMessage(message, true);
-        cleanUpAfterFailure(st);
+    if (run.wideMode) {
+        term.setLineMode(false);
+        run.wideMode = false;
     }
+    const std::string message = failMessage(kind, run.settings.lineBufferK);
+    if (!message.empty() && run.progress) run.progress->showMessage(message, true);
     plat::Screen& sc = term.screen();
     sc.setCursor(1, 1);
-    if (st.settings && st.settings->isScreen) sc.setTextAttr(st.startTextAttr);
+    if (run.settings.isScreen) sc.setTextAttr(run.startTextAttr);
     sc.setCursorShape(plat::kCursorNormal);
-    plat::exitProgram(255);
+    return 255;
 }
 
 }  // namespace analyzer

@@ -1,8 +1,8 @@
-// The common error path: every failure after the argument check ends here, with its message,
-// the clean-up of what the run had begun, and exit code 255.
+// How a failed run ends: what it had begun is undone (a report being written, a half-written
+// MIRN.SCR), its message is shown, and the screen is left as the run found it.
 #pragma once
 #include <cstdint>
-#include <string>
+#include <functional>
 
 #include "analyzer/host.h"
 #include "analyzer/settings.h"
@@ -13,24 +13,41 @@ class ProgressScreen;
 class ReportSink;
 class PageWriter;
 
-// What the error path has to undo; the run sequence fills it in as it goes.
-struct RunState {
-    const AnalyzerSettings* settings = nullptr;
-    ProgressScreen* screen = nullptr;    // set once the progress screen is up
-    ReportSink* report = nullptr;        // the open report file or printer
-    PageWriter* writer = nullptr;        // knows whether the printer setup codes were sent
-    bool wideMode = false;               // the 43/50-line mode is on
-    bool writingScr = false;             // MIRN.SCR is being written
-    std::string scrPath;
-    uint8_t startTextAttr = 0x07;
+// Undoes what a run has begun unless the work was finished (dismiss). The undo runs when the
+// guard goes out of scope, and also when the process ends on the exit path, where nothing
+// unwinds (a signal, the key script running out, an allocation that cannot be met): the exit
+// path knows every live guard once undoPendingOnExit was called.
+class UndoUnlessDone {
+public:
+    explicit UndoUnlessDone(std::function<void()> undo);
+    ~UndoUnlessDone();
+    UndoUnlessDone(const UndoUnlessDone&) = delete;
+    UndoUnlessDone& operator=(const UndoUnlessDone&) = delete;
+    void dismiss() { undo_ = nullptr; }
+    // Runs the undo now (once).
+    void undo();
+
+private:
+    std::function<void()> undo_;
 };
-RunState& runState();
 
-// Cleans up after a failure without ending the process: sends the printer reset codes and a
-// form feed, drops the report this run wrote, removes a half-written MIRN.SCR.
-void cleanUpAfterFailure(RunState& state);
+// Makes the exit path run the undo of every live guard. Called once, early in the run.
+void undoPendingOnExit();
 
-// Shows the kind's message, waits for a key, cleans up and exits with code 255.
-[[noreturn]] void fail(FailKind kind);
+// A report given up: a printer that had the setup codes gets the reset codes and a form
+// feed, and the output this run wrote is dropped.
+void abandonReport(ReportSink& sink, const PageWriter& writer, const AnalyzerSettings& s);
+
+// The screen as the run found it, and what the run changed.
+struct RunScreen {
+    const AnalyzerSettings& settings;
+    uint8_t startTextAttr = 0x07;
+    ProgressScreen* progress = nullptr;   // set once the progress panel is up
+    bool wideMode = false;                // the 43/50-line mode is on
+};
+
+// Shows the kind's message (none for an abort at a prompt) and waits for a key, then leaves
+// the cursor and the colours as the run found them. Returns the exit code, 255.
+int endFailedRun(FailKind kind, RunScreen& screen);
 
 }  // namespace analyzer

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "analyzer/lexical.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/textcode.h"
@@ -13,9 +14,7 @@
 namespace analyzer {
 
 namespace {
-bool isDelimiter(unsigned char c) {
-    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
-}
+using lexical::isDelimiter;
 
 // No byte below 32 (a tab or another control character), tested eight bytes at a time: a
 // byte b < 32 is the only one for which both b - 32 borrows into its top bit and b's own top

@@ -27,21 +27,26 @@
 namespace analyzer {
 namespace {
 
-// Running out of memory ends the run with the program's own message. A reserve is held from
-// the start and given back first, so that the message, the clean-up and the screen still get
-// the little they need. The counters are refreshed while the progress panel is up.
-char* memoryReserve = nullptr;
-ProgressScreen* panelUp = nullptr;
+// Running out of memory is the one failure that cannot come back as a result: the handler
+// gives back a reserve held from the start, so that the message and the screen still get the
+// little they need, and ends the run on the exit path, which undoes what the run had begun.
+// The counters are refreshed while the progress panel is up.
+struct OutOfMemoryEnd {
+    char* reserve = nullptr;
+    RunScreen* screen = nullptr;
+    bool panelUp = false;
+} outOfMemoryEnd;
 
 void outOfMemory() {
-    delete[] memoryReserve;
-    memoryReserve = nullptr;
-    if (panelUp) {
-        ProgressScreen* panel = panelUp;
-        panelUp = nullptr;
-        panel->refreshCounters();
+    OutOfMemoryEnd& end = outOfMemoryEnd;
+    delete[] end.reserve;
+    end.reserve = nullptr;
+    std::set_new_handler(nullptr);
+    if (end.panelUp && end.screen->progress) {
+        end.panelUp = false;
+        end.screen->progress->refreshCounters();
     }
-    fail(FailKind::OutOfMemory);
+    plat::exitProgram(endFailedRun(FailKind::OutOfMemory, *end.screen));
 }
 
 // The folder of MIRN.PRN and MIRN.SCR: the program directory, or the user's run-time folder
@@ -86,52 +91,78 @@ PageFacts pageFacts(const AnalyzerSettings& s, const AnalysisTables& tables) {
     return facts;
 }
 
-void writeSections(PageWriter& out, const AnalyzerSettings& s, const AnalysisTables& tables) {
-    FailKind kind = writeReportBody(out, s, tables);
-    if (kind != FailKind::None) fail(kind);
+FailKind writeScreenReport(AnalyzerSettings& s, const AnalysisTables& tables,
+                           RunScreen& run) {
+    outOfMemoryEnd.panelUp = false;   // the report takes the whole screen
+    ScreenReport screenReport(*run.progress, plat::Terminal::get());
+    const int length = screenReport.begin(s.wideScreenMode, run.wideMode);
+    applyScreenGeometry(s, length + 1);
+    PageWriter out(s, screenReport, *run.progress, &screenReport, pageFacts(s, tables));
+    out.open();
+    const FailKind kind = writeReportBody(out, s, tables);
+    if (kind != FailKind::None) return kind;
+    return out.finish();
 }
 
-void writeReport(AnalyzerSettings& s, const AnalysisTables& tables, ProgressScreen& progress) {
-    plat::Terminal& term = plat::Terminal::get();
-    RunState& st = runState();
-    if (s.isScreen) {
-        panelUp = nullptr;   // the report takes the whole screen
-        ScreenReport screenReport(progress, term);
-        bool wide = false;
-        const int length = screenReport.begin(s.wideScreenMode, wide);
-        st.wideMode = wide;
-        applyScreenGeometry(s, length + 1);
-        PageWriter out(s, screenReport, progress, &screenReport, pageFacts(s, tables));
-        st.writer = &out;
-        out.open();
-        writeSections(out, s, tables);
-        out.finish();
-        st.writer = nullptr;
-        return;
-    }
-    // A report must never overwrite one of the files it describes.
-    for (const SourceFileEntry& f : tables.fileList)
-        if (plat::sameFile(s.reportFile, f.fullName)) fail(FailKind::WriteError);
+// Opens the report file or the printer; a printer that is not ready when it is opened gets
+// the same retry prompt as one that fails while printing.
+FailKind openReportSink(const AnalyzerSettings& s, FileSink& sink, ProgressScreen& progress) {
     const bool printer = s.destination == "PRINTER";
-    FileSink sink;
     // Report files are UTF-8 unless the setting asks for CP437; the printer always gets CP437.
     sink.setUtf8Text(s.reportText == plat::ReportText::Utf8);
     int rc = sink.open(s.reportFile, s.appendReport, printer);
-    // A printer that is not ready when it is opened gets the same retry prompt as one that
-    // fails while printing.
     while (rc != 0 && printer) {
-        progress.outputFailed(rc);
+        if (const FailKind kind = progress.outputFailed(rc); kind != FailKind::None) return kind;
         rc = sink.open(s.reportFile, false, true);
     }
-    if (rc != 0) fail(FailKind::WriteError);
-    st.report = &sink;
+    return rc == 0 ? FailKind::None : FailKind::WriteError;
+}
+
+FailKind writeFileReport(const AnalyzerSettings& s, const AnalysisTables& tables,
+                         ProgressScreen& progress) {
+    // A report must never overwrite one of the files it describes.
+    for (const SourceFileEntry& f : tables.fileList)
+        if (plat::sameFile(s.reportFile, f.fullName)) return FailKind::WriteError;
+    FileSink sink;
+    if (const FailKind kind = openReportSink(s, sink, progress); kind != FailKind::None)
+        return kind;
     PageWriter out(s, sink, progress, nullptr, pageFacts(s, tables));
-    st.writer = &out;
+    UndoUnlessDone undoReport([&] { abandonReport(sink, out, s); });
     out.open(parsePrinterCodes(s.printerSetup));
-    writeSections(out, s, tables);
-    out.finish(parsePrinterCodes(s.printerReset));
-    st.writer = nullptr;
-    st.report = nullptr;
+    FailKind kind = writeReportBody(out, s, tables);
+    if (kind == FailKind::None) kind = out.finish(parsePrinterCodes(s.printerReset));
+    if (kind == FailKind::None) undoReport.dismiss();
+    return kind;
+}
+
+// Analysis, MIRN.SCR, the pause and the report; the first failure ends the sequence.
+FailKind analyzeAndReport(AnalyzerSettings& s, ProgressScreen& progress, RunScreen& run) {
+    // Kept until the process ends, which gives the memory back at once: freeing the records
+    // of a large program one by one would only make the end of the run slower.
+    static AnalysisTables tables;
+    progress.setCounters([] {
+        ProgressCounters c;
+        c.totalLines = tables.totalLines;
+        c.symbolCount = tables.symbolCount;
+        c.warningCount = tables.warningCount;
+        c.charsRead = tables.charsRead;
+        c.functionsDefined = tables.functionCount;
+        return c;
+    });
+    if (const FailKind kind = analyzeProgram(s, progress, tables); kind != FailKind::None)
+        return kind;
+    progress.refreshCounters();
+    progress.showSpeed();
+
+    const std::string scrPath = runTimeFolder(s) + "MIRN.SCR";
+    UndoUnlessDone undoScr([&scrPath] { plat::eraseFile(scrPath); });
+    if (writeMirnScr(scrPath, analyzedFiles(tables)) != 0) return FailKind::WriteError;
+    undoScr.dismiss();
+
+    if (s.pauseBeforeReport &&
+        progress.showMessage("Analysis complete.  Press any key to report.", true) == 27)
+        return FailKind::UserAbort;
+    return s.isScreen ? writeScreenReport(s, tables, run) : writeFileReport(s, tables, progress);
 }
 
 int run(const std::vector<std::string>& args) {
@@ -145,64 +176,40 @@ int run(const std::vector<std::string>& args) {
     s.reportText = plat::reportTextFromEnvironment();
     plat::Terminal& term = plat::Terminal::get();
     plat::Screen& screen = term.screen();
-    RunState& st = runState();
-    st.settings = &s;
     // However the run ends before its report is done (a signal, the key script running out),
-    // the report it began and a half-written MIRN.SCR go, as on the error path.
-    plat::onExit([] { cleanUpAfterFailure(runState()); });
-    st.startTextAttr = screen.textAttr();
+    // the report it began and a half-written MIRN.SCR go, as on a failure.
+    undoPendingOnExit();
+    RunScreen runScreen{s, screen.textAttr()};
     const plat::CursorShape startCursor = screen.cursorShape();
 
     const bool mono = s.monoColors || term.videoMode() != 3;
     screen.setCursorShape(plat::kCursorHidden);
     if (s.useMouse) term.mouseInit();
     ProgressScreen progress(s, term, mono);
-    memoryReserve = new char[256 * 1024];
+    outOfMemoryEnd.reserve = new char[256 * 1024];
+    outOfMemoryEnd.screen = &runScreen;
     std::set_new_handler(outOfMemory);
     progress.showProgressScreen();
-    st.screen = &progress;
-    panelUp = &progress;
+    runScreen.progress = &progress;
+    outOfMemoryEnd.panelUp = true;
 
     s.searchPathList = buildSearchPathList(s.sourceFile, s.acadPath);
     if (s.destination == "PRINTER") readPrinterFile(s);
     if (s.isScreen) applyScreenGeometry(s, screen.rows());
 
-    AnalysisTables tables;
-    progress.setCounters([&tables] {
-        ProgressCounters c;
-        c.totalLines = tables.totalLines;
-        c.symbolCount = tables.symbolCount;
-        c.warningCount = tables.warningCount;
-        c.charsRead = tables.charsRead;
-        c.functionsDefined = tables.functionCount;
-        return c;
-    });
-    FailKind kind = analyzeProgram(s, progress, tables);
-    if (kind != FailKind::None) fail(kind);
-    progress.refreshCounters();
-    progress.showSpeed();
-
-    st.scrPath = runTimeFolder(s) + "MIRN.SCR";
-    st.writingScr = true;
-    if (writeMirnScr(st.scrPath, analyzedFiles(tables)) != 0) fail(FailKind::WriteError);
-    st.writingScr = false;
-
-    if (s.pauseBeforeReport &&
-        progress.showMessage("Analysis complete.  Press any key to report.", true) == 27)
-        fail(FailKind::UserAbort);
-
-    writeReport(s, tables, progress);
+    const FailKind kind = analyzeAndReport(s, progress, runScreen);
+    if (kind != FailKind::None) return endFailedRun(kind, runScreen);
 
     screen.setCursor(1, 1);
     if (s.isScreen) {
-        screen.setTextAttr(st.startTextAttr);
+        screen.setTextAttr(runScreen.startTextAttr);
         screen.resetWindow();
         screen.conClear();
-        if (st.wideMode) term.setLineMode(false);
-        st.wideMode = false;
+        if (runScreen.wideMode) term.setLineMode(false);
+        runScreen.wideMode = false;
     }
     screen.setCursorShape(startCursor);
-    plat::exitProgram(0);
+    return 0;
 }
 
 }  // namespace
@@ -214,5 +221,5 @@ int main(int argc, char** argv) {
     if (info != product::InfoAnswer::Run) return product::exitCodeOf(info);
     // The analysis of a large program lives in large tables.
     plat::preferLargePages();
-    return analyzer::run(plat::programArguments(argc, argv));
+    plat::exitProgram(analyzer::run(plat::programArguments(argc, argv)));
 }

@@ -1,6 +1,5 @@
 #include "analyzer/pager.h"
 
-#include "analyzer/errorpath.h"
 #include "platform/paths.h"
 #include "platform/terminal.h"
 
@@ -56,20 +55,20 @@ void ScreenReport::clearPromptRow() {
     sc.setCursorShape(plat::kCursorHidden);
 }
 
-void ScreenReport::fullScreen(int& linesOnPage) {
+FailKind ScreenReport::fullScreen(int& linesOnPage) {
     plat::Screen& sc = screen();
     const int rows = sc.rows();
     if (pagingActive_) blankBelowCursor();
     if (!pagingActive_ && term_.keyPressed()) {
         // A key while the report scrolls stops it again at this line.
-        if (progress_.readEsc()) fail(FailKind::UserAbort);
+        if (progress_.readEsc()) return FailKind::UserAbort;
         pagingActive_ = true;
     }
     if (!pagingActive_) {
         linesOnPage = rows - 2;
         sc.setCursor(rows, 1);
         term_.update();
-        return;
+        return FailKind::None;
     }
     promptRow(" Step/<Page>/Nonstop or Abort: ");
     int key = 0;
@@ -81,7 +80,7 @@ void ScreenReport::fullScreen(int& linesOnPage) {
             break;
     }
     clearPromptRow();
-    if (key == 'A' || key == 27) fail(FailKind::AbortAtPrompt);
+    if (key == 'A' || key == 27) return FailKind::AbortAtPrompt;
     if (key == 'N') {
         pagingActive_ = false;
         linesOnPage = rows - 2;
@@ -98,6 +97,7 @@ void ScreenReport::fullScreen(int& linesOnPage) {
         sc.setCursor(2, 1);
     }
     term_.update();
+    return FailKind::None;
 }
 
 void ScreenReport::endOfReport() {

@@ -23,7 +23,7 @@ public:
     int close() override { return 0; }
 
     // ScreenPager
-    void fullScreen(int& linesOnPage) override;
+    FailKind fullScreen(int& linesOnPage) override;
     void endOfReport() override;
 
 private:

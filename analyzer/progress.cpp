@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdio>
 
-#include "analyzer/errorpath.h"
 #include "analyzer/messages.h"
 #include "common/product.h"
 #include "platform/paths.h"
@@ -191,10 +190,6 @@ bool ProgressScreen::readEsc() {
     return esc;
 }
 
-void ProgressScreen::checkEsc() {
-    if (escAsked()) fail(FailKind::UserAbort);
-}
-
 int ProgressScreen::showMessage(const std::string& text, bool waitForKey) {
     plat::Screen& sc = screen();
     const int row = sc.rows();
@@ -212,12 +207,13 @@ int ProgressScreen::showMessage(const std::string& text, bool waitForKey) {
     return key;
 }
 
-void ProgressScreen::outputFailed(int dosCode) {
-    if (dosCode == 101) fail(FailKind::DiskFull);
+FailKind ProgressScreen::outputFailed(int dosCode) {
+    if (dosCode == 101) return FailKind::DiskFull;
     const int key = showMessage(retryPrompt(dosCode), true);
-    if (key == 'A' || key == 'a' || key == 27) fail(FailKind::AbortAtPrompt);
+    if (key == 'A' || key == 'a' || key == 27) return FailKind::AbortAtPrompt;
     drawBottomRow();
     term_.update();
+    return FailKind::None;
 }
 
 void ProgressScreen::showProgress(const std::string& label, int64_t lines) {

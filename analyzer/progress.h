@@ -70,8 +70,8 @@ public:
     void finalAnalysisDone() override;
 
     // ReportHost
-    void outputFailed(int dosCode) override;
-    void checkEsc() override;
+    FailKind outputFailed(int dosCode) override;
+    bool stopRequested() override { return escAsked(); }
     void showProgress(const std::string& label, int64_t lines) override;
 
 private:

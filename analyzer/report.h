@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "analyzer/host.h"
+
 namespace analyzer {
 
 class ReportWriter {
@@ -52,9 +54,13 @@ public:
     };
     virtual LineChars lineChars() const = 0;
 
-    // Reads waiting keys while a long section is written; Esc ends the run. (A writer that
+    // Reads waiting keys while a long section is written; Esc stops the report. (A writer that
     // does not look at the keyboard needs nothing here.)
     virtual void checkEsc() {}
+    // Why the report stopped: an output that failed and was not tried again, or Esc. From then
+    // on the writer writes nothing, and a long section may stop early.
+    virtual FailKind failure() const { return FailKind::None; }
+    bool failed() const { return failure() != FailKind::None; }
 };
 
 }  // namespace analyzer

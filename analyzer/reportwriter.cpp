@@ -31,11 +31,11 @@ ReportWriter::LineChars PageWriter::lineChars() const {
     return {'+', '-', '+', '|'};
 }
 
-// Every output operation is followed by the I/O check: the host either ends the run or asks
-// for the same output again.
+// Every output operation is followed by the I/O check: the host either stops the report or
+// asks for the same output again.
 void PageWriter::check(int rc, bool retryable) {
-    while (rc != 0) {
-        host_.outputFailed(rc);
+    while (rc != 0 && failure_ == FailKind::None) {
+        failure_ = host_.outputFailed(rc);
         rc = retryable ? sink_.retry() : 0;
     }
 }
@@ -45,7 +45,7 @@ void PageWriter::open(const std::string& printerSetup) {
     nextProgress_ = progressEvery_;
     if (toPrinter_) {
         writeText(printerSetup);
-        printerSetupSent_ = true;
+        printerSetupSent_ = !failed();
     }
     pageNumber_ = 0;
     linesOnPage_ = 0;
@@ -54,12 +54,14 @@ void PageWriter::open(const std::string& printerSetup) {
 }
 
 void PageWriter::writeText(std::string_view text) {
-    if (!text.empty() && !sink_.appendBuffered(text)) check(sink_.write(text));
+    if (failed() || text.empty()) return;
+    if (!sink_.appendBuffered(text)) check(sink_.write(text));
 }
 
 void PageWriter::writeLine(std::string_view text) {
     // Text and line end go into the sink's buffer together when they fit; otherwise they
     // take the ordinary way, with the I/O check after each.
+    if (failed()) return;
     if (sink_.appendLineBuffered(text)) {
         lineCounted(true, 0);
         return;
@@ -69,13 +71,15 @@ void PageWriter::writeLine(std::string_view text) {
 }
 
 void PageWriter::writeLineUnicode(std::string_view cp437, std::string_view utf8) {
+    if (failed()) return;
     check(sink_.writeUnicode(cp437, utf8));
     lineEnd(true, 0);
 }
 
 void PageWriter::lineEnd(bool pageTest, int reserve) {
+    if (failed()) return;
     if (!sink_.appendBuffered("\r\n")) check(sink_.newLine());
-    lineCounted(pageTest, reserve);
+    if (!failed()) lineCounted(pageTest, reserve);
 }
 
 void PageWriter::lineCounted(bool pageTest, int reserve) {
@@ -86,7 +90,7 @@ void PageWriter::lineCounted(bool pageTest, int reserve) {
         if (due) nextProgress_ += progressEvery_;
         if (due || toPrinter_) host_.showProgress(progressLabel_, linesWritten_);
         // The keyboard is read once a line rather than after every piece of text.
-        host_.checkEsc();
+        if (host_.stopRequested()) failure_ = FailKind::UserAbort;
     }
     if (!pageTest) return;
     if (s_.isScreen) reserve = 0;
@@ -97,18 +101,19 @@ void PageWriter::lineCounted(bool pageTest, int reserve) {
 void PageWriter::endLine(int reserve) { lineEnd(true, reserve); }
 
 void PageWriter::checkEsc() {
-    if (!s_.isScreen) host_.checkEsc();
+    if (!s_.isScreen && !failed() && host_.stopRequested()) failure_ = FailKind::UserAbort;
 }
 
 void PageWriter::fillPage() {
     inPageFill_ = true;
-    while (linesOnPage_ < s_.pageLength) endLine(0);
+    while (linesOnPage_ < s_.pageLength && !failed()) endLine(0);
     inPageFill_ = false;
 }
 
 void PageWriter::newPage() {
+    if (failed()) return;
     if (s_.isScreen) {
-        if (pager_) pager_->fullScreen(linesOnPage_);
+        if (pager_) failure_ = pager_->fullScreen(linesOnPage_);
     } else if (s_.hardFormFeeds) {
         writeText("\f");
     } else {
@@ -159,7 +164,8 @@ void PageWriter::setProgressEvery(int lines) {
     nextProgress_ = (linesWritten_ / progressEvery_ + 1) * progressEvery_;
 }
 
-void PageWriter::finish(const std::string& printerReset) {
+FailKind PageWriter::finish(const std::string& printerReset) {
+    if (failed()) return failure_;
     if (s_.isScreen) {
         if (pager_) pager_->endOfReport();
     } else if (s_.hardFormFeeds) {
@@ -168,14 +174,17 @@ void PageWriter::finish(const std::string& printerReset) {
         fillPage();
     }
     // The final count, after the filling lines, so that the panel shows the true total.
+    if (failed()) return failure_;
     if (!s_.isScreen) host_.showProgress(progressLabel_, linesWritten_);
     if (printerSetupSent_) {
         if (!printerReset.empty()) writeText(printerReset);
+        if (failed()) return failure_;
         printerSetupSent_ = false;
     }
-    if (s_.isScreen) return;
+    if (s_.isScreen) return failure_;
     check(sink_.flush());
-    check(sink_.close(), false);
+    if (!failed()) check(sink_.close(), false);
+    return failure_;
 }
 
 }  // namespace analyzer

@@ -109,11 +109,11 @@ private:
 class ReportHost {
 public:
     virtual ~ReportHost() = default;
-    // An output operation failed with a DOS code. Returns when it is to be tried again; every
-    // other answer ends the run.
-    virtual void outputFailed(int dosCode) = 0;
-    // Reads waiting keys; Esc ends the run.
-    virtual void checkEsc() = 0;
+    // An output operation failed with a DOS code. None: try it again; any other kind stops
+    // the report with that failure.
+    virtual FailKind outputFailed(int dosCode) = 0;
+    // Reads waiting keys; true when Esc asks to stop the report.
+    virtual bool stopRequested() = 0;
     // "Writing line  : " / "Printing line : " with the count, on the progress panel.
     virtual void showProgress(const std::string& label, int64_t lines) = 0;
 };
@@ -122,8 +122,9 @@ public:
 class ScreenPager {
 public:
     virtual ~ScreenPager() = default;
-    // Called when the screen is full; sets the lines the next page starts with.
-    virtual void fullScreen(int& linesOnPage) = 0;
+    // Called when the screen is full; sets the lines the next page starts with. Anything
+    // but None stops the report (Abort at the prompt, Esc while it scrolls).
+    virtual FailKind fullScreen(int& linesOnPage) = 0;
     virtual void endOfReport() = 0;
 };
 
@@ -135,7 +136,7 @@ struct PageFacts {
     std::string reportTime;       // hh:mm:ss
 };
 
-class PageWriter : public ReportWriter {
+class PageWriter final : public ReportWriter {
 public:
     // pager is used for a screen report only (settings.isScreen).
     PageWriter(const AnalyzerSettings& settings, ReportSink& sink, ReportHost& host,
@@ -143,8 +144,9 @@ public:
 
     // Writes the printer setup codes (if any), the first page header and its empty line.
     void open(const std::string& printerSetup = "");
-    // Ends the last page, sends the printer reset codes, flushes and closes the sink.
-    void finish(const std::string& printerReset = "");
+    // Ends the last page, sends the printer reset codes, flushes and closes the sink. Returns
+    // failure(): the report is complete only when it is None.
+    FailKind finish(const std::string& printerReset = "");
 
     void writeText(std::string_view text) override;
     void endLine(int reserve = 0) override;
@@ -153,6 +155,7 @@ public:
     void newPage() override;
     void sectionBreak() override;
     void checkEsc() override;
+    FailKind failure() const override { return failure_; }
 
     int pageWidth() const override { return s_.pageWidth; }
     int leftMargin() const override { return s_.leftMargin; }
@@ -189,6 +192,7 @@ private:
     int64_t nextProgress_ = 64;   // the next multiple of progressEvery_ (no division a line)
     std::string progressLabel_;
     bool printerSetupSent_ = false;
+    FailKind failure_ = FailKind::None;
 
     void check(int rc, bool retryable = true);
     void lineEnd(bool pageTest, int reserve);

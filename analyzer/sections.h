@@ -78,7 +78,7 @@ void writeTitleBlock(ReportWriter& out, const std::string& title);
 void writeLineNumbers(ReportWriter& out, std::span<const int32_t> lines, int& column,
                       int continuationColumn);
 // The decimal digits of a number into out, which has room for 11 characters; returns their
-// count (the same text as std::to_chars, faster for the short numbers of line numbers).
+// count.
 size_t formatDecimal(char* out, int32_t value);
 
 // The same, appended to text, the part of the current output line not written yet; a full

@@ -20,45 +20,8 @@ void writeTitleBlock(ReportWriter& out, const std::string& title) {
     out.endLine();
 }
 
-namespace {
-struct DigitPairs {
-    char text[200];
-    constexpr DigitPairs() : text() {
-        for (int i = 0; i < 100; ++i) {
-            text[2 * i] = static_cast<char>('0' + i / 10);
-            text[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr DigitPairs kDigitPairs;
-}  // namespace
-
 size_t formatDecimal(char* out, int32_t value) {
-    if (value < 0) return static_cast<size_t>(std::to_chars(out, out + 11, value).ptr - out);
-    auto v = static_cast<uint32_t>(value);
-    const size_t count = v < 10           ? 1
-                         : v < 100        ? 2
-                         : v < 1000       ? 3
-                         : v < 10000      ? 4
-                         : v < 100000     ? 5
-                         : v < 1000000    ? 6
-                         : v < 10000000   ? 7
-                         : v < 100000000  ? 8
-                         : v < 1000000000 ? 9
-                                          : 10;
-    // From the last digit backwards, two at a time.
-    char* p = out + count;
-    while (v >= 100) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs.text + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10) {
-        std::memcpy(p - 2, kDigitPairs.text + 2 * v, 2);
-    } else {
-        p[-1] = static_cast<char>('0' + v);
-    }
-    return count;
+    return static_cast<size_t>(std::to_chars(out, out + 11, value).ptr - out);
 }
 
 void writeLineNumbers(ReportWriter& out, std::span<const int32_t> lines, int& column,

@@ -221,10 +221,9 @@ public:
             if (s.scope != nullptr) __builtin_prefetch(s.scope->name.data());
         }
     }
-    // The next group, in the order of the gathering (the order in which the entries list
-    // them): read from the gathered array rather than from the entry's own list, which lies
-    // elsewhere. The groups after it are asked for on the way.
-    const ReferenceGroup* group() {
+    // Before each group an entry writes, in the order the entries list them: asks for the
+    // groups after it. Only the speed depends on this count; the entry reads its own groups.
+    void beforeGroup() {
         const size_t k = next_++;
         if (k + kGroupAhead < groups_.size()) fetch(groups_[k + kGroupAhead]);
         if (k + kLinesAhead < groups_.size()) fetch(groups_[k + kLinesAhead]->lines);
@@ -235,7 +234,6 @@ public:
             __builtin_prefetch(g.lines->callLines.data());
             places_.prefetch(g.functionId);
         }
-        return groups_[k];
     }
 
 private:
@@ -258,7 +256,7 @@ public:
 
     void writeAll(const std::vector<const SymbolRecord*>& listed) {
         Prefetcher prefetch(listed, places_);
-        for (size_t i = 0; i < listed.size(); ++i) {
+        for (size_t i = 0; i < listed.size() && !out_.failed(); ++i) {
             prefetch.entry(i);
             writeEntry(*listed[i], prefetch);
             out_.checkEsc();
@@ -310,81 +308,89 @@ private:
     }
 
     void writeEntry(const SymbolRecord& s, Prefetcher& prefetch);
+    void writeDeclaredAndDefined(const SymbolRecord& s);
+    void writeGroups(const SymbolRecord& s, Prefetcher& prefetch);
+    void writeDecsAndUses(const SymbolRecord& s);
 };
 
 void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
     startLine(" ");
     line_.append(s.rawName);
     endLine();
+    if (section_ != Xref::Reserved) writeDeclaredAndDefined(s);
+    writeGroups(s, prefetch);
+    if (section_ == Xref::Functions) writeDecsAndUses(s);
+    out_.endLine();
+}
 
-    if (section_ == Xref::Reserved) {
-        for (size_t n = s.references.size(); n > 0; --n) {
-            const ReferenceGroup* group = prefetch.group();
-            const std::string_view place = places_.of(*group);
-            writeUses("   ref in ", place, group->refLines());
-            writeUses("   cal in ", place, group->callLines());
-            writeUses("   set in ", place, group->setLines());
-        }
-        out_.endLine();
-        return;
-    }
-
+// "undeclared", "dec in" or "fcv in" with the scope, then "def in" with the place or why there
+// is none.
+void XrefWriter::writeDeclaredAndDefined(const SymbolRecord& s) {
     if (s.definedLine == -1 || s.definedLine == -2) {
         startLine("   def in ");
         line_.append(s.definedLine == -1 ? "(undefined)" : "(external)");
         endLine();
-    } else {
-        // A LAMBDA pseudo-function has no scope of its own to show, however LAMBDA was written.
-        if (!startsWithUpper(s.rawName, "LAMBDA#")) {
-            const bool global = s.scope == nullptr || s.scope->isRoot;
-            startLine(global                                      ? "   undeclared "
-                      : startsWithUpper(s.scope->name, "FOREACH#") ? "   fcv in "
-                                                                   : "   dec in ");
-            if (global)
-                appendPlaceName(line_, s.scope, false, places_.severalFiles());
-            else
-                line_.append(places_.of(s.scope->id));
-            if (s.declaredLine != 0) {
-                line_.push_back(' ');
-                appendNumber(s.declaredLine);
-            }
-            endLine();
-        }
-        if (s.definedLine != 0) {
-            startLine("   def in ");
-            if (s.definedIn != nullptr)
-                line_.append(places_.of(s.definedIn->id));
-            else
-                appendPlaceName(line_, nullptr, false, places_.severalFiles());
-            line_.push_back(' ');
-            appendNumber(s.definedLine);
-            endLine();
-        }
+        return;
     }
+    // A LAMBDA pseudo-function has no scope of its own to show, however LAMBDA was written.
+    if (!startsWithUpper(s.rawName, "LAMBDA#")) {
+        const bool global = s.scope == nullptr || s.scope->isRoot;
+        startLine(global                                      ? "   undeclared "
+                  : startsWithUpper(s.scope->name, "FOREACH#") ? "   fcv in "
+                                                               : "   dec in ");
+        if (global)
+            appendPlaceName(line_, s.scope, false, places_.severalFiles());
+        else
+            line_.append(places_.of(s.scope->id));
+        if (s.declaredLine != 0) {
+            line_.push_back(' ');
+            appendNumber(s.declaredLine);
+        }
+        endLine();
+    }
+    if (s.definedLine != 0) {
+        startLine("   def in ");
+        if (s.definedIn != nullptr)
+            line_.append(places_.of(s.definedIn->id));
+        else
+            appendPlaceName(line_, nullptr, false, places_.severalFiles());
+        line_.push_back(' ');
+        appendNumber(s.definedLine);
+        endLine();
+    }
+}
 
-    for (size_t n = s.references.size(); n > 0; --n) {
-        const ReferenceGroup* group = prefetch.group();
+// The uses of each group: ref, cal, set for a reserved name; set, cal, ref (marked "*" where
+// a symbol is used as a dynamic free variable) for the others.
+void XrefWriter::writeGroups(const SymbolRecord& s, Prefetcher& prefetch) {
+    for (const ReferenceGroup* group : s.references) {
+        prefetch.beforeGroup();
         const std::string_view place = places_.of(*group);
+        if (section_ == Xref::Reserved) {
+            writeUses("   ref in ", place, group->refLines());
+            writeUses("   cal in ", place, group->callLines());
+            writeUses("   set in ", place, group->setLines());
+            continue;
+        }
         const bool dynamic = group->dynamic && section_ == Xref::Symbols;
         writeUses(dynamic ? "  *set in " : "   set in ", place, group->setLines());
         writeUses(dynamic ? "  *cal in " : "   cal in ", place, group->callLines());
         writeUses(dynamic ? "  *ref in " : "   ref in ", place, group->refLines());
     }
+}
 
-    if (section_ == Xref::Functions) {
-        const std::vector<FunctionRecord*>& records = tables_.callerListByNameId(s.nameId);
-        if (!records.empty()) {
-            const FunctionRecord* record = records.front();
-            const std::vector<std::string>& declared = record->declared;
-            writeNameList("decs ", declared.size(),
-                          [&](size_t k) { return std::string_view(declared[k]); });
-            const auto id = static_cast<size_t>(record->id);
-            const int32_t* uses = uses_.uses.data() + uses_.first[id];
-            writeNameList("uses ", static_cast<size_t>(uses_.first[id + 1] - uses_.first[id]),
-                          [&](size_t k) { return uses_.name(uses[k]); });
-        }
-    }
-    out_.endLine();
+// A function's "decs" and "uses" lists, from its first record.
+void XrefWriter::writeDecsAndUses(const SymbolRecord& s) {
+    const std::vector<FunctionRecord*>& records = tables_.callerListByNameId(s.nameId);
+    if (records.empty()) return;
+    const FunctionRecord* record = records.front();
+    const std::vector<std::string>& declared = record->declared;
+    writeNameList("decs ", declared.size(),
+                  [&](size_t k) { return std::string_view(declared[k]); });
+    const auto id = static_cast<size_t>(record->id);
+    const int32_t* uses = uses_.uses.data() + uses_.first[id];
+    writeNameList("uses ", static_cast<size_t>(uses_.first[id + 1] - uses_.first[id]),
+                  [&](size_t k) { return uses_.name(uses[k]); });
 }
 
 SectionResult writeXref(ReportWriter& out, const AnalysisTables& tables, Xref section,

@@ -388,14 +388,6 @@ ReferenceGroup* AnalysisTables::createGroup(FunctionRecord* function,
     return g;
 }
 
-void AnalysisTables::addDeclared(FunctionRecord& function, const std::string& rawName) {
-    const auto& caseMap = upperCaseTable;
-    std::string upper(rawName.size(), ' ');
-    for (size_t i = 0; i < rawName.size(); ++i)
-        upper[i] = static_cast<char>(caseMap[static_cast<uint8_t>(rawName[i])]);
-    addDeclared(function, rawName, names.intern(upper));
-}
-
 void AnalysisTables::addDeclared(FunctionRecord& function, std::string_view rawName,
                                  int32_t upperId) {
     auto it = std::lower_bound(function.declared.begin(), function.declared.end(), rawName,
@@ -406,14 +398,6 @@ void AnalysisTables::addDeclared(FunctionRecord& function, std::string_view rawN
     auto& ids = function.declaredIds;
     ids.insert(std::upper_bound(ids.begin(), ids.end(), upperId), upperId);
     noteDeclared(upperId);
-}
-
-bool AnalysisTables::declares(const FunctionRecord& function, const std::string& upperName) {
-    auto it = std::lower_bound(function.declared.begin(), function.declared.end(), upperName,
-                               [](const std::string& have, const std::string& want) {
-                                   return compareUpper(have, want) < 0;
-                               });
-    return it != function.declared.end() && compareUpper(*it, upperName) == 0;
 }
 
 
@@ -449,10 +433,6 @@ void AnalysisTables::addToCallerList(FunctionRecord* function) {
         if (!byQualified) byQualified = function;
     }
     at(callerByName_, function->nameId).push_back(function);
-}
-
-bool AnalysisTables::inCallerList(const FunctionRecord* function) const {
-    return inCallerList_[function->id] != 0;
 }
 
 SymbolRecord* AnalysisTables::lookupSymbol(const std::string& key) const {
@@ -513,16 +493,6 @@ void AnalysisTables::appendGroup(SymbolRecord* symbol, ReferenceGroup* group) {
     } else if (f.groupFile != group->file) {
         f.groupsInSeveralFiles = true;
     }
-}
-
-bool AnalysisTables::hasGroupForFunction(const SymbolRecord* symbol,
-                                         const FunctionRecord* function) const {
-    if (!function->hasGroups) return false;
-    if (!function->groupsInSeveralFiles) return findGroup(symbol, function, function->groupFile);
-    if (findGroup(symbol, function, nullptr)) return true;
-    for (const SourceFileEntry& file : fileList)
-        if (findGroup(symbol, function, &file)) return true;
-    return false;
 }
 
 void AnalysisTables::removeGroups(SymbolRecord* symbol, std::span<const char> gone) {
@@ -593,10 +563,6 @@ V byName(const std::vector<V>& list, int32_t id) {
 }
 }  // namespace
 
-FunctionRecord* AnalysisTables::callerListByQualifiedName(const std::string& q) const {
-    return callerListByQualifiedId(names.find(q));
-}
-
 FunctionRecord* AnalysisTables::callerListByQualifiedId(int32_t qualifiedId) const {
     return byName(callerByQualified_, qualifiedId);
 }
@@ -610,14 +576,6 @@ const std::vector<FunctionRecord*>& AnalysisTables::callerListByNameId(int32_t n
     static const std::vector<FunctionRecord*> none;
     if (nameId < 0 || static_cast<size_t>(nameId) >= callerByName_.size()) return none;
     return callerByName_[static_cast<size_t>(nameId)];
-}
-
-FunctionRecord* AnalysisTables::definedByQualifiedName(const std::string& q) const {
-    return definedByQualifiedId(names.find(q));
-}
-
-FunctionRecord* AnalysisTables::undefinedByQualifiedName(const std::string& q) const {
-    return undefinedByQualifiedId(names.find(q));
 }
 
 FunctionRecord* AnalysisTables::definedByQualifiedId(int32_t qualifiedId) const {
@@ -646,10 +604,6 @@ void AnalysisTables::removeUndefined(FunctionRecord* record) {
     undefinedList[static_cast<size_t>(place - 1)] = nullptr;
     undefinedIndex_[static_cast<size_t>(record->qualifiedId)] = 0;
     undefinedByQualified_[static_cast<size_t>(record->qualifiedId)] = nullptr;
-}
-
-bool AnalysisTables::anyFunctionDeclares(const std::string& upperName) const {
-    return anyFunctionDeclares(names.find(upperName));
 }
 
 

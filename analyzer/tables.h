@@ -341,10 +341,8 @@ struct AnalysisTables {
     ReferenceGroup* createGroup(FunctionRecord* function, const SourceFileEntry* file,
                                 GroupLines* sharedLines = nullptr);
 
-    void addDeclared(FunctionRecord& function, const std::string& rawName);
-    // The same, the upper-cased name given by its number in names.
+    // Adds a declared name, the upper-cased name given by its number in names.
     void addDeclared(FunctionRecord& function, std::string_view rawName, int32_t upperId);
-    static bool declares(const FunctionRecord& function, const std::string& upperName);
     static bool declares(const FunctionRecord& function, int32_t upperId) {
         const auto& ids = function.declaredIds;
         if (ids.size() <= 8) {
@@ -356,7 +354,6 @@ struct AnalysisTables {
     }
     void addCaller(FunctionRecord& function, FunctionRecord* caller);
     void addToCallerList(FunctionRecord* function);
-    bool inCallerList(const FunctionRecord* function) const;
 
     SymbolRecord* lookupSymbol(const std::string& key) const;
     // The record of an upper-cased name (by number) in a scope, by its qualified name.
@@ -373,8 +370,6 @@ struct AnalysisTables {
                               const SourceFileEntry* file) const;
     // Appends a group to a symbol's references and indexes it.
     void appendGroup(SymbolRecord* symbol, ReferenceGroup* group);
-    // True when some group of the symbol has this function (any file).
-    bool hasGroupForFunction(const SymbolRecord* symbol, const FunctionRecord* function) const;
     // Removes the groups marked in gone (by position in the symbol's references, one mark per
     // group) from them, keeping the order of the others.
     void removeGroups(SymbolRecord* symbol, std::span<const char> gone);
@@ -401,14 +396,11 @@ struct AnalysisTables {
 
     // Records of CallerList (after its first entry) by qualified name (first one) and by name
     // (all, in CallerList order).
-    FunctionRecord* callerListByQualifiedName(const std::string& qualifiedName) const;
     const std::vector<FunctionRecord*>& callerListByName(const std::string& name) const;
     FunctionRecord* callerListByQualifiedId(int32_t qualifiedId) const;
     const std::vector<FunctionRecord*>& callerListByNameId(int32_t nameId) const;
 
     // The most recent DefinedList record with a qualified name; the UndefinedList record.
-    FunctionRecord* definedByQualifiedName(const std::string& qualifiedName) const;
-    FunctionRecord* undefinedByQualifiedName(const std::string& qualifiedName) const;
     FunctionRecord* definedByQualifiedId(int32_t qualifiedId) const;
     FunctionRecord* undefinedByQualifiedId(int32_t qualifiedId) const;
     void appendDefined(FunctionRecord* record);
@@ -416,7 +408,6 @@ struct AnalysisTables {
     void removeUndefined(FunctionRecord* record);
 
     // Functions whose declared list holds an upper-cased name (passes A and B).
-    bool anyFunctionDeclares(const std::string& upperName) const;
     bool anyFunctionDeclares(int32_t upperId) const {
         return upperId >= 0 && static_cast<size_t>(upperId) < declaredNames_.size() &&
                declaredNames_[static_cast<size_t>(upperId)] != 0;

@@ -4,13 +4,14 @@
 #include <new>
 #include <stdexcept>
 
+#include "analyzer/lexical.h"
 #include "platform/textcode.h"
 
 namespace mirnck {
 
 CharKind ScanChar(ScanState& s, uint8_t c) {
     // A quote after a single backslash is escaped; after two backslashes it is not.
-    if (!s.inComment && c == '"' && !(s.prev == '\\' && s.prevPrev != '\\'))
+    if (!s.inComment && c == '"' && !lexical::quoteEscaped(s.prev, s.prevPrev))
         s.inString = !s.inString;
     if (!s.inString && c == ';') s.inComment = true;
     CharKind kind;
@@ -35,10 +36,6 @@ CharKind ScanChar(ScanState& s, uint8_t c) {
 
 void ScanText(ScanState& state, std::string_view text) {
     for (char c : text) ScanChar(state, static_cast<uint8_t>(c));
-}
-
-bool InBreakSet(uint8_t c) {
-    return c < 32 || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';' || c == ' ';
 }
 
 ScanState RowTable::stateAfter(size_t index) const {
@@ -93,7 +90,7 @@ std::string CutSegment(std::string_view line, size_t& pos, int width, int tabSiz
         const auto b = static_cast<uint8_t>(line[pos]);
         const char32_t u = sizeof(Char) == 1 ? line[pos++] : plat::nextUtf8(line, pos);
         // pos is now after the character.
-        if (InBreakSet(b)) {
+        if (lexical::isDelimiter(b)) {
             breakPos = pos;
             breakCol = col;
         }
@@ -113,8 +110,8 @@ std::string CutSegment(std::string_view line, size_t& pos, int width, int tabSiz
     if (col > width) {
         pos = breakPos;
         col = breakCol;
-    } else if (pos < line.size() && !(InBreakSet(static_cast<uint8_t>(line[pos])) &&
-                                      InBreakSet(static_cast<uint8_t>(line[pos - 1])))) {
+    } else if (pos < line.size() && !(lexical::isDelimiter(static_cast<uint8_t>(line[pos])) &&
+                                      lexical::isDelimiter(static_cast<uint8_t>(line[pos - 1])))) {
         pos = breakPos;
         col = breakCol;
     }

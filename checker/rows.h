@@ -35,9 +35,6 @@ enum class CharKind : uint8_t { Text, String, Comment, Open, Close };
 CharKind ScanChar(ScanState& state, uint8_t c);
 void ScanText(ScanState& state, std::string_view text);
 
-// Characters after which a long line may be wrapped.
-bool InBreakSet(uint8_t c);
-
 struct DisplayRow {
     uint32_t lineNumber = 0;
     uint32_t openCount = 0;

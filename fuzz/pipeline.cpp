@@ -20,8 +20,8 @@ namespace {
 
 class QuietReportHost : public analyzer::ReportHost {
 public:
-    void outputFailed(int) override { std::abort(); }   // memory never fails
-    void checkEsc() override {}
+    analyzer::FailKind outputFailed(int) override { std::abort(); }   // memory never fails
+    bool stopRequested() override { return false; }
     void showProgress(const std::string&, int64_t) override {}
 };
 

@@ -108,9 +108,10 @@ TEST(AnalyzerPageModel, ScreenReportHasNoHeaderLines) {
     RecordingHost host;
     struct CountingPager : analyzer::ScreenPager {
         int full = 0, ends = 0;
-        void fullScreen(int& linesOnPage) override {
+        analyzer::FailKind fullScreen(int& linesOnPage) override {
             ++full;
             linesOnPage = 1;
+            return analyzer::FailKind::None;
         }
         void endOfReport() override { ++ends; }
     } pager;
@@ -198,7 +199,7 @@ TEST(AnalyzerPageModel, PrinterCodes) {
     EXPECT_EQ(sink.bytes.substr(sink.bytes.size() - 3), "\f\x1b@");
 }
 
-// The error path: the printer gets its reset codes and a form feed, the report is dropped.
+// A report given up: the printer gets its reset codes and a form feed, the report is dropped.
 TEST(AnalyzerErrorPath, PrinterResetAndDiscard) {
     auto s = fileSettings();
     s.destination = "PRINTER";
@@ -207,11 +208,7 @@ TEST(AnalyzerErrorPath, PrinterResetAndDiscard) {
     RecordingHost host;
     PageWriter w(s, sink, host, nullptr, facts());
     w.open("\x1b" "E");
-    analyzer::RunState st;
-    st.settings = &s;
-    st.report = &sink;
-    st.writer = &w;
-    analyzer::cleanUpAfterFailure(st);
+    analyzer::abandonReport(sink, w, s);
     EXPECT_EQ(sink.direct, "\x1b@\f");
     EXPECT_TRUE(sink.discarded);
 
@@ -219,13 +216,60 @@ TEST(AnalyzerErrorPath, PrinterResetAndDiscard) {
     auto fs = fileSettings();
     PageWriter fw(fs, fileSink, host, nullptr, facts());
     fw.open();
-    analyzer::RunState fst;
-    fst.settings = &fs;
-    fst.report = &fileSink;
-    fst.writer = &fw;
-    analyzer::cleanUpAfterFailure(fst);
+    analyzer::abandonReport(fileSink, fw, fs);
     EXPECT_EQ(fileSink.direct, "");   // no codes for a file
     EXPECT_TRUE(fileSink.discarded);
+}
+
+// The undo runs when its guard goes, once, unless the work was done.
+TEST(AnalyzerErrorPath, UndoRunsUnlessDismissed) {
+    int undone = 0;
+    {
+        analyzer::UndoUnlessDone guard([&] { ++undone; });
+    }
+    EXPECT_EQ(undone, 1);
+    {
+        analyzer::UndoUnlessDone guard([&] { ++undone; });
+        guard.undo();
+    }
+    EXPECT_EQ(undone, 2);
+    {
+        analyzer::UndoUnlessDone guard([&] { ++undone; });
+        guard.dismiss();
+    }
+    EXPECT_EQ(undone, 2);
+}
+
+// A failure the host does not retry, or Esc, stops the report where it happened: nothing more
+// is written, and finish reports the kind.
+TEST(AnalyzerErrorPath, StoppedReportWritesNothingMore) {
+    struct Case {
+        int stopAt, escAt;
+        analyzer::FailKind kind;
+    };
+    for (const Case c : {Case{2, 0, analyzer::FailKind::AbortAtPrompt},
+                         Case{1, 0, analyzer::FailKind::DiskFull},
+                         Case{0, 10, analyzer::FailKind::UserAbort}}) {
+        auto s = fileSettings();
+        MemorySink sink;
+        sink.failAt = {3, 4};
+        RecordingHost host;
+        host.stopAt = c.stopAt;
+        host.escAt = c.escAt;
+        host.stopKind = c.kind;
+        PageWriter w(s, sink, host, nullptr, facts());
+        w.open();
+        for (int i = 0; i < 200; ++i) w.writeLine("a line of the report, long enough to fill the sink");
+        const size_t written = sink.bytes.size() + sink.pending.size();
+        const auto progress = host.progress.size();
+        w.newPage();
+        w.sectionBreak();
+        EXPECT_EQ(w.finish(), c.kind);
+        EXPECT_TRUE(w.failed());
+        EXPECT_EQ(sink.bytes.size() + sink.pending.size(), written);
+        EXPECT_EQ(host.progress.size(), progress);
+        EXPECT_LE(w.linesWritten(), 12);
+    }
 }
 
 // A report this run created is removed; one it appended to keeps exactly its old content.

@@ -47,8 +47,17 @@ public:
     std::vector<int> failures;
     std::vector<std::string> progress;
     int escChecks = 0;
-    void outputFailed(int code) override { failures.push_back(code); }
-    void checkEsc() override { ++escChecks; }
+    // Every failure is tried again, but for the one numbered stopAt (from 1), which stops the
+    // report with stopKind; an Esc is seen at the check numbered escAt.
+    int stopAt = 0, escAt = 0;
+    analyzer::FailKind stopKind = analyzer::FailKind::AbortAtPrompt;
+    analyzer::FailKind outputFailed(int code) override {
+        failures.push_back(code);
+        return static_cast<int>(failures.size()) == stopAt ? stopKind : analyzer::FailKind::None;
+    }
+    bool stopRequested() override {
+        return ++escChecks == escAt;
+    }
     void showProgress(const std::string& label, int64_t lines) override {
         progress.push_back(label + std::to_string(lines));
     }
