@@ -33,35 +33,40 @@ bool allPrintable(const char* p, size_t n) {
     return true;
 }
 
+// Where the next width - 1 characters hold no tab or control character, each takes one
+// column, and the piece follows from them directly, exactly as the column walk of appendPiece
+// gives it: the whole rest of the line and a blank when it fits; otherwise the characters up
+// to the last delimiter among them (all of them, and a blank, when the cut falls between two
+// delimiters; all of them without a blank when there is no delimiter). False when the
+// characters are not all printable (or nothing is left): the column walk decides then.
+bool appendPlainPiece(const std::string& line, size_t& position, int width,
+                      std::string& buffer) {
+    const size_t rest = line.size() - std::min(position, line.size());
+    if (rest == 0 || width < 2) return false;
+    const char* p = line.data() + position;
+    const size_t taken = std::min(rest, static_cast<size_t>(width - 1));
+    if (!allPrintable(p, taken)) return false;
+    size_t k = taken + 1;   // the next free column
+    if (taken < rest && !(isDelimiter(static_cast<unsigned char>(p[taken])) &&
+                           isDelimiter(static_cast<unsigned char>(p[taken - 1])))) {
+        size_t cut = taken;
+        while (cut > 0 && !isDelimiter(static_cast<unsigned char>(p[cut - 1]))) --cut;
+        k = cut > 0 ? cut : taken;
+    }
+    const size_t base = buffer.size();
+    position += std::min(k, taken);
+    buffer.append(p, std::min(k, taken));
+    buffer.resize(base + k, ' ');
+    return true;
+}
+
 // The piece is added to what the buffer already holds (the line head, a continuation's
 // indentation), so that a report line is written at once.
 void appendPiece(const std::string& line, size_t& position, int width, int tabSize,
                  std::string& buffer) {
+    if (appendPlainPiece(line, position, width, buffer)) return;
     const size_t start = position;
     const size_t base = buffer.size();
-    // Where the next width - 1 characters hold no tab or control character, each takes one
-    // column, and the piece follows from them directly, exactly as the column walk below
-    // gives it: the whole rest of the line and a blank when it fits; otherwise the characters
-    // up to the last delimiter among them (all of them, and a blank, when the cut falls
-    // between two delimiters; all of them without a blank when there is no delimiter).
-    const size_t rest = line.size() - std::min(position, line.size());
-    if (rest > 0 && width >= 2) {
-        const char* p = line.data() + start;
-        const size_t taken = std::min(rest, static_cast<size_t>(width - 1));
-        if (allPrintable(p, taken)) {
-            size_t k = taken + 1;   // the next free column
-            if (taken < rest && !(isDelimiter(static_cast<unsigned char>(p[taken])) &&
-                                   isDelimiter(static_cast<unsigned char>(p[taken - 1])))) {
-                size_t cut = taken;
-                while (cut > 0 && !isDelimiter(static_cast<unsigned char>(p[cut - 1]))) --cut;
-                k = cut > 0 ? cut : taken;
-            }
-            position = start + std::min(k, taken);
-            buffer.append(p, std::min(k, taken));
-            buffer.resize(base + k, ' ');
-            return;
-        }
-    }
     // k is the next free output column, counted from 1.
     int k = 1;
     size_t breakPos = start;
@@ -200,10 +205,28 @@ void writeListingLine(ReportWriter& out, const AnalyzerSettings& s, int64_t numb
     if (s.doubleSpace) out.endLine(0);
 }
 
+namespace {
+
+// The file's name between two rules, on a new page or after three empty lines.
+void writeFileHeading(ReportWriter& out, const AnalyzerSettings& s, const std::string& name) {
+    if (out.isScreen() || s.pageBreakMode == 'N')
+        out.endLine(3);
+    else
+        out.newPage();
+    const std::string rule(name.size() + 18, out.lineChars().horizontal);
+    out.writeText(out.leftMarginText() + rule);
+    out.endLine(0);
+    out.writeText(out.leftMarginText() + " " + name + " PROGRAM LISTING");
+    out.endLine(0);
+    out.writeText(out.leftMarginText() + rule);
+    out.endLine(0);
+}
+
+}  // namespace
+
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
                       const std::vector<std::string>& fullNames,
                       const std::vector<plat::TextEncoding>& encodings) {
-    const auto chars = out.lineChars();
     for (size_t i = 0; i < fullNames.size(); ++i) {
         const std::string& name = fullNames[i];
         plat::DosFile file;
@@ -216,17 +239,7 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
             encoding = plat::chooseEncoding(file, s.sourceText, error);
             if (error != 0) return FailKind::ReadError;
         }
-        if (out.isScreen() || s.pageBreakMode == 'N')
-            out.endLine(3);
-        else
-            out.newPage();
-        const std::string rule(name.size() + 18, chars.horizontal);
-        out.writeText(out.leftMarginText() + rule);
-        out.endLine(0);
-        out.writeText(out.leftMarginText() + " " + name + " PROGRAM LISTING");
-        out.endLine(0);
-        out.writeText(out.leftMarginText() + rule);
-        out.endLine(0);
+        writeFileHeading(out, s, name);
         out.setListingActive(true, plat::justFileName(name));
         out.setProgressEvery(32);
 

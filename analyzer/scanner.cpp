@@ -5,6 +5,7 @@
 #include <array>
 
 #include "analyzer/externals.h"
+#include "analyzer/lexical.h"
 #include "platform/dos.h"
 #include "platform/paths.h"
 #include "platform/textlines.h"
@@ -16,35 +17,6 @@ namespace {
 constexpr size_t kMaxName = 20;
 static_assert(kMaxName <= ShortName::kLongest, "a token fits a short name");
 constexpr size_t kMaxPath = 56;
-
-bool isDelimiter(uint8_t c) {
-    return c < 32 || c == ' ' || c == '"' || c == '(' || c == ')' || c == '\'' || c == ';';
-}
-
-// isDelimiter by byte, for the scanner's inner loops.
-const std::array<bool, 256> kDelimiter = [] {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = isDelimiter(static_cast<uint8_t>(c));
-    return t;
-}();
-
-// What a character outside strings does between tokens: one table look-up instead of a test
-// per kind.
-enum class CharClass : uint8_t { Token, Blank, Parenthesis, End, Quote, Comment, Control };
-const std::array<CharClass, 256> kCharClass = [] {
-    std::array<CharClass, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        CharClass k = CharClass::Token;   // the apostrophe starts a token too
-        if (c == ' ') k = CharClass::Blank;
-        else if (c == '(' || c == ')') k = CharClass::Parenthesis;
-        else if (c == '\r') k = CharClass::End;
-        else if (c == '"') k = CharClass::Quote;
-        else if (c == ';') k = CharClass::Comment;
-        else if (c < 32) k = CharClass::Control;
-        t[static_cast<size_t>(c)] = k;
-    }
-    return t;
-}();
 
 // The whole text is a real number: optional sign, digits with an optional fraction, an
 // optional exponent.
@@ -147,13 +119,12 @@ void SourceAnalysis::includeDirective(const std::string& upperName) {
 
 void SourceAnalysis::startFile(SourceFileEntry& file) {
     file_ = &file;
-    inString_ = inActionString_ = tooManyClosing_ = false;
+    inString_ = tooManyClosing_ = false;
     openCount_ = closeCount_ = 0;
     afterOpen_ = inQuotedList_ = false;
     apostrophePending_ = openAfterApostrophe_ = quotedSymbolNext_ = false;
     pastSlash_ = false;
-    dialogCallPending_ = isNewDialog_ = firstArgIsString_ = firstArgListWatched_ =
-        secondArgPending_ = actionStringNext_ = false;
+    dialog_ = DialogAction{};
     lineNumber_ = 0;
     previousKeyword_ = Keyword::None;
     lastChar_ = prevChar_ = 0;
@@ -259,33 +230,13 @@ FailKind SourceAnalysis::processOwnLine() {
         lastChar_ = static_cast<uint8_t>(line_[pos_]);
         prevChar_ = 0;
         if (lastChar_ == ';') {
-            if (plat::upCase(line_.substr(pos_, 6)) == ";MIRN(") {
-                size_t i = pos_ + 6;
-                std::string name;
-                while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath)
-                    name.push_back(line_[i++]);
-                if (line_[i] == ')') includeDirective(plat::upCase(name));
-            }
+            commentLine();
         } else {
-            std::string_view raw;
             while (line_[pos_] != '\r' && lastChar_ != ';') {
                 if (host_.escAsked()) return FailKind::UserAbort;
-                FailKind k = nextToken(raw);
-                if (k != FailKind::None) return k;
+                const std::string_view raw = nextToken();
                 if (!raw.empty() && raw != "\\") {
-                    // Upper-cased and hashed in one go; the name table takes the hash as is.
-                    const size_t n = raw.size();   // at most kMaxName, below 24
-                    ShortName text;
-                    text.bytes[23] = static_cast<unsigned char>(n);
-                    const auto& upper = upperCaseTable;
-                    uint32_t hash = NameTable::hashSeed;
-                    for (size_t i = 0; i < n; ++i) {
-                        const uint8_t up = upper[static_cast<uint8_t>(raw[i])];
-                        text.bytes[i] = up;
-                        hash = NameTable::hashStep(hash, up);
-                    }
-                    const int32_t id = t_.names.intern(text, hash);
-                    k = analyzeToken(id, raw);
+                    const FailKind k = analyzeToken(internToken(raw), raw);
                     if (k != FailKind::None) return k;
                     previousKeyword_ = tokenKeyword_;
                     apostrophePending_ = previousKeyword_ == Keyword::Apostrophe;
@@ -296,6 +247,30 @@ FailKind SourceAnalysis::processOwnLine() {
     }
     if (inString_) warn(WarningKind::QuoteNotClosed, ".", lineNumber_);
     return failed_ ? failure_ : FailKind::None;
+}
+
+// A line that starts with a comment: ";MIRN(name)" includes a file.
+void SourceAnalysis::commentLine() {
+    if (plat::upCase(line_.substr(pos_, 6)) != ";MIRN(") return;
+    size_t i = pos_ + 6;
+    std::string name;
+    while (line_[i] != '\r' && line_[i] != ')' && name.size() < kMaxPath) name.push_back(line_[i++]);
+    if (line_[i] == ')') includeDirective(plat::upCase(name));
+}
+
+// The number of a token's upper-cased text, upper-cased and hashed in one go; the name table
+// takes the hash as is.
+inline int32_t SourceAnalysis::internToken(std::string_view raw) {
+    const size_t n = raw.size();   // at most kMaxName, below 24
+    ShortName text;
+    text.bytes[23] = static_cast<unsigned char>(n);
+    uint32_t hash = NameTable::hashSeed;
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t up = upperCaseTable[static_cast<uint8_t>(raw[i])];
+        text.bytes[i] = up;
+        hash = NameTable::hashStep(hash, up);
+    }
+    return t_.names.intern(text, hash);
 }
 
 bool SourceAnalysis::setFrameAtOwnLevel() const {
@@ -309,7 +284,7 @@ bool SourceAnalysis::setFrameAtOwnLevel() const {
 // handled out of line.
 inline void SourceAnalysis::trackParenthesis(char ch) {
     if (ch == '(') {
-        if (dialogCallPending_ || apostrophePending_ || !t_.setFrames.empty())
+        if (dialogIs(DialogState::CallSeen) || apostrophePending_ || !t_.setFrames.empty())
             openWatched();
         else
             openAfterApostrophe_ = false;
@@ -318,7 +293,8 @@ inline void SourceAnalysis::trackParenthesis(char ch) {
     } else {
         ++closeCount_;
         afterOpen_ = openAfterApostrophe_ = apostrophePending_ = false;
-        if (isNewDialog_ || inQuotedList_ || firstArgListWatched_ || closeCount_ > openCount_)
+        if (dialog_.state != DialogState::Idle || dialog_.outerList || inQuotedList_ ||
+            closeCount_ > openCount_)
             closeWatched();
     }
     // The frames and value lists act only at their own depth or below (after too many
@@ -334,9 +310,8 @@ void SourceAnalysis::openWatched() {
         v.subCloseMark = closeCount_;
         rewatch();
     }
-    if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgListWatched_ = true;
+    if (dialogIs(DialogState::CallSeen)) {
+        dialogEvent(DialogEvent::Open);
         watchOpen_ = openCount_;
         watchClose_ = closeCount_;
     }
@@ -351,145 +326,130 @@ void SourceAnalysis::openWatched() {
 
 // A closing parenthesis, counted, when something may watch it.
 void SourceAnalysis::closeWatched() {
-    if (isNewDialog_ && actionStringNext_ && !inActionString_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-    }
     if (closeCount_ > openCount_) {
         tooManyClosing_ = true;
         warn(WarningKind::TooManyClosing, ".", lineNumber_);
     }
     if (inQuotedList_ && relativeDepth(quotedOpen_, quotedClose_) <= 0) inQuotedList_ = false;
-    if (firstArgListWatched_ && relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_) {
-        firstArgListWatched_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
+    const bool firstListEnds = dialog_.watchesList() &&
+                               relativeDepth(watchOpen_, watchClose_) == 0 && !tooManyClosing_;
+    dialogEvent(firstListEnds ? DialogEvent::FirstListEnd : DialogEvent::Close);
+}
+
+// The scanning position and the two characters seen last. The scanner keeps them in locals
+// while it looks for a token (members would be stored and loaded again at every character);
+// no call made meanwhile looks at them.
+struct SourceAnalysis::Cursor {
+    const char* text;
+    size_t pos;
+    uint8_t last, prev;
+    void shift(uint8_t ch) {
+        prev = last;
+        last = ch;
+        ++pos;
+    }
+    // Over a run text[pos, to) of at least one character.
+    void passOver(size_t to) {
+        prev = to - pos >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
+        last = static_cast<uint8_t>(text[to - 1]);
+        pos = to;
+    }
+};
+
+// Always inlined into processOwnLine, like the steps it calls: the call per token, with its
+// saving and restoring of registers, cost more than scanning most tokens.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::nextToken() {
+    Cursor c{line_.data(), pos_, lastChar_, prevChar_};
+    std::string_view raw;
+    while (raw.empty() && c.text[c.pos] != '\r' && c.last != ';' && skipToToken(c))
+        raw = cutToken(c);
+    pos_ = c.pos;
+    lastChar_ = c.last;
+    prevChar_ = c.prev;
+    return raw;
+}
+
+// Moves past strings, blanks, parentheses and control characters to the start of the next
+// token; false at the end of the line or a comment.
+[[gnu::always_inline]] inline bool SourceAnalysis::skipToToken(Cursor& c) {
+    for (;;) {
+        uint8_t ch = static_cast<uint8_t>(c.text[c.pos]);
+        if (inString_) {
+            // The inside of a string up to its quote changes nothing but the last characters.
+            size_t end = c.pos;
+            while (c.text[end] != '"' && c.text[end] != '\r') ++end;
+            if (end != c.pos) {
+                c.passOver(end);
+                ch = static_cast<uint8_t>(c.text[c.pos]);
+            }
+            if (ch == '\r') return false;
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        }
+        switch (lexical::kCharClass[ch]) {
+        case lexical::CharClass::Token: return true;
+        case lexical::CharClass::Blank: {
+            size_t end = c.pos + 1;
+            while (c.text[end] == ' ') ++end;
+            c.passOver(end);
+            continue;
+        }
+        case lexical::CharClass::Parenthesis:
+            quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
+            if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::End: return false;
+        case lexical::CharClass::Quote:
+            quote(c.last, c.prev);
+            c.shift(ch);
+            continue;
+        case lexical::CharClass::Comment:   // the rest of the line
+            c.shift(ch);
+            return false;
+        case lexical::CharClass::Control: c.shift(ch); continue;
+        }
     }
 }
 
-// Always inlined into processOwnLine: the call per token, with its saving and restoring of
-// registers, cost more than scanning most tokens.
-[[gnu::always_inline]] inline FailKind SourceAnalysis::nextToken(std::string_view& raw) {
-    raw = {};
-    // The scanning state lives in locals here (members would be stored and loaded again at
-    // every character); no call made from here looks at it, it goes back at the end.
-    const char* const text = line_.data();
-    size_t pos = pos_;
-    uint8_t last = lastChar_, prev = prevChar_;
-    auto shift = [&](uint8_t ch) {
-        prev = last;
-        last = ch;
-    };
-    // The last characters after a run text[from, to) of at least one character.
-    auto passOver = [&](size_t from, size_t to) {
-        prev = to - from >= 2 ? static_cast<uint8_t>(text[to - 2]) : last;
-        last = static_cast<uint8_t>(text[to - 1]);
-    };
-    auto done = [&] {
-        pos_ = pos;
-        lastChar_ = last;
-        prevChar_ = prev;
-        return FailKind::None;
-    };
-    for (;;) {
-        if (text[pos] == '\r' || last == ';') return done();
-        // Skip to the next token.
-        for (;;) {
-            uint8_t ch = static_cast<uint8_t>(text[pos]);
-            if (inString_) {
-                // The inside of a string up to its quote changes nothing but the last
-                // characters seen.
-                size_t end = pos;
-                while (text[end] != '"' && text[end] != '\r') ++end;
-                if (end != pos) {
-                    passOver(pos, end);
-                    pos = end;
-                    ch = static_cast<uint8_t>(text[pos]);
-                }
-                if (ch == '\r') return done();
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            switch (kCharClass[ch]) {
-            case CharClass::Token: break;
-            case CharClass::Blank: {
-                size_t end = pos + 1;
-                while (text[end] == ' ') ++end;
-                passOver(pos, end);
-                pos = end;
-                continue;
-            }
-            case CharClass::Parenthesis:
-                quotedSymbolNext_ = false;   // the apostrophe quotes a list or one symbol
-                if (!tooManyClosing_) trackParenthesis(static_cast<char>(ch));
-                shift(ch);
-                ++pos;
-                continue;
-            case CharClass::End: return done();
-            case CharClass::Quote:
-                quote(last, prev);
-                shift(ch);
-                ++pos;
-                continue;
-            case CharClass::Comment:
-                // The rest of the line is a comment.
-                shift(ch);
-                ++pos;
-                return done();
-            case CharClass::Control:
-                shift(ch);
-                ++pos;
-                continue;
-            }
-            break;
-        }
-        if (text[pos] == '\'') {
-            // The apostrophe is a token of its own and leaves the last characters as they are.
-            raw = std::string_view(text + pos, 1);
-            ++pos;
-            return done();
-        }
-        // The token runs to the next delimiter (the end marker is one); names are
-        // significant to their first 20 characters.
-        size_t end = pos + 1;
-        while (!kDelimiter[static_cast<uint8_t>(text[end])]) ++end;
-        const size_t length = end - pos;
-        raw = std::string_view(text + pos, std::min(length, kMaxName));
-        // Inside a token the character before the last moves on, the one before that not.
-        passOver(pos, end);
-        pos = end;
-        const char first = raw[0];
-        if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
-            return done();
-        // The dot of a dotted pair is syntax.
-        if (length == 1 && first == '.') {
-            raw = {};
-            continue;
-        }
-        if (isNumber(raw)) {
-            raw = {};
-            quotedSymbolNext_ = false;   // it quoted the number
-            if (setFrameAtOwnLevel()) countValue();
-            continue;
-        }
-        return done();
+// The token at the cursor, up to the next delimiter (the end marker is one), significant to
+// its first 20 characters; empty for a number or the dot of a dotted pair, which are no
+// tokens. The apostrophe is a token of its own and leaves the last characters as they are.
+[[gnu::always_inline]] inline std::string_view SourceAnalysis::cutToken(Cursor& c) {
+    const char* const start = c.text + c.pos;
+    if (*start == '\'') {
+        ++c.pos;
+        return std::string_view(start, 1);
     }
+    size_t end = c.pos + 1;
+    while (!lexical::kDelimiter[static_cast<uint8_t>(c.text[end])]) ++end;
+    const size_t length = end - c.pos;
+    const std::string_view raw(start, std::min(length, kMaxName));
+    c.passOver(end);
+    const char first = raw[0];
+    if (!((first >= '0' && first <= '9') || first == '+' || first == '-' || first == '.'))
+        return raw;
+    if (length == 1 && first == '.') return {};
+    if (!isNumber(raw)) return raw;
+    quotedSymbolNext_ = false;   // it quoted the number
+    if (setFrameAtOwnLevel()) countValue();
+    return {};
 }
 
 // A quote character, with the two characters before it.
 void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
-    if (last != '\\' || prev == '\\') {
+    if (!lexical::quoteEscaped(last, prev)) {
         const bool wasInString = inString_;
         inString_ = !inString_;
         quotedSymbolNext_ = false;   // it quoted the string
-        unescapedQuote();
+        const bool wasInAction = inActionString();
+        dialogEvent(DialogEvent::Quote);
+        // The quotes around an action string delimit code, not a string.
+        if (wasInAction || inActionString()) inString_ = false;
         // A string is one value of a SET, at its opening quote.
         if (!wasInString && inString_ && setFrameAtOwnLevel()) countValue();
-    } else if (inActionString_) {
+    } else if (inActionString()) {
         // An escaped quote inside an action string opens or closes a string of the action
         // code.
         inString_ = !inString_;
@@ -497,25 +457,40 @@ void SourceAnalysis::quote(uint8_t last, uint8_t prev) {
     }
 }
 
-void SourceAnalysis::unescapedQuote() {
-    if (inActionString_) {
-        inActionString_ = false;
-        inString_ = false;
-    } else if (dialogCallPending_) {
-        dialogCallPending_ = false;
-        firstArgIsString_ = true;
-    } else if (firstArgIsString_) {
-        firstArgIsString_ = false;
-        if (isNewDialog_)
-            secondArgPending_ = true;
-        else
-            actionStringNext_ = true;
-    } else if (actionStringNext_) {
-        actionStringNext_ = false;
-        isNewDialog_ = false;
-        inActionString_ = true;
-        inString_ = false;
+DialogAction dialogStep(DialogAction d, DialogEvent e) {
+    using S = DialogState;
+    const S afterFirstArg = d.newDialog ? S::SecondArgNext : S::ActionStringNext;
+    switch (e) {
+    case DialogEvent::ActionTileCall:
+    case DialogEvent::NewDialogCall:
+        // A dialog call inside action code starts nothing: the action string goes on.
+        if (d.state != S::InActionString)
+            d = {S::CallSeen, e == DialogEvent::NewDialogCall, d.watchesList()};
+        return d;
+    case DialogEvent::Token:
+        if (d.state == S::CallSeen) d.state = afterFirstArg;
+        else if (d.state == S::SecondArgNext) d.state = S::ActionStringNext;
+        else if (d.state == S::ActionStringNext) d = {S::Idle, false, d.outerList};   // no string
+        return d;
+    case DialogEvent::Open:
+        // One list is watched: this one from now on.
+        if (d.state == S::CallSeen) d = {S::FirstArgList, d.newDialog, false};
+        return d;
+    case DialogEvent::Close:
+        // NEW_DIALOG's list ends before an action string came.
+        if (d.state == S::ActionStringNext && d.newDialog) d = {S::Idle, false, d.outerList};
+        return d;
+    case DialogEvent::FirstListEnd:
+        if (d.watchesList()) d = {afterFirstArg, d.newDialog, false};
+        return d;
+    case DialogEvent::Quote:
+        if (d.state == S::InActionString) d.state = S::Idle;
+        else if (d.state == S::CallSeen) d.state = S::FirstArgString;
+        else if (d.state == S::FirstArgString) d.state = afterFirstArg;
+        else if (d.state == S::ActionStringNext) d = {S::InActionString, false, d.outerList};
+        return d;
     }
+    return d;
 }
 
 }  // namespace analyzer

@@ -16,6 +16,37 @@
 
 namespace analyzer {
 
+// Where the scanner stands in an ACTION_TILE or NEW_DIALOG call: the action string (the
+// second argument of ACTION_TILE, the third of NEW_DIALOG) is AutoLISP code of its own.
+enum class DialogState : uint8_t {
+    Idle,
+    CallSeen,           // the function name was read; the first argument comes next
+    FirstArgString,     // inside a string as the first argument
+    FirstArgList,       // inside a list as the first argument (its depth is watched)
+    SecondArgNext,      // NEW_DIALOG: the argument before the action string comes next
+    ActionStringNext,   // the next argument is the action string if it is a string
+    InActionString,
+};
+enum class DialogEvent : uint8_t {
+    ActionTileCall, NewDialogCall,   // the function name, as code
+    Token,                           // any other token outside strings
+    Open,                            // "(" outside strings
+    Close,                           // ")" outside strings, not ending a watched first list
+    FirstListEnd,                    // ")" ending the watched first-argument list (one watch:
+                                     // the list of this call or of an outer call)
+    Quote,                           // a double quote that is not escaped
+};
+struct DialogAction {
+    DialogState state = DialogState::Idle;
+    bool newDialog = false;   // the call is NEW_DIALOG, not ACTION_TILE
+    // A dialog call inside the first-argument list of another: that list is still watched,
+    // and its end makes the outer call's action string come next.
+    bool outerList = false;
+    bool watchesList() const { return state == DialogState::FirstArgList || outerList; }
+    bool operator==(const DialogAction&) const = default;
+};
+DialogAction dialogStep(DialogAction d, DialogEvent e);
+
 class SourceAnalysis {
 public:
     SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
@@ -34,8 +65,7 @@ public:
     void endFile();
 
     // ---- Hand-over from the scanner to the scope analysis ----
-    FailKind analyzeToken(const std::string& tokenText, const std::string& tokenRaw);
-    // The same with the upper-cased text's number in AnalysisTables::names.
+    // One token, by the number of its upper-cased text in AnalysisTables::names.
     FailKind analyzeToken(int32_t textId, std::string_view tokenRaw);
     void parenthesis(char ch);
     void countValue();
@@ -44,18 +74,10 @@ public:
     std::string findInclude(const std::string& upperName) const;
 
     // Dialog action state, readable by tests.
-    bool inActionString() const { return inActionString_; }
+    bool inActionString() const { return dialog_.state == DialogState::InActionString; }
 
-    // The single entry by which a use is stored: the key is upperName padded to 20 followed by
-    // scope->qualifiedName.
-    void recordUse(const std::string& upperName, const std::string& raw, int32_t line,
-                   FunctionRecord* scope, FunctionRecord* place, bool isUser, bool isSet,
-                   bool isDecl, bool isDefun, bool isCall);
-    // The same, with the name's number in AnalysisTables::names.
-    void recordUse(int32_t upperId, std::string_view raw, int32_t line, FunctionRecord* scope,
-                   FunctionRecord* place, bool isUser, bool isSet, bool isDecl, bool isDefun,
-                   bool isCall);
-    // The same as one record.
+    // The single entry by which a use is stored, under the name and the qualified name of
+    // its scope.
     struct Use {
         int32_t upperId = -1;
         std::string_view raw;
@@ -64,10 +86,10 @@ public:
         FunctionRecord* place = nullptr;   // read for a definition only
         bool isUser = false, isSet = false, isDecl = false, isDefun = false, isCall = false;
         bool isData = false;   // a reference as quoted data, no variable read
+        bool isLambda = false; // the definition of a LAMBDA's pseudo-function
     };
     void recordUse(const Use& use);
-    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ).
-    std::string qualifiedName(const std::string& upperName) const;
+    // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
     int32_t qualifiedId(int32_t upperId) const;
     SourceFileEntry* currentFile() const { return file_; }
 
@@ -101,11 +123,10 @@ private:
     bool failed_ = false;
     FailKind failure_ = FailKind::None;
 
-    // Dialog action flags.
-    bool dialogCallPending_ = false, isNewDialog_ = false, firstArgIsString_ = false,
-         firstArgListWatched_ = false, secondArgPending_ = false, actionStringNext_ = false,
-         inActionString_ = false;
-    int32_t watchOpen_ = 0, watchClose_ = 0;
+    DialogAction dialog_;
+    int32_t watchOpen_ = 0, watchClose_ = 0;   // where a first-argument list opened
+    bool dialogIs(DialogState state) const { return dialog_.state == state; }
+    void dialogEvent(DialogEvent e) { dialog_ = dialogStep(dialog_, e); }
     // A list quoted by the apostrophe: nothing in it is in call position.
     bool inQuotedList_ = false;
     int32_t quotedOpen_ = 0, quotedClose_ = 0;
@@ -133,9 +154,10 @@ private:
     int32_t lambdaCounter_ = 0, foreachCounter_ = 0;
     std::string pseudoName_, pseudoRaw_;
     int32_t pseudoId_ = -1;
-    // Per name number, made when the name is first met: flags 1 known, 2 reserved, 4 a type
-    // name (0 not asked yet), and the keyword it is.
+    // Per name number, made when the name is first met: its flags (none: not asked yet) and
+    // the keyword it is.
     struct NameInfo {
+        enum Flag : uint8_t { Known = 1, Reserved = 2, TypeName = 4 };
         uint8_t flags = 0;
         Keyword keyword = Keyword::None;
         // The symbol record this name found last, with the qualified name of the scope it
@@ -180,6 +202,7 @@ private:
     void findUseTarget();
     bool addToRecentGroup(int32_t upperId, const FunctionRecord* scope, int32_t line, bool isSet,
                           bool isCall, bool isData);
+    ReferenceGroup& groupOfUse(SymbolRecord& s, bool created);
     void addUseLine(ReferenceGroup& g, int32_t line, bool isSet, bool isCall, bool isData);
     [[gnu::noinline]] void dataLineChange(const ReferenceGroup& g, int32_t line, bool isData);
     std::vector<char> fileStarted_;   // by file index: its top-level code may have groups
@@ -194,12 +217,16 @@ private:
     static constexpr int32_t kWalkedChildren = 16;
 
     FailKind processOwnLine();   // the line in line_, without its end
-    FailKind nextToken(std::string_view& raw);
+    void commentLine();
+    int32_t internToken(std::string_view raw);
+    struct Cursor;
+    std::string_view nextToken();   // empty at the end of the line
+    bool skipToToken(Cursor& c);
+    std::string_view cutToken(Cursor& c);
     void quote(uint8_t last, uint8_t prev);
     void trackParenthesis(char ch);
     void openWatched();
     void closeWatched();
-    void unescapedQuote();
     void includeDirective(const std::string& upperName);
     bool setFrameAtOwnLevel() const;
     int32_t relativeDepth(int32_t openMark, int32_t closeMark) const {
@@ -207,6 +234,21 @@ private:
     }
     void warn(WarningKind kind, const std::string& name, int32_t line);
     void closeFrame(std::vector<ScopeFrame>& frames, int32_t line);
+
+    // What the token being analyzed turned out to be, decided step by step.
+    struct TokenRole {
+        bool isCall = false, isData = false, isReserved = false;
+        bool isSet = false, isDecl = false, isDefun = false;
+    };
+    bool inCallPosition(Keyword word);
+    void takeDeclaration(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void defineNamedFunction(int32_t id, std::string_view raw);
+    void openFunction(int32_t id, std::string_view raw, Keyword word);
+    void takeSetValue(int32_t id, std::string_view raw, Keyword word, TokenRole& role);
+    void openKeywordFrame(Keyword word);
+    void reservedToken(std::string_view raw, Keyword word, bool isType, const TokenRole& role);
+    void recordToken(int32_t id, std::string_view raw, Keyword word, const TokenRole& role);
+    void defineLambdaHere(const TokenRole& role);
 
     // Scope analysis helpers.
     FunctionRecord* scopeOf(int32_t upperId, bool forDefinition) const;

@@ -73,10 +73,6 @@ FunctionRecord* SourceAnalysis::place() const {
     return file_ ? file_->globalRecord : t_.root;
 }
 
-std::string SourceAnalysis::qualifiedName(const std::string& name) const {
-    return t_.names.name(qualifiedId(t_.names.intern(name)));
-}
-
 int32_t SourceAnalysis::qualifiedId(int32_t name) const {
     // Mostly no open function declares the name: the qualified name is the name itself.
     if (!t_.anyFunctionDeclares(name)) return name;
@@ -116,10 +112,10 @@ const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
     NameInfo& info = nameInfo_[static_cast<size_t>(id)];
     if (info.flags == 0) {
         const std::string& text = t_.names.name(id);
-        info.flags = 1;
+        info.flags = NameInfo::Known;
         const auto& kinds = reservedKinds();
         if (auto it = kinds.find(text); it != kinds.end()) {
-            info.flags |= 2 | (it->second.typeName ? 4 : 0);
+            info.flags |= NameInfo::Reserved | (it->second.typeName ? NameInfo::TypeName : 0);
             static constexpr std::pair<std::string_view, Keyword> kKeywords[] = {
                 {"DEFUN", Keyword::Defun},     {"LAMBDA", Keyword::Lambda},
                 {"SETQ", Keyword::Setq},       {"SET", Keyword::Set},
@@ -133,7 +129,7 @@ const SourceAnalysis::NameInfo& SourceAnalysis::classifyName(int32_t id) const {
             for (const auto& [word, keyword] : kKeywords)
                 if (text == word) info.keyword = keyword;   // every keyword is reserved
         } else if (isTypeName(text)) {
-            info.flags |= 4;
+            info.flags |= NameInfo::TypeName;
         }
     }
     return info;
@@ -145,10 +141,6 @@ bool SourceAnalysis::reservedInActionString(int32_t id) const {
 }
 
 // ---- Tokens ---------------------------------------------------------------------------------
-
-FailKind SourceAnalysis::analyzeToken(const std::string& text, const std::string& raw) {
-    return analyzeToken(t_.names.intern(text), raw);
-}
 
 // A use's line in its group. A quoted reference is remembered as data while no unquoted read
 // shares its line: it reads no variable.
@@ -189,15 +181,10 @@ inline bool SourceAnalysis::addToRecentGroup(int32_t id, const FunctionRecord* s
     return true;
 }
 
-FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
-    bool isSet = false, isDecl = false, isDefun = false, isCall = false;
-    const int32_t line = lineNumber_;
-    const NameInfo& info = nameInfo(id);
-    const Keyword word = info.keyword;
-    const uint8_t flags = info.flags;
-    tokenKeyword_ = word;
-
-    // 1-2. Call position.
+// A token is in call position right after "(", unless the list is quoted data or a COND
+// clause.
+inline bool SourceAnalysis::inCallPosition(Keyword word) {
+    bool isCall = false;
     if (afterOpen_) {
         const bool condHead =
             !t_.condFrames.empty() &&
@@ -209,191 +196,206 @@ FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
         if (!openAfterApostrophe_ && !condHead && !inQuotedList_) isCall = true;
         afterOpen_ = false;
     }
-    if (word == Keyword::Apostrophe)
-        isCall = true;
-    else if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil)
-        isCall = false;
-    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
-    // quoted list (a quoted LAMBDA expression excepted, see above). It reads no variable, and
-    // a keyword there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
-    const bool isData = quotedSymbolNext_ | inQuotedList_;
-    quotedSymbolNext_ = false;
-    // 3.
-    const bool isRes = (flags & 2) != 0 || (inActionString_ && reservedInActionString(id));
-    const bool isType = (flags & 4) != 0;
-    const bool isKeyword = isRes & !isData;   // a reserved word that acts as code
+    if (word == Keyword::Apostrophe) return true;
+    if (word == Keyword::T || word == Keyword::Pi || word == Keyword::Nil) return false;
+    return isCall;
+}
 
-    if (!tooManyClosing_) {
-        // 5. Dialog action state, token-driven transitions.
-        if (dialogCallPending_) {
-            dialogCallPending_ = false;
-            if (isNewDialog_)
-                secondArgPending_ = true;
-            else
-                actionStringNext_ = true;
-        } else if (secondArgPending_) {
-            secondArgPending_ = false;
-            actionStringNext_ = true;
-        } else if (actionStringNext_ && !inActionString_) {
-            actionStringNext_ = false;
-            isNewDialog_ = false;
-        }
-
-        // 6-7. Declarations.
-        const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
-                                 openCount_ == t_.defunFrames.back().openMark + 2 &&
-                                 closeCount_ == t_.defunFrames.back().closeMark;
-        if (foreachVarNext_ || argPosition) {
-            if (word != Keyword::Slash) {
-                FunctionRecord* f = nullptr;
-                if (foreachVarNext_) {
-                    if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
-                    foreachVarNext_ = false;
-                } else {
-                    f = t_.defunFrames.back().function;
-                }
-                if (f) t_.addDeclared(*f, raw, id);
-            } else if (argPosition) {
-                pastSlash_ = true;
-            }
-            isDecl = true;
+// An argument of the DEFUN/LAMBDA being opened or the control variable of a FOREACH: the
+// name is declared by that function ("/" only marks where the locals start).
+inline void SourceAnalysis::takeDeclaration(int32_t id, std::string_view raw, Keyword word,
+                                            TokenRole& role) {
+    const bool argPosition = inArgList_ && !t_.defunFrames.empty() &&
+                             openCount_ == t_.defunFrames.back().openMark + 2 &&
+                             closeCount_ == t_.defunFrames.back().closeMark;
+    if (!foreachVarNext_ && !argPosition) {
+        inArgList_ = false;
+        return;
+    }
+    if (word != Keyword::Slash) {
+        FunctionRecord* f = nullptr;
+        if (foreachVarNext_) {
+            if (!t_.foreachFrames.empty()) f = t_.foreachFrames.back().function;
+            foreachVarNext_ = false;
         } else {
-            inArgList_ = false;
+            f = t_.defunFrames.back().function;
         }
-        if (isDecl) isCall = false;
+        if (f) t_.addDeclared(*f, raw, id);
+    } else if (argPosition) {
+        pastSlash_ = true;
+    }
+    role.isDecl = true;
+    role.isCall = false;
+}
 
-        // 8. A call of a user function.
-        if (isCall && !isRes) noteCall(t_.names.name(id), id, raw);
+// The name after DEFUN.
+void SourceAnalysis::defineNamedFunction(int32_t id, std::string_view raw) {
+    defineFunction(t_.names.name(id), id, raw, false);
+    defunNameNext_ = false;
+    inArgList_ = true;
+    pastSlash_ = false;
+}
 
-        // 9. The name of a DEFUN.
+// DEFUN waits for its name; LAMBDA defines its pseudo-function LAMBDA#nn at once.
+void SourceAnalysis::openFunction(int32_t id, std::string_view raw, Keyword word) {
+    defunOpenMark_ = openCount_ - 1;
+    defunCloseMark_ = closeCount_;
+    if (word == Keyword::Defun) {
+        defunNameNext_ = true;
+        return;
+    }
+    ++lambdaCounter_;
+    const std::string digits = twoDigits(lambdaCounter_);
+    pseudoName_ = t_.names.name(id) + "#" + digits;
+    pseudoRaw_ = std::string(raw) + "#" + digits;
+    pseudoId_ = t_.names.intern(pseudoName_);
+    defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
+    inArgList_ = true;
+    pastSlash_ = false;
+}
+
+// A token among the values of the SET/SETQ in work: every other one at its own level is the
+// variable set; the value after *ERROR* is the handler, a call of that function.
+inline void SourceAnalysis::takeSetValue(int32_t id, std::string_view raw, Keyword word,
+                                         TokenRole& role) {
+    ValueFrame& v = t_.setFrames.back();
+    const int32_t depth = relativeDepth(v.openMark, v.closeMark);
+    const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
+                              closeCount_ == v.subCloseMark && previousKeyword_ == Keyword::Quote;
+    if (depth > 1 && !quotedTarget) return;
+    if (v.valueCount % 2 == 0) {
+        if (word != Keyword::Apostrophe) {   // it only quotes the variable
+            role.isSet = true;
+            if (word == Keyword::ErrorHandler) errorHandlerNext_ = true;
+        }
+    } else if (errorHandlerNext_) {
+        // A reserved handler value (NIL) is no call of a user function.
+        if (!role.isReserved) {
+            role.isCall = true;
+            noteCall(t_.names.name(id), id, raw);
+        }
+        errorHandlerNext_ = false;
+    }
+    if (word != Keyword::Apostrophe && !quotedTarget) ++v.valueCount;
+}
+
+// SET, SETQ and COND open a value frame, FOREACH its pseudo-function FOREACH#nn, and the dialog
+// calls move the dialog action state.
+void SourceAnalysis::openKeywordFrame(Keyword word) {
+    if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
+        ValueFrame f;
+        f.openMark = f.subOpenMark = openCount_ - 1;
+        f.closeMark = f.subCloseMark = closeCount_;
+        (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
+        rewatch();
+    } else if (word == Keyword::Foreach) {
+        ++foreachCounter_;
+        pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
+                                            : t_.defunFrames.back().function->rawName;
+        pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
+        FunctionRecord* r = t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
+        r->kind = FunctionKind::Foreach;
+        t_.foreachList.push_back(r);
+        t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
+        rewatch();
+        openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
+        foreachVarNext_ = true;
+    } else if (word == Keyword::ActionTile) {
+        dialogEvent(DialogEvent::ActionTileCall);
+    } else if (word == Keyword::NewDialog) {
+        dialogEvent(DialogEvent::NewDialogCall);
+    }
+}
+
+// A reserved name: the apostrophe and QUOTE make the symbol right after them data; setting,
+// declaring or defining a reserved name (not a type name) is warned about.
+void SourceAnalysis::reservedToken(std::string_view raw, Keyword word, bool isType,
+                                   const TokenRole& role) {
+    if (word == Keyword::Apostrophe || (word == Keyword::Quote && role.isCall && !role.isData))
+        quotedSymbolNext_ = true;
+    if (isType || word == Keyword::ErrorHandler) return;
+    // A token both set and defined is warned about twice. Declaring *ERROR* local is how a
+    // command installs a handler of its own safely.
+    const int resets = int{role.isSet} + int{role.isDecl && word != Keyword::Slash} +
+                       int{role.isDefun};
+    for (int i = 0; i < resets; ++i)
+        warn(WarningKind::ReservedReset, std::string(raw), lineNumber_);
+}
+
+// The use of the token in its scope: every user name, and the reserved names that are set,
+// defined, declared (but "/"), or all of them when reserved names are cross-referenced.
+inline void SourceAnalysis::recordToken(int32_t id, std::string_view raw, Keyword word,
+                                        const TokenRole& role) {
+    const bool slashDecl = word == Keyword::Slash && role.isDecl;
+    const bool recorded = !role.isReserved || role.isSet || role.isDefun ||
+                          (!slashDecl && (role.isDecl || settings_.xrefReserved));
+    if (!recorded) return;
+    // Most names are declared by no function: their scope is the root.
+    FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, role.isDefun) : t_.root;
+    if (!role.isDecl && !role.isDefun &&
+        addToRecentGroup(id, scope, lineNumber_, role.isSet, role.isCall, role.isData))
+        return;
+    recordUse(Use{.upperId = id,
+                  .raw = raw,
+                  .line = lineNumber_,
+                  .scope = scope,
+                  .place = role.isDefun ? place() : nullptr,
+                  .isUser = !role.isReserved,
+                  .isSet = role.isSet,
+                  .isDecl = role.isDecl,
+                  .isDefun = role.isDefun,
+                  .isCall = role.isCall,
+                  .isData = role.isData});
+}
+
+// The LAMBDA's pseudo-function is defined where the LAMBDA stands.
+void SourceAnalysis::defineLambdaHere(const TokenRole& role) {
+    const size_t n = t_.defunFrames.size();
+    recordUse(Use{.upperId = pseudoId_,
+                  .raw = pseudoRaw_,
+                  .line = lineNumber_,
+                  .scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root,
+                  .place = place(),
+                  .isUser = true,
+                  .isSet = role.isSet,
+                  .isDecl = role.isDecl,
+                  .isDefun = true,
+                  .isLambda = true});
+}
+
+// One token: what it is (call, declaration, definition, set, reference, data), the frames it
+// opens, and the record of its use.
+FailKind SourceAnalysis::analyzeToken(int32_t id, std::string_view raw) {
+    // Copied: the name table and nameInfo_ may grow below.
+    const Keyword word = nameInfo(id).keyword;
+    const uint8_t flags = nameInfo(id).flags;
+    tokenKeyword_ = word;
+    TokenRole role;
+    role.isCall = inCallPosition(word);
+    // Quoted data: the symbol after the apostrophe or in (QUOTE X), and every name inside a
+    // quoted list (a quoted LAMBDA expression excepted). It reads no variable, and a keyword
+    // there is a plain symbol: 'DEFUN defines nothing, '(SETQ A 1) sets nothing.
+    role.isData = quotedSymbolNext_ | inQuotedList_;
+    quotedSymbolNext_ = false;
+    role.isReserved = (flags & NameInfo::Reserved) != 0 ||
+                      (inActionString() && reservedInActionString(id));
+    const bool isKeyword = role.isReserved && !role.isData;   // a reserved word acting as code
+    if (!tooManyClosing_) {
+        dialogEvent(DialogEvent::Token);
+        takeDeclaration(id, raw, word, role);
+        if (role.isCall && !role.isReserved) noteCall(t_.names.name(id), id, raw);
         if (defunNameNext_) {
-            defineFunction(t_.names.name(id), id, raw, false);
-            defunNameNext_ = false;
-            inArgList_ = true;
-            pastSlash_ = false;
-            isDefun = true;
+            defineNamedFunction(id, raw);
+            role.isDefun = true;
         }
-
-        // 10. DEFUN and LAMBDA.
-        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda)) {
-            defunOpenMark_ = openCount_ - 1;
-            defunCloseMark_ = closeCount_;
-            if (word == Keyword::Defun) {
-                defunNameNext_ = true;
-            } else {
-                ++lambdaCounter_;
-                const std::string digits = twoDigits(lambdaCounter_);
-                pseudoName_ = t_.names.name(id) + "#" + digits;
-                pseudoRaw_ = std::string(raw) + "#" + digits;
-                pseudoId_ = t_.names.intern(pseudoName_);
-                defineFunction(pseudoName_, pseudoId_, pseudoRaw_, true);
-                inArgList_ = true;
-                pastSlash_ = false;
-            }
-        }
-
-        // 11. SET values.
-        if (!t_.setFrames.empty()) {
-            ValueFrame& v = t_.setFrames.back();
-            const int32_t depth = relativeDepth(v.openMark, v.closeMark);
-            const bool quotedTarget = depth > 1 && openCount_ == v.subOpenMark + 1 &&
-                                      closeCount_ == v.subCloseMark &&
-                                      previousKeyword_ == Keyword::Quote;
-            if (depth <= 1 || quotedTarget) {
-                if (v.valueCount % 2 == 0) {
-                    if (word != Keyword::Apostrophe) {   // it only quotes the variable
-                        isSet = true;
-                        if (word == Keyword::ErrorHandler) errorHandlerNext_ = true;
-                    }
-                } else if (errorHandlerNext_) {
-                    // A reserved handler value (NIL) is no call of a user function.
-                    if (!isRes) {
-                        isCall = true;
-                        noteCall(t_.names.name(id), id, raw);
-                    }
-                    errorHandlerNext_ = false;
-                }
-                if (word != Keyword::Apostrophe && !quotedTarget) ++v.valueCount;
-            }
-        }
-
-        // 12. Reserved keywords.
-        if (isKeyword) {
-            if (word == Keyword::Set || word == Keyword::Setq || word == Keyword::Cond) {
-                ValueFrame f;
-                f.openMark = f.subOpenMark = openCount_ - 1;
-                f.closeMark = f.subCloseMark = closeCount_;
-                (word == Keyword::Cond ? t_.condFrames : t_.setFrames).push_back(f);
-                rewatch();
-            } else if (word == Keyword::Foreach) {
-                ++foreachCounter_;
-                pseudoRaw_ = t_.defunFrames.empty() ? t_.root->rawName
-                                                    : t_.defunFrames.back().function->rawName;
-                pseudoName_ = "FOREACH#" + twoDigits(foreachCounter_);
-                FunctionRecord* r =
-                    t_.createFunctionRecord(pseudoName_, pseudoRaw_, pseudoName_, file_);
-                t_.foreachList.push_back(r);
-                t_.foreachFrames.push_back(ScopeFrame{openCount_ - 1, closeCount_, r});
-                rewatch();
-                openGroups(foreachGroups_, t_.foreachFrames.size() - 1, r);
-                foreachVarNext_ = true;
-            } else if (word == Keyword::ActionTile || word == Keyword::NewDialog) {
-                isNewDialog_ = word == Keyword::NewDialog;
-                if (!inActionString_) dialogCallPending_ = true;
-            }
-        }
+        if (isKeyword && (word == Keyword::Defun || word == Keyword::Lambda))
+            openFunction(id, raw, word);
+        if (!t_.setFrames.empty()) takeSetValue(id, raw, word, role);
+        if (isKeyword) openKeywordFrame(word);
     }
-
-    if (isRes) {
-        // The apostrophe and QUOTE make the symbol right after them data.
-        if (word == Keyword::Apostrophe || (word == Keyword::Quote && isCall && !isData))
-            quotedSymbolNext_ = true;
-        // 13. Reserved symbols reset or redefined.
-        if (!isType && (isSet || isDecl || isDefun)) {
-            if (isSet && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-            // Declaring *ERROR* local is how a command installs a handler of its own safely.
-            if (isDecl && word != Keyword::Slash && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-            if (isDefun && word != Keyword::ErrorHandler)
-                warn(WarningKind::ReservedReset, std::string(raw), line);
-        }
-    }
-
-    // 14-15. Scope and the record of the use.
-    const bool slashDecl = word == Keyword::Slash && isDecl;
-    const bool record =
-        !isRes || isSet || isDefun || (!slashDecl && (isDecl || settings_.xrefReserved));
-    if (record) {
-        // Most names are declared by no function: their scope is the root.
-        FunctionRecord* scope = t_.anyFunctionDeclares(id) ? scopeOf(id, isDefun) : t_.root;
-        if (isDecl || isDefun || !addToRecentGroup(id, scope, line, isSet, isCall, isData))
-            recordUse(Use{.upperId = id,
-                          .raw = raw,
-                          .line = line,
-                          .scope = scope,
-                          .place = isDefun ? place() : nullptr,
-                          .isUser = !isRes,
-                          .isSet = isSet,
-                          .isDecl = isDecl,
-                          .isDefun = isDefun,
-                          .isCall = isCall,
-                          .isData = isData});
-    }
-
-    // 16. The LAMBDA's pseudo-function is defined where the LAMBDA stands.
-    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) {
-        const size_t n = t_.defunFrames.size();
-        recordUse(Use{.upperId = pseudoId_,
-                      .raw = pseudoRaw_,
-                      .line = line,
-                      .scope = n >= 2 ? t_.defunFrames[n - 2].function : t_.root,
-                      .place = place(),
-                      .isUser = true,
-                      .isSet = isSet,
-                      .isDecl = isDecl,
-                      .isDefun = true});
-    }
+    if (role.isReserved) reservedToken(raw, word, (flags & NameInfo::TypeName) != 0, role);
+    recordToken(id, raw, word, role);
+    if (word == Keyword::Lambda && isKeyword && !tooManyClosing_) defineLambdaHere(role);
     return failed_ ? failure_ : FailKind::None;
 }
 
@@ -408,6 +410,7 @@ void SourceAnalysis::defineFunction(const std::string& name, int32_t id,
     else
         r = t_.createFunctionRecord(name, std::string(raw), t_.names.name(q), file_);
     r->file = file_;
+    if (isLambda) r->kind = FunctionKind::Lambda;
     t_.appendDefined(r);
     FunctionRecord* caller = nullptr;
     if (isLambda)
@@ -518,20 +521,6 @@ void SourceAnalysis::insertChild(CallNode* parent, FunctionRecord* r, bool isDef
 
 // ---- Uses -----------------------------------------------------------------------------------
 
-void SourceAnalysis::recordUse(const std::string& upperName, const std::string& raw,
-                               int32_t line, FunctionRecord* scope, FunctionRecord* placeRec,
-                               bool isUser, bool isSet, bool isDecl, bool isDefun,
-                               bool isCall) {
-    recordUse(t_.names.intern(upperName), raw, line, scope, placeRec, isUser, isSet, isDecl,
-              isDefun, isCall);
-}
-
-void SourceAnalysis::recordUse(int32_t upperId, std::string_view raw, int32_t line,
-                               FunctionRecord* scope, FunctionRecord* placeRec, bool isUser,
-                               bool isSet, bool isDecl, bool isDefun, bool isCall) {
-    recordUse(Use{upperId, raw, line, scope, placeRec, isUser, isSet, isDecl, isDefun, isCall});
-}
-
 void SourceAnalysis::findUseTarget() {
     FunctionRecord* f = t_.root;
     OpenGroups* open = &rootGroups_;
@@ -547,22 +536,20 @@ void SourceAnalysis::findUseTarget() {
 }
 
 void SourceAnalysis::recordUse(const Use& use) {
-    const int32_t upperId = use.upperId;
     FunctionRecord* const scope = use.scope;
-    const int32_t line = use.line;
-    NameInfo& info = nameInfoSlot(upperId);
+    NameInfo& info = nameInfoSlot(use.upperId);
     SymbolRecord* s = info.lastScope == scope->qualifiedId ? info.lastSymbol : nullptr;
-    if (!s) s = t_.lookupSymbol(upperId, *scope);
+    if (!s) s = t_.lookupSymbol(use.upperId, *scope);
     const bool created = s == nullptr;
     if (created) {
-        s = t_.createSymbol(upperId, *scope);
+        s = t_.createSymbol(use.upperId, *scope);
         s->rawName = use.raw.substr(0, 20);
         s->reservedOnly = !use.isUser;
     }
     info.lastScope = scope->qualifiedId;
     info.lastSymbol = s;
     if (use.isDecl) {
-        s->declaredLine = line;
+        s->declaredLine = use.line;
         s->scope = scope;
         s->reservedOnly = false;
         // An error handler is called with its message whether it reads it or not: its
@@ -573,46 +560,13 @@ void SourceAnalysis::recordUse(const Use& use) {
         // A function that replaces itself when first run (it memoises its result) defines its
         // own name inside its body: that is no redefinition. (The new frame is open already.)
         if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
-            warn(WarningKind::FunctionRedefined, std::string(use.raw), line);
-        s->definedLine = line;
+            warn(WarningKind::FunctionRedefined, std::string(use.raw), use.line);
+        s->definedLine = use.line;
         s->definedIn = use.place;
         s->reservedOnly = false;
+        if (use.isLambda) s->namesLambda = true;
     } else {
-        // The function in whose code the use occurs, and the table of its groups.
-        if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
-        FunctionRecord* f = useFunction_;
-        OpenGroups* open = useGroups_;
-        if (!t_.foreachFrames.empty()) {
-            if (const int frame = foreachFrameDeclaring(upperId); frame >= 0) {
-                const auto i = static_cast<size_t>(frame);
-                f = t_.foreachFrames[i].function;
-                open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
-                if (open && (open->function != f || open->file != file_ || !file_))
-                    open = nullptr;
-            }
-        }
-        ReferenceGroup* g = nullptr;
-        ReferenceGroup** recent = s->recentGroups;
-        if (recent[0] && recent[0]->function == f && recent[0]->file == file_) {
-            g = recent[0];
-        } else {
-            if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
-                g = recent[1];
-            else if (created)
-                g = nullptr;
-            else if (open)
-                g = open->groups.find(s->id);
-            else
-                g = t_.findGroup(s, f, file_);
-            if (!g) {
-                g = t_.createGroup(f, file_);
-                t_.appendGroup(s, g);
-                if (open) open->groups.insert(s->id, g);
-            }
-            recent[1] = recent[0];
-            recent[0] = g;
-        }
-        addUseLine(*g, line, use.isSet, use.isCall, use.isData);
+        addUseLine(groupOfUse(*s, created), use.line, use.isSet, use.isCall, use.isData);
         if (use.isSet) s->reservedOnly = false;
     }
     if (created) {
@@ -620,6 +574,41 @@ void SourceAnalysis::recordUse(const Use& use) {
         ++t_.symbolCount;
         if (!use.isUser && !use.isDecl && !use.isDefun && !use.isSet) ++t_.reservedCount;
     }
+}
+
+// The group of a symbol's uses in the function in whose code the use occurs (the innermost
+// open function, or the FOREACH declaring the name) and this file; made when missing.
+ReferenceGroup& SourceAnalysis::groupOfUse(SymbolRecord& s, bool created) {
+    if (!useFunction_) findUseTarget();   // no file started (tests feeding uses)
+    FunctionRecord* f = useFunction_;
+    OpenGroups* open = useGroups_;
+    if (!t_.foreachFrames.empty()) {
+        if (const int frame = foreachFrameDeclaring(s.nameId); frame >= 0) {
+            const auto i = static_cast<size_t>(frame);
+            f = t_.foreachFrames[i].function;
+            open = i < foreachGroups_.size() ? &foreachGroups_[i] : nullptr;
+            if (open && (open->function != f || open->file != file_ || !file_)) open = nullptr;
+        }
+    }
+    ReferenceGroup** recent = s.recentGroups;
+    if (recent[0] && recent[0]->function == f && recent[0]->file == file_) return *recent[0];
+    ReferenceGroup* g = nullptr;
+    if (recent[1] && recent[1]->function == f && recent[1]->file == file_)
+        g = recent[1];
+    else if (created)
+        g = nullptr;   // a new symbol has no groups
+    else if (open)
+        g = open->groups.find(s.id);
+    else
+        g = t_.findGroup(&s, f, file_);
+    if (!g) {
+        g = t_.createGroup(f, file_);
+        t_.appendGroup(&s, g);
+        if (open) open->groups.insert(s.id, g);
+    }
+    recent[1] = recent[0];
+    recent[0] = g;
+    return *g;
 }
 
 // ---- Parentheses ----------------------------------------------------------------------------

@@ -78,6 +78,10 @@ struct SourceFileEntry {
 
 struct CallNode;
 
+// A function record made by DEFUN (or the root, a file's top level, a recursion marker), or
+// the pseudo-function of a LAMBDA (LAMBDA#nn) or of a FOREACH (FOREACH#nn).
+enum class FunctionKind : uint8_t { Named, Lambda, Foreach };
+
 struct FunctionRecord {
     // The fields most walks read come first, so that they share the record's first cache
     // line (the records are read in name or key order, far apart in memory).
@@ -87,6 +91,7 @@ struct FunctionRecord {
     bool isRoot = false;
     bool isFileRecord = false;
     bool isRecursionMarker = false;          // "FOO..." made for a function calling itself
+    FunctionKind kind = FunctionKind::Named;
     // Whether a reference group was made for this function, and whether a group of another
     // file followed (only the root's code spans files); groupFile is the first group's file.
     bool hasGroups = false, groupsInSeveralFiles = false;
@@ -224,6 +229,7 @@ struct SymbolRecord {
     ReferenceGroup* recentGroups[2] = {nullptr, nullptr};
     bool reservedOnly = false;
     bool handlerArgument = false;   // an argument of an *ERROR* handler: never unused
+    bool namesLambda = false;       // defined as a LAMBDA's pseudo-function LAMBDA#nn
 
     // The upper-cased name (the key without the padding and the scope).
     std::string upperName() const { return upper ? *upper : std::string(); }

@@ -206,3 +206,66 @@ TEST(CoreScanner, UnixAndDosLinesCountTheSame) {
             << f;
     }
 }
+
+namespace {
+
+// Every transition of the dialog action state that changes something, and a few that must not.
+TEST(DialogAction, Transitions) {
+    using S = analyzer::DialogState;
+    using E = analyzer::DialogEvent;
+    using D = analyzer::DialogAction;
+    struct Case {
+        D from;
+        E event;
+        D to;
+    };
+    const Case cases[] = {
+        {{S::Idle, false}, E::ActionTileCall, {S::CallSeen, false}},
+        {{S::Idle, false}, E::NewDialogCall, {S::CallSeen, true}},
+        {{S::ActionStringNext, false}, E::NewDialogCall, {S::CallSeen, true}},
+        {{S::InActionString, false}, E::ActionTileCall, {S::InActionString, false}},
+        {{S::Idle, false}, E::Token, {S::Idle, false}},
+        {{S::Idle, false}, E::Quote, {S::Idle, false}},
+        // The first argument: a name, a string or a list.
+        {{S::CallSeen, false}, E::Token, {S::ActionStringNext, false}},
+        {{S::CallSeen, true}, E::Token, {S::SecondArgNext, true}},
+        {{S::CallSeen, false}, E::Quote, {S::FirstArgString, false}},
+        {{S::FirstArgString, false}, E::Quote, {S::ActionStringNext, false}},
+        {{S::FirstArgString, true}, E::Quote, {S::SecondArgNext, true}},
+        {{S::CallSeen, false}, E::Open, {S::FirstArgList, false}},
+        {{S::FirstArgList, false}, E::Token, {S::FirstArgList, false}},
+        {{S::FirstArgList, false}, E::Quote, {S::FirstArgList, false}},
+        {{S::FirstArgList, false}, E::Close, {S::FirstArgList, false}},
+        {{S::FirstArgList, false}, E::FirstListEnd, {S::ActionStringNext, false}},
+        {{S::FirstArgList, true}, E::FirstListEnd, {S::SecondArgNext, true}},
+        // NEW_DIALOG's second argument.
+        {{S::SecondArgNext, true}, E::Token, {S::ActionStringNext, true}},
+        {{S::SecondArgNext, true}, E::Quote, {S::SecondArgNext, true}},
+        // The action string, or something else in its place.
+        {{S::ActionStringNext, false}, E::Quote, {S::InActionString, false}},
+        {{S::ActionStringNext, true}, E::Quote, {S::InActionString, false}},
+        {{S::ActionStringNext, false}, E::Token, {S::Idle, false}},
+        {{S::ActionStringNext, true}, E::Close, {S::Idle, false}},
+        {{S::ActionStringNext, false}, E::Close, {S::ActionStringNext, false}},
+        {{S::InActionString, false}, E::Token, {S::InActionString, false}},
+        {{S::InActionString, false}, E::Open, {S::InActionString, false}},
+        {{S::InActionString, false}, E::Quote, {S::Idle, false}},
+        // A dialog call inside the first-argument list of another: the outer list stays
+        // watched, and its end brings the outer call's action string.
+        {{S::FirstArgList, false}, E::ActionTileCall, {S::CallSeen, false, true}},
+        {{S::CallSeen, false, true}, E::Quote, {S::FirstArgString, false, true}},
+        {{S::InActionString, false, true}, E::Quote, {S::Idle, false, true}},
+        {{S::ActionStringNext, false, true}, E::Token, {S::Idle, false, true}},
+        {{S::Idle, false, true}, E::Close, {S::Idle, false, true}},
+        {{S::Idle, false, true}, E::FirstListEnd, {S::ActionStringNext, false}},
+        {{S::CallSeen, true, true}, E::Open, {S::FirstArgList, true}},   // one watch
+    };
+    for (const Case& c : cases) {
+        const D got = analyzer::dialogStep(c.from, c.event);
+        EXPECT_EQ(got, c.to) << "from " << int(c.from.state) << "/" << c.from.newDialog << "/"
+                             << c.from.outerList << " on " << int(c.event) << " got "
+                             << int(got.state) << "/" << got.newDialog << "/" << got.outerList;
+    }
+}
+
+}  // namespace

@@ -169,3 +169,22 @@ TEST(CoreScopeRules, SelfRedefinitionIsNoRedefinition) {
     };
     expectWarnings(cases);
 }
+
+TEST(CoreScopeRules, PseudoFunctionsAreKnownByKindNotByName) {
+    auto a = Analysis::of(
+        "(foreach x l (mapcar '(lambda (y) y) x))\n"
+        "(defun foreach#09 (v) (lambda#07 v))\n");
+    ASSERT_EQ(a->tables.foreachList.size(), 1u);
+    EXPECT_EQ(a->tables.foreachList[0]->kind, FunctionKind::Foreach);
+    const auto function = [&](const char* name) {
+        return a->tables.definedByQualifiedId(a->tables.names.intern(name));
+    };
+    ASSERT_NE(function("LAMBDA#01"), nullptr);
+    EXPECT_EQ(function("LAMBDA#01")->kind, FunctionKind::Lambda);
+    ASSERT_NE(function("FOREACH#09"), nullptr);
+    EXPECT_EQ(function("FOREACH#09")->kind, FunctionKind::Named) << "a DEFUN named like one";
+    ASSERT_NE(a->sym("LAMBDA#01"), nullptr);
+    EXPECT_TRUE(a->sym("LAMBDA#01")->namesLambda);
+    ASSERT_NE(a->sym("LAMBDA#07"), nullptr);
+    EXPECT_FALSE(a->sym("LAMBDA#07")->namesLambda) << "a call of a function named like one";
+}

@@ -20,11 +20,14 @@ TEST(CoreTables, RecordUseGroupsLinesByFunctionAndKind) {
     a.scanText("");
     SourceAnalysis& s = *a.scan;
     FunctionRecord* root = a.tables.root;
+    const int32_t id = a.tables.names.intern("X");
     // The same line twice from one function: recorded once.
-    s.recordUse("X", "x", 3, root, root, true, false, false, false, false);
-    s.recordUse("X", "x", 3, root, root, true, false, false, false, false);
-    s.recordUse("X", "x", 4, root, root, true, true, false, false, false);
-    s.recordUse("X", "x", 2, root, root, true, false, false, false, true);
+    s.recordUse({.upperId = id, .raw = "x", .line = 3, .scope = root, .isUser = true});
+    s.recordUse({.upperId = id, .raw = "x", .line = 3, .scope = root, .isUser = true});
+    s.recordUse(
+        {.upperId = id, .raw = "x", .line = 4, .scope = root, .isUser = true, .isSet = true});
+    s.recordUse(
+        {.upperId = id, .raw = "x", .line = 2, .scope = root, .isUser = true, .isCall = true});
     SymbolRecord* x = a.sym("X");
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(x->rawName, "x");
@@ -37,14 +40,15 @@ TEST(CoreTables, RecordUseReservedOnlyUntilSet) {
     Analysis a;
     a.scanText("");
     FunctionRecord* root = a.tables.root;
-    a.scan->recordUse("LIST", "list", 1, root, root, false, false, false, false, true);
+    const int32_t id = a.tables.names.intern("LIST");
+    a.scan->recordUse({.upperId = id, .raw = "list", .line = 1, .scope = root, .isCall = true});
     SymbolRecord* l = a.sym("LIST");
     ASSERT_NE(l, nullptr);
     EXPECT_TRUE(l->reservedOnly);
     EXPECT_EQ(a.tables.reservedCount, 1);
-    a.scan->recordUse("LIST", "list", 2, root, root, false, true, false, false, false);
+    a.scan->recordUse({.upperId = id, .raw = "list", .line = 2, .scope = root, .isSet = true});
     EXPECT_FALSE(l->reservedOnly);
-    a.scan->recordUse("LIST", "list", 3, root, root, false, false, false, false, true);
+    a.scan->recordUse({.upperId = id, .raw = "list", .line = 3, .scope = root, .isCall = true});
     EXPECT_FALSE(l->reservedOnly) << "cleared for good";
     EXPECT_EQ(a.tables.reservedCount, 1);
 }
