@@ -75,6 +75,8 @@ public:
         indexReachable();
         rankRootChain();
         indexChains();
+        indexCyclicNames();
+        tree_ = shared_ == 0;
     }
 
     FailKind run() {
@@ -150,6 +152,9 @@ private:
     // Place of a node in the root's chain while it is linked there; -1 for any other node.
     // Sources only ever leave that chain, so the order of these numbers stays its order.
     std::vector<int32_t> rootRank_;
+    int32_t shared_ = 0;   // nodes with two referrers or more
+    bool tree_ = false;    // see targetInTree
+    std::vector<char> cyclicName_;   // by name: a cycle of the tree reaches it
 
     FailKind tick() {
         if (++ticks_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
@@ -178,7 +183,7 @@ private:
         indexed[t_.callTreeRoot->id] = 1;
         auto follow = [&](CallNode* x, Referrers Links::*as, int32_t from) {
             if (!x) return;
-            addReferrer(referrers_[x->id].*as, from);
+            refer(x, as, from, true);
             if (!indexed[x->id]) indexed[x->id] = 1, stack.push_back(x);
         };
         while (!stack.empty()) {
@@ -204,6 +209,37 @@ private:
         for (CallNode* n = t_.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
              n = n->nextSibling)
             rootRank_[n->id] = rank++;
+    }
+
+    // Names on or below a cycle of "parent name, its child's name" (siblings in between, as
+    // nodes): only there can a function be twice on a way down. Unlinks and grafts only
+    // shorten ways, so the set found at the start stays true. Kahn's peel over the nodes and
+    // names: what still has an edge coming in at the end lies on or below a cycle.
+    void indexCyclicNames() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        std::vector<int32_t> in(nodes + static_cast<size_t>(t_.names.size()), 0);
+        auto edges = [&](size_t v, auto&& visit) {
+            if (v >= nodes) {
+                for (const CallNode* n : named(static_cast<int32_t>(v - nodes)))
+                    if (n != t_.callTreeRoot && n->firstChild) visit(n->firstChild->id);
+            } else if (const CallNode* n = nodeById_[v]; n && n != t_.callTreeRoot) {
+                if (n->nextSibling) visit(n->nextSibling->id);
+                visit(nodes + static_cast<size_t>(n->function->nameId));
+            }
+        };
+        for (size_t v = 0; v < in.size(); ++v) edges(v, [&](size_t w) { ++in[w]; });
+        std::vector<size_t> peel;
+        for (size_t v = 0; v < in.size(); ++v)
+            if (in[v] == 0) peel.push_back(v);
+        while (!peel.empty()) {
+            const size_t v = peel.back();
+            peel.pop_back();
+            edges(v, [&](size_t w) {
+                if (--in[w] == 0) peel.push_back(w);
+            });
+        }
+        cyclicName_.clear();
+        for (size_t v = nodes; v < in.size(); ++v) cyclicName_.push_back(in[v] > 0);
     }
 
     // Chains of siblings, numbered once: links only ever leave a chain's nodes for later
@@ -325,21 +361,34 @@ private:
     int32_t referrerAt(const Referrers& r, size_t i) const {
         return i == 0 ? r.first : restPool_[static_cast<size_t>(r.rest)][i - 1];
     }
+    size_t referrerCount(const CallNode* x) const {
+        const Links& links = referrers_[x->id];
+        return referrerCount(links.asFirstChild) + referrerCount(links.asSibling);
+    }
+    // Adds or drops `from` as a referrer of x, counting the nodes with several.
+    void refer(const CallNode* x, Referrers Links::*as, int32_t from, bool add) {
+        const bool wasShared = referrerCount(x) > 1;
+        if (add)
+            addReferrer(referrers_[x->id].*as, from);
+        else
+            dropReferrer(referrers_[x->id].*as, from);
+        shared_ += int32_t{referrerCount(x) > 1} - int32_t{wasShared};
+    }
 
     void setFirstChild(CallNode* p, CallNode* x) {
         nodeById_[p->id] = p;
         changed(p->firstChild);
         changed(x);
-        if (p->firstChild) dropReferrer(referrers_[p->firstChild->id].asFirstChild, p->id);
+        if (p->firstChild) refer(p->firstChild, &Links::asFirstChild, p->id, false);
         p->firstChild = x;
-        if (x) addReferrer(referrers_[x->id].asFirstChild, p->id);
+        if (x) refer(x, &Links::asFirstChild, p->id, true);
     }
     void setNext(CallNode* q, CallNode* x) {
         nodeById_[q->id] = q;
         changed(q);
-        if (q->nextSibling) dropReferrer(referrers_[q->nextSibling->id].asSibling, q->id);
+        if (q->nextSibling) refer(q->nextSibling, &Links::asSibling, q->id, false);
         q->nextSibling = x;
-        if (x) addReferrer(referrers_[x->id].asSibling, q->id);
+        if (x) refer(x, &Links::asSibling, q->id, true);
     }
 
     void collectChain(CallNode* head, std::vector<CallNode*>& out) {
@@ -374,12 +423,27 @@ private:
         }
         if (targets_.empty()) return FailKind::None;
         for (CallNode* target : targets_) graft(s, target);
+        if (prev ? prev->nextSibling != s : parent->firstChild != s) tree_ = false;
         if (!prev)
             setFirstChild(parent, s->nextSibling);
         else
             setNext(prev, s->nextSibling);
         if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
+        if (referrerCount(s) == 0) forget(s);
         return FailKind::None;
+    }
+
+    // An unlinked source nothing points at is out of the tree for good (links are only ever
+    // copied from nodes in it): its own links no longer count as ways up.
+    void forget(const CallNode* s) {
+        if (CallNode* x = s->firstChild) {
+            changed(x);
+            refer(x, &Links::asFirstChild, s->id, false);
+        }
+        if (CallNode* x = s->nextSibling) {
+            changed(x);
+            refer(x, &Links::asSibling, s->id, false);
+        }
     }
 
     // ---- The answer read off the ways up
@@ -406,6 +470,7 @@ private:
     // The targets in search order when every candidate has at most one way up; false (and
     // nothing changed) when one has several, or a cycle.
     bool targetsByWayUp(const CallNode* s) {
+        if (targetInTree(s)) return true;
         byPlace_.clear();
         for (CallNode* c : candidates_) {
             const Ways ways = wayUp(c);
@@ -416,6 +481,20 @@ private:
         std::sort(byPlace_.begin(), byPlace_.end());
         for (auto& [places, target] : byPlace_) targets_.push_back(target);
         return true;
+    }
+
+    // While no node has two referrers (and none was unlinked where it no longer was), the
+    // nodes form one tree: a candidate something points at has one way up, and one whose name
+    // no cycle reaches has no function twice, nor s, nor its own function, above it. A lone
+    // such target needs neither walk nor order. False (nothing changed) otherwise.
+    bool targetInTree(const CallNode* s) {
+        tree_ = tree_ && shared_ == 0;
+        if (!tree_ || cyclicName_[static_cast<size_t>(s->function->nameId)]) return false;
+        for (CallNode* c : candidates_)
+            if (referrerCount(c) > 0) targets_.push_back(c);
+        if (targets_.size() <= 1) return true;
+        targets_.clear();
+        return false;
     }
 
     // Whether the search reaches c along this path: s not on it, no function twice on it,
