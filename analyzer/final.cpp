@@ -14,13 +14,10 @@ namespace {
 
 constexpr int kEscEvery = 1024;       // walk steps between two keyboard tests
 
-bool startsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
+// Whether the passes judge a symbol: not only reserved, no function, not merged away.
+bool judged(const SymbolRecord& s) {
+    return !s.reservedOnly && s.definition == Definition::None && !s.mergedAway;
 }
-
-// A LAMBDA's pseudo-function ("LAMBDA#03", however LAMBDA was written). The name as written
-// is read rather than the upper-cased one: it lies in the record, the other elsewhere.
-bool lambdaName(const SymbolRecord& s) { return startsWithUpper(s.rawName, "LAMBDA#"); }
 
 // Half-cell steps of the progress bar: at most `limit`, one after every `every` items.
 class BarSteps {
@@ -992,11 +989,10 @@ public:
             bar_.item();
             if (!waiting_.empty() && waiting_.front()->nameId != s->nameId && !judgeWaiting())
                 return FailKind::Internal;
-            if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-            if (lambdaName(*s)) continue;
+            if (!judged(*s)) continue;
             if (s->scope == t_.root) {
                 if (t_.anyFunctionDeclares(s->nameId)) giveUsesToLocals(s);
-            } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
+            } else if (s->references.empty() && s->scope->kind != FunctionKind::Foreach) {
                 if (s->scope->qualifiedName < t_.root->qualifiedName)
                     waiting_.push_back(s);
                 else if (!unusedLocal(s))
@@ -1040,7 +1036,7 @@ private:
             if (global && global->scope == t_.root) {
                 global->scope = scope;
                 global->declaredLine = s->declaredLine;
-                s->rawName.clear();
+                s->mergedAway = true;
                 --t_.symbolCount;
                 return true;
             }
@@ -1106,15 +1102,14 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.withFirstGroup(i);
         if (host.escAsked()) return FailKind::UserAbort;
-        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        if (lambdaName(*s)) continue;
+        if (!judged(*s)) continue;
         const std::string& up = *s->upper;
         int searched = 0;   // 0 not yet, 1 no global to merge with
         // Nothing here changes the symbol's groups, so they are walked in place.
         for (ReferenceGroup* g : s->references) {
             if (g->callLines().empty()) continue;
             if (isExternal(t, up, ExternalUse::Call)) {
-                s->definedLine = -2;
+                s->definition = Definition::External;
                 ++t.functionCount;
                 continue;
             }
@@ -1125,8 +1120,9 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
                         SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
                         if (global && global->scope == t.root) {
                             s->definedIn = global->definedIn;
+                            s->definition = global->definition;
                             s->definedLine = global->definedLine;
-                            global->rawName.clear();
+                            global->mergedAway = true;
                             --t.symbolCount;
                             break;
                         }
@@ -1135,7 +1131,7 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
             } else if (isReserved(up)) {
                 continue;   // a built-in function that the program once set is still built in
             }
-            s->definedLine = -1;
+            s->definition = Definition::Undefined;
             ++t.functionCount;
             for (int32_t line : g->callLines())
                 if (!t.addWarning(g->file, WarningKind::UndefinedFunction, s->rawName, line))
@@ -1152,9 +1148,7 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
     for (size_t i = 0; i < symbols.size(); ++i) {
         SymbolRecord* const s = symbols.at(i);
         if (host.escAsked()) return FailKind::UserAbort;
-        if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
-            s->rawName.empty() || startsWith(s->rawName, "lambda#"))
-            continue;
+        if (s->scope != t.root || !judged(*s)) continue;
         bool anySet = false;
         for (ReferenceGroup* g : s->references)
             if (!g->setLines().empty()) anySet = true;
