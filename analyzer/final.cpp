@@ -950,24 +950,6 @@ private:
     }
 };
 
-FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
-FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
-
-}  // namespace
-
-FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables,
-                          const CompletionLimits& limits) {
-    Completion c(host, tables, limits);
-    return c.run();
-}
-
-FailKind passA(AnalysisHost& host, AnalysisTables& t) {
-    FunctionGraph graph(t);
-    return passAOver(host, t, graph);
-}
-
-namespace {
-
 // Pass A: the uses of a global name go to the locals of that name in the functions that
 // call its users (dynamic scope); a local no use reached is unused, or merged into the
 // global of its name.
@@ -1082,21 +1064,9 @@ private:
     }
 };
 
-FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
-    PassA pass(host, t, graph);
-    return pass.run();
-}
-
-}  // namespace
-
-FailKind passB(AnalysisHost& host, AnalysisTables& t) {
-    FunctionGraph graph(t);
-    return passBOver(host, t, graph);
-}
-
-namespace {
-
-FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
+// Pass B: a called name nothing defines is external, a namesake global's function reached
+// through the callers, or undefined.
+FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     CallerWalk walk(graph);
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
@@ -1141,8 +1111,7 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     return FailKind::None;
 }
 
-}  // namespace
-
+// Pass C: a global read but set nowhere, neither constant nor external, is unset in scope.
 FailKind passC(AnalysisHost& host, AnalysisTables& t) {
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
@@ -1164,15 +1133,18 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
     return FailKind::None;
 }
 
-FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t) {
+}  // namespace
+
+FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t,
+                       const CompletionLimits& limits) {
     host.finalAnalysisStart(t.functionCount);
-    if (FailKind k = completeCallTree(host, t); k != FailKind::None) return k;
+    if (FailKind k = Completion(host, t, limits).run(); k != FailKind::None) return k;
     host.refreshCounters();
     // Passes A and B change no callers: one graph serves both.
     const FunctionGraph graph(t);
-    if (FailKind k = passAOver(host, t, graph); k != FailKind::None) return k;
+    if (FailKind k = PassA(host, t, graph).run(); k != FailKind::None) return k;
     host.refreshCounters();
-    if (FailKind k = passBOver(host, t, graph); k != FailKind::None) return k;
+    if (FailKind k = passB(host, t, graph); k != FailKind::None) return k;
     if (FailKind k = passC(host, t); k != FailKind::None) return k;
     host.refreshCounters();
     host.finalAnalysisDone();

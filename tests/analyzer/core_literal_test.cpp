@@ -147,10 +147,7 @@ void compareWithLiteral(const std::string& source, bool xrefReserved, const std:
     slow.tables.externals.add({"F1"});
     fast.scanText(source);
     slow.scanText(source);
-    ASSERT_EQ(completeCallTree(fast.host, fast.tables, limits), FailKind::None) << source;
-    ASSERT_EQ(passA(fast.host, fast.tables), FailKind::None);
-    ASSERT_EQ(passB(fast.host, fast.tables), FailKind::None);
-    ASSERT_EQ(passC(fast.host, fast.tables), FailKind::None);
+    ASSERT_EQ(fast.finish(limits), FailKind::None) << source;
     literal::completeCallTree(slow.tables);
     literal::passA(slow.tables);
     literal::passB(slow.tables);

@@ -69,8 +69,8 @@ struct Analysis {
         });
         return scanResult;
     }
-    FailKind finish() {
-        finalResult = finalAnalysis(settings, host, tables);
+    FailKind finish(const CompletionLimits& limits = {}) {
+        finalResult = finalAnalysis(settings, host, tables, limits);
         return finalResult;
     }
     // Scans and finishes.
