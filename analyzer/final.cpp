@@ -54,8 +54,9 @@ private:
 // already on the path, and meets the targets in its order (the grafts merge callers, so the
 // order counts). Most nodes have one way up; then the search's answer is read off that way
 // (an index of every node's referrers, and of the way from a node to its chain's parent)
-// without walking the tree. Only a candidate with several ways up, as shared subtrees make
-// them, needs the search itself.
+// without walking the tree; while the nodes still form a tree, a lone target needs not even
+// that. Only a candidate with several ways up, as shared subtrees make them, needs the search
+// itself.
 
 class Completion {
 public:
@@ -128,19 +129,11 @@ private:
     int32_t epoch_ = 0;
     std::vector<int32_t> onPath_;   // by function: how often it is on the path at hand
 
-    // The nodes pointing at a node as their first child or next sibling, by number: mostly
-    // one, which is kept in place; the rare further ones go to a list of their own in a pool.
-    struct Referrers {
-        int32_t first = -1;
-        int32_t rest = -1;   // place of the further ones in restPool_; -1 for none yet
-    };
-    // Both of a node together, 16 bytes: the way up is read from them by number, without
-    // visiting the nodes, and the whole array stays in the cache.
+    // By node: the nodes pointing at it as their first child or next sibling, by number.
     struct Links {
-        Referrers asFirstChild, asSibling;
+        std::vector<int32_t> asFirstChild, asSibling;
     };
     std::vector<Links> referrers_;
-    std::vector<std::vector<int32_t>> restPool_;
     std::vector<CallNode*> nodeById_;   // the nodes the lists name
     // Reachable nodes by the number of their function's name (those of name k are
     // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]).
@@ -178,7 +171,7 @@ private:
         std::vector<CallNode*> stack{t_.callTreeRoot};
         std::vector<char> indexed(nodes, 0);
         indexed[t_.callTreeRoot->id] = 1;
-        auto follow = [&](CallNode* x, Referrers Links::*as, int32_t from) {
+        auto follow = [&](CallNode* x, std::vector<int32_t> Links::*as, int32_t from) {
             if (!x) return;
             refer(x, as, from, true);
             if (!indexed[x->id]) indexed[x->id] = 1, stack.push_back(x);
@@ -263,7 +256,7 @@ private:
         for (CallNode* head : nodeById_) {
             if (!head) continue;
             ++reachable;
-            if (referrerCount(referrers_[head->id].asSibling) > 0) continue;
+            if (!referrers_[head->id].asSibling.empty()) continue;
             for (CallNode* n = head; n && clean; n = n->nextSibling) {
                 clean = chainOf_[n->id] < 0;
                 chainOf_[n->id] = chains;
@@ -300,16 +293,16 @@ private:
                 break;
             }
             const Links& links = referrers_[static_cast<size_t>(x)];
-            if (referrerCount(links.asSibling) + referrerCount(links.asFirstChild) != 1 ||
+            if (links.asSibling.size() + links.asFirstChild.size() != 1 ||
                 run_.size() >= chainOf_.size())
                 return false;
             run_.push_back(x);
-            if (links.asFirstChild.first >= 0) {
-                parent = links.asFirstChild.first;
+            if (!links.asFirstChild.empty()) {
+                parent = links.asFirstChild.front();
                 place = -1;   // the head's place is 0, one below this
                 break;
             }
-            x = links.asSibling.first;
+            x = links.asSibling.front();
         }
         // The nodes walked, from the top down, one place further each.
         for (size_t k = run_.size(); k-- > 0;)
@@ -323,52 +316,18 @@ private:
                 static_cast<size_t>(nameStart_[k + 1] - nameStart_[k])};
     }
 
-    void addReferrer(Referrers& r, int32_t n) {
-        if (r.first < 0) {
-            r.first = n;
-            return;
-        }
-        if (r.rest < 0) {
-            r.rest = static_cast<int32_t>(restPool_.size());
-            restPool_.emplace_back();
-        }
-        restPool_[static_cast<size_t>(r.rest)].push_back(n);
-    }
-    void dropReferrer(Referrers& r, int32_t n) {
-        if (r.first < 0) return;
-        std::vector<int32_t>* rest =
-            r.rest < 0 ? nullptr : &restPool_[static_cast<size_t>(r.rest)];
-        if (r.first == n) {
-            if (!rest || rest->empty()) {
-                r.first = -1;
-            } else {
-                r.first = rest->front();
-                rest->erase(rest->begin());
-            }
-            return;
-        }
-        if (!rest) return;
-        auto it = std::find(rest->begin(), rest->end(), n);
-        if (it != rest->end()) rest->erase(it);
-    }
-    size_t referrerCount(const Referrers& r) const {
-        if (r.first < 0) return 0;
-        return 1 + (r.rest < 0 ? 0 : restPool_[static_cast<size_t>(r.rest)].size());
-    }
-    int32_t referrerAt(const Referrers& r, size_t i) const {
-        return i == 0 ? r.first : restPool_[static_cast<size_t>(r.rest)][i - 1];
-    }
     size_t referrerCount(const CallNode* x) const {
         const Links& links = referrers_[x->id];
-        return referrerCount(links.asFirstChild) + referrerCount(links.asSibling);
+        return links.asFirstChild.size() + links.asSibling.size();
     }
     // Adds or drops `from` as a referrer of x, counting the nodes with several.
-    void refer(const CallNode* x, Referrers Links::*as, int32_t from, bool add) {
+    void refer(const CallNode* x, std::vector<int32_t> Links::*as, int32_t from, bool add) {
         const bool wasShared = referrerCount(x) > 1;
+        std::vector<int32_t>& list = referrers_[x->id].*as;
         if (add)
-            addReferrer(referrers_[x->id].*as, from);
-        else
-            dropReferrer(referrers_[x->id].*as, from);
+            list.push_back(from);
+        else if (auto it = std::find(list.begin(), list.end(), from); it != list.end())
+            list.erase(it);
         shared_ += int32_t{referrerCount(x) > 1} - int32_t{wasShared};
     }
 
@@ -547,10 +506,7 @@ private:
     // The referrers of node n (reached by step i) as new steps; false for a node met twice.
     bool stepUp(int32_t i, int32_t n, bool asParent) {
         const Links& links = referrers_[static_cast<size_t>(n)];
-        const Referrers& refs = asParent ? links.asFirstChild : links.asSibling;
-        const size_t count = referrerCount(refs);
-        for (size_t k = 0; k < count; ++k) {
-            const int32_t r = referrerAt(refs, k);
+        for (const int32_t r : asParent ? links.asFirstChild : links.asSibling) {
             if (seen_[r] == epoch_ || steps_.size() > 1'000'000) return false;
             seen_[r] = epoch_;
             steps_.push_back({r, i, asParent, 0});
