@@ -691,8 +691,7 @@ public:
           record_(static_cast<size_t>(t.functionRecordCount()), nullptr),
           qualified_(record_.size(), -1),
           callers_(record_.size()),
-          declared_(record_.size()),
-          startOf_(static_cast<size_t>(t.names.size()), kUnknown) {
+          declared_(record_.size()) {
         // Every record that can call, be called or hold uses: the root, CallerList, the
         // defined functions and the FOREACH records.
         gather(t.root);
@@ -722,17 +721,12 @@ public:
     int32_t callerListStart(const ReferenceGroup& g) const {
         const auto id = static_cast<size_t>(g.functionId);
         const int32_t q = record_[id] ? qualified_[id] : g.function->qualifiedId;
-        int32_t& start = startOf_[static_cast<size_t>(q)];
-        if (start == kUnknown) {
-            const FunctionRecord* r = t_.callerListByQualifiedId(q);
-            start = r ? r->id : -1;
-        }
-        return start;
+        const FunctionRecord* r = t_.callerListByQualifiedId(q);
+        return r ? r->id : -1;
     }
     int32_t size() const { return static_cast<int32_t>(record_.size()); }
 
 private:
-    static constexpr int32_t kUnknown = -2;
     struct Range {
         uint32_t offset = 0, count = 0;
     };
@@ -741,7 +735,6 @@ private:
     std::vector<int32_t> qualified_;
     std::vector<Range> callers_, declared_;
     std::vector<int32_t> callerIds_, declaredIds_;
-    mutable std::vector<int32_t> startOf_;  // by qualified name number, filled on demand
     mutable std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
     mutable std::vector<int32_t> declarers_;
 
@@ -850,33 +843,14 @@ public:
         }
         return record(i);
     }
-    // The same, and for a walk that reads the line lists of each symbol's first group: the
-    // links of that chain (references, first group, its lines) are asked for one at a time,
-    // kLinkStep records apart, so that each is read once the one before it has arrived.
-    SymbolRecord* withFirstGroup(size_t i) const {
-        if (const auto* refs = referencesAt(i + 3 * kLinkStep)) __builtin_prefetch(refs->data());
-        if (const auto* refs = referencesAt(i + 2 * kLinkStep)) __builtin_prefetch(refs->front());
-        if (const auto* refs = referencesAt(i + kLinkStep))
-            __builtin_prefetch(refs->front()->lines);
-        return at(i);
-    }
 
 private:
     // Far enough ahead for a record to arrive before the walk reaches it. Walking without
     // these look-aheads made a 10 MB run 4 to 7 per cent slower.
     static constexpr size_t kAhead = 8;
-    static constexpr size_t kLinkStep = 2;
     SymbolRecord* record(size_t i) const { return records_[i]; }
-    // The groups of the record at i; null past the end or for a record without groups.
-    const std::vector<ReferenceGroup*>* referencesAt(size_t i) const {
-        if (i >= size() || record(i)->references.empty()) return nullptr;
-        return &record(i)->references;
-    }
     const std::vector<SymbolRecord*>& records_;
 };
-
-// Pass A reads the groups of a global in turn; the one this far on is asked for early.
-constexpr size_t kGroupsAhead = 4;
 
 // Whether a local already has a group for a function, in any file: pairs (local, function)
 // in one flat set. A local's own groups go in at its first question, the attached ones as
@@ -994,7 +968,6 @@ private:
         gone_.assign(groups.size(), 0);
         bool anyGone = false;
         for (size_t k = 0; k < groups.size(); ++k) {
-            if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
             if (giveGroup(s, groups[k])) gone_[k] = anyGone = true;
         }
         if (anyGone) t_.removeGroups(s, gone_);
@@ -1026,7 +999,7 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph
     CallerWalk walk(graph);
     KeyOrder symbols(t);
     for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.withFirstGroup(i);
+        SymbolRecord* const s = symbols.at(i);
         if (host.escAsked()) return FailKind::UserAbort;
         if (!judged(*s)) continue;
         const std::string& up = *s->upper;
