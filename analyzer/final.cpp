@@ -827,31 +827,6 @@ bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
     return false;
 }
 
-// The symbol records in key order, the record a few places ahead asked for early: the
-// records lie in the order they were made, so a walk in key order would wait for memory at
-// every step.
-class KeyOrder {
-public:
-    explicit KeyOrder(const AnalysisTables& t) : records_(t.symbols.inKeyOrder()) {}
-    size_t size() const { return records_.size(); }
-    SymbolRecord* at(size_t i) const {
-        if (i + kAhead < size()) {
-            // Both cache lines of the record: the walks read fields of each.
-            const char* ahead = reinterpret_cast<const char*>(record(i + kAhead));
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(SymbolRecord) - 1);
-        }
-        return record(i);
-    }
-
-private:
-    // Far enough ahead for a record to arrive before the walk reaches it. Walking without
-    // these look-aheads made a 10 MB run 4 to 7 per cent slower.
-    static constexpr size_t kAhead = 8;
-    SymbolRecord* record(size_t i) const { return records_[i]; }
-    const std::vector<SymbolRecord*>& records_;
-};
-
 // Whether a local already has a group for a function, in any file: pairs (local, function)
 // in one flat set. A local's own groups go in at its first question, the attached ones as
 // they are made, so every group is visited once however often its local is asked.
@@ -894,9 +869,7 @@ public:
           declaring_(static_cast<size_t>(graph.size()), 0) {}
 
     FailKind run() {
-        KeyOrder symbols(t_);
-        for (size_t i = 0; i < symbols.size(); ++i) {
-            SymbolRecord* const s = symbols.at(i);
+        for (SymbolRecord* const s : t_.symbols.inKeyOrder()) {
             if (host_.escAsked()) return FailKind::UserAbort;
             bar_.item();
             if (!waiting_.empty() && waiting_.front()->nameId != s->nameId && !judgeWaiting())
@@ -997,9 +970,7 @@ private:
 // through the callers, or undefined.
 FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     CallerWalk walk(graph);
-    KeyOrder symbols(t);
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.at(i);
+    for (SymbolRecord* const s : t.symbols.inKeyOrder()) {
         if (host.escAsked()) return FailKind::UserAbort;
         if (!judged(*s)) continue;
         const std::string& up = *s->upper;
@@ -1042,9 +1013,7 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph
 
 // Pass C: a global read but set nowhere, neither constant nor external, is unset in scope.
 FailKind passC(AnalysisHost& host, AnalysisTables& t) {
-    KeyOrder symbols(t);
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.at(i);
+    for (SymbolRecord* const s : t.symbols.inKeyOrder()) {
         if (host.escAsked()) return FailKind::UserAbort;
         if (s->scope != t.root || !judged(*s)) continue;
         bool anySet = false;
