@@ -1,7 +1,7 @@
 // The final analysis: call tree completion, passes A, B and C, the call hierarchy lines, and
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
-#include <unordered_map>
+#include <span>
 #include <unordered_set>
 
 #include "analyzer/externals.h"
@@ -690,31 +690,28 @@ public:
         : t_(t),
           record_(static_cast<size_t>(t.functionRecordCount()), nullptr),
           qualified_(record_.size(), -1),
-          callers_(record_.size()),
-          declared_(record_.size()) {
+          callers_(record_.size()) {
         // Every record that can call, be called or hold uses: the root, CallerList, the
         // defined functions and the FOREACH records.
         gather(t.root);
         for (FunctionRecord* r : t.callerList) gather(r);
         for (FunctionRecord* r : t.definedList) gather(r);
         for (FunctionRecord* r : t.foreachList) gather(r);
+        indexDeclarers();
     }
 
-    struct Span {
-        const int32_t* from;
-        const int32_t* to;
-        const int32_t* begin() const { return from; }
-        const int32_t* end() const { return to; }
-    };
-    Span callers(int32_t id) const { return span(callers_[static_cast<size_t>(id)], callerIds_); }
-    FunctionRecord* record(int32_t id) const { return record_[static_cast<size_t>(id)]; }
+    using Span = std::span<const int32_t>;
+    Span callers(int32_t id) const {
+        const Range r = callers_[static_cast<size_t>(id)];
+        return Span(callerIds_).subspan(r.offset, r.count);
+    }
     int32_t qualifiedId(int32_t id) const { return qualified_[static_cast<size_t>(id)]; }
-    // The functions declaring an upper-cased name (by number), made at the first question.
+    // The functions declaring an upper-cased name (by number).
     Span declarers(int32_t nameId) const {
-        if (declarersStart_.empty()) indexDeclarers();
         const auto n = static_cast<size_t>(nameId);
-        if (n + 1 >= declarersStart_.size()) return {nullptr, nullptr};
-        return {declarers_.data() + declarersStart_[n], declarers_.data() + declarersStart_[n + 1]};
+        if (n + 1 >= declarersStart_.size()) return {};
+        return Span(declarers_).subspan(declarersStart_[n],
+                                        declarersStart_[n + 1] - declarersStart_[n]);
     }
     // The first CallerList record with the qualified name of the group's function, as a
     // number; -1 for none.
@@ -733,32 +730,28 @@ private:
     const AnalysisTables& t_;
     std::vector<FunctionRecord*> record_;   // by id; null for records none of the lists hold
     std::vector<int32_t> qualified_;
-    std::vector<Range> callers_, declared_;
-    std::vector<int32_t> callerIds_, declaredIds_;
-    mutable std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
-    mutable std::vector<int32_t> declarers_;
+    std::vector<Range> callers_;
+    std::vector<int32_t> callerIds_;
+    std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
+    std::vector<int32_t> declarers_;
 
-    void indexDeclarers() const {
-        const size_t names = static_cast<size_t>(t_.names.size());
-        declarersStart_.assign(names + 2, 0);
-        for (size_t id = 0; id < record_.size(); ++id)
-            if (record_[id])
-                for (int32_t name : span(declared_[id], declaredIds_))
+    // Counted by name first, then laid out in one array.
+    void indexDeclarers() {
+        declarersStart_.assign(static_cast<size_t>(t_.names.size()) + 2, 0);
+        for (const FunctionRecord* r : record_)
+            if (r)
+                for (int32_t name : r->declaredIds)
                     ++declarersStart_[static_cast<size_t>(name) + 1];
         for (size_t n = 1; n < declarersStart_.size(); ++n)
             declarersStart_[n] += declarersStart_[n - 1];
         declarers_.resize(declarersStart_.back());
         std::vector<uint32_t> fill(declarersStart_.begin(), declarersStart_.end() - 1);
-        for (size_t id = 0; id < record_.size(); ++id)
-            if (record_[id])
-                for (int32_t name : span(declared_[id], declaredIds_))
-                    declarers_[fill[static_cast<size_t>(name)]++] = static_cast<int32_t>(id);
+        for (const FunctionRecord* r : record_)
+            if (r)
+                for (int32_t name : r->declaredIds)
+                    declarers_[fill[static_cast<size_t>(name)]++] = r->id;
     }
 
-    static Span span(Range r, const std::vector<int32_t>& ids) {
-        const int32_t* from = ids.data() + r.offset;
-        return {from, from + r.count};
-    }
     void gather(FunctionRecord* r) {
         const auto id = static_cast<size_t>(r->id);
         if (record_[id]) return;
@@ -767,9 +760,6 @@ private:
         callers_[id] = {static_cast<uint32_t>(callerIds_.size()),
                         static_cast<uint32_t>(r->callers.size())};
         for (const FunctionRecord* c : r->callers) callerIds_.push_back(c->id);
-        declared_[id] = {static_cast<uint32_t>(declaredIds_.size()),
-                         static_cast<uint32_t>(r->declaredIds.size())};
-        declaredIds_.insert(declaredIds_.end(), r->declaredIds.begin(), r->declaredIds.end());
     }
 };
 
