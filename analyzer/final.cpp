@@ -817,6 +817,14 @@ bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
     return false;
 }
 
+// The global a local gives way to: the local's function is reached through callers from a
+// CallerList record of its name, and the global of that name still stands at the top level.
+SymbolRecord* globalToMerge(const AnalysisTables& t, CallerWalk& walk, const SymbolRecord& local) {
+    if (!reachesScope(t, walk, local.nameId, local.scope)) return nullptr;
+    SymbolRecord* global = t.lookupSymbol(local.nameId, *t.root);
+    return global && global->scope == t.root ? global : nullptr;
+}
+
 // Whether a local already has a group for a function, in any file: pairs (local, function)
 // in one flat set. A local's own groups go in at its first question, the attached ones as
 // they are made, so every group is visited once however often its local is asked.
@@ -906,15 +914,12 @@ private:
     // A local that no use reached is unused, or merged into the global of its name.
     bool unusedLocal(SymbolRecord* s) {
         FunctionRecord* scope = s->scope;
-        if (reachesScope(t_, walk_, s->nameId, scope)) {
-            SymbolRecord* global = t_.lookupSymbol(s->nameId, *t_.root);
-            if (global && global->scope == t_.root) {
-                global->scope = scope;
-                global->declaredLine = s->declaredLine;
-                s->mergedAway = true;
-                --t_.symbolCount;
-                return true;
-            }
+        if (SymbolRecord* global = globalToMerge(t_, walk_, *s)) {
+            global->scope = scope;
+            global->declaredLine = s->declaredLine;
+            s->mergedAway = true;
+            --t_.symbolCount;
+            return true;
         }
         // An error handler's argument is its message, there whether read or not.
         return s->handlerArgument ||
@@ -964,7 +969,7 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph
         if (host.escAsked()) return FailKind::UserAbort;
         if (!judged(*s)) continue;
         const std::string& up = *s->upper;
-        int searched = 0;   // 0 not yet, 1 no global to merge with
+        bool searched = false;   // for a global to merge with
         // Nothing here changes the symbol's groups, so they are walked in place.
         for (ReferenceGroup* g : s->references) {
             if (g->callLines().empty()) continue;
@@ -974,18 +979,15 @@ FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph
                 continue;
             }
             if (s->scope != t.root) {
-                if (searched == 0) {
-                    searched = 1;
-                    if (reachesScope(t, walk, s->nameId, s->scope)) {
-                        SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
-                        if (global && global->scope == t.root) {
-                            s->definedIn = global->definedIn;
-                            s->definition = global->definition;
-                            s->definedLine = global->definedLine;
-                            global->mergedAway = true;
-                            --t.symbolCount;
-                            break;
-                        }
+                if (!searched) {
+                    searched = true;
+                    if (SymbolRecord* global = globalToMerge(t, walk, *s)) {
+                        s->definedIn = global->definedIn;
+                        s->definition = global->definition;
+                        s->definedLine = global->definedLine;
+                        global->mergedAway = true;
+                        --t.symbolCount;
+                        break;
                     }
                 }
             } else if (isReserved(up)) {
