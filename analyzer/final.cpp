@@ -68,7 +68,6 @@ public:
         seen_.assign(nodes, 0);
         metIn_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
-        enteredBy_.resize(static_cast<size_t>(t.functionRecordCount()));
         searchLeft_ = limits.searchSteps;
         indexReachable();
         rankRootChain();
@@ -563,12 +562,7 @@ private:
     std::vector<CallNode*> met_;        // targets of the last search, in the order met
     std::vector<int32_t> metIn_;        // by node: the search in which it was met
     // What a search without budget has entered: a node's children list (its head) under its
-    // function, with the namesakes on the path. Mostly one list a function and no namesake:
-    // by function, the search and the head; the others in a set.
-    struct Entered {
-        int32_t search = 0, head = -1;
-    };
-    std::vector<Entered> enteredBy_;
+    // function, with the namesakes on the path.
     struct EnteredKey {
         int32_t head, function;
         uint32_t mask;
@@ -583,16 +577,6 @@ private:
     };
     std::unordered_set<EnteredKey, EnteredHash> enteredWith_;
 
-    // Whether the search without budget enters children under function f with mask anew.
-    bool enterOnce(const CallNode* children, const FunctionRecord* f, uint32_t mask) {
-        Entered& e = enteredBy_[static_cast<size_t>(f->id)];
-        if (mask == 0 && e.search != search_) {
-            e = {search_, children->id};
-            return true;
-        }
-        if (mask == 0 && e.head == children->id) return false;
-        return enteredWith_.insert({children->id, f->id, mask}).second;
-    }
     std::vector<const FunctionRecord*> namesakes_;         // bit k stands for namesakes_[k]
     int32_t search_ = 0;
     struct SearchFrame {
@@ -671,7 +655,8 @@ private:
             }
             const uint32_t below = namesake ? mask | namesakeBit(x->function) : mask;
             if (below == all) continue;
-            if (!budget && !enterOnce(children, x->function, below)) continue;
+            if (!budget && !enteredWith_.insert({children->id, x->function->id, below}).second)
+                continue;   // entered before under this function and these namesakes
             ++onPath_[x->function->id];
             frames.push_back({children, x->function, mask});
             mask = below;
