@@ -849,7 +849,8 @@ public:
           graph_(graph),
           bar_(host, t.symbolCount, 14),
           walk_(graph),
-          declaring_(static_cast<size_t>(graph.size()), 0) {}
+          declaring_(static_cast<size_t>(graph.size()), 0),
+          chainEnd_(declaring_.size()) {}
 
     FailKind run() {
         for (SymbolRecord* const s : t_.symbols.inKeyOrder()) {
@@ -882,6 +883,15 @@ private:
     // at every caller they meet.
     std::vector<int32_t> declaring_;
     int32_t mark_ = 0;
+    // By function, for the name at hand (while marked with mark_): where single callers lead
+    // from it, up to the first function that declares the name or has no such caller or
+    // several; -1 where they go round. A deep chain of callers is then followed once a name,
+    // not once a use.
+    struct ChainEnd {
+        int32_t mark = 0, end = -1;
+    };
+    std::vector<ChainEnd> chainEnd_;
+    std::vector<int32_t> chainRun_;
     std::vector<char> gone_;   // by position in the symbol's references
     LocalGroups localGroups_;
     // The uses of a global name are given to the callers' locals first, so a local is judged
@@ -931,7 +941,12 @@ private:
         if (start < 0) return false;
         bool attached = false;
         walk_.run(start, [&](int32_t q) {
-            if (declaring_[static_cast<size_t>(q)] != mark_) return CallerWalk::Next::Up;
+            if (!declares(q)) {
+                // The walk up from q meets no other function before the chain's end.
+                q = chainEnd(q);
+                if (q < 0 || !declares(q)) return CallerWalk::Next::Up;
+                if (q == start) return CallerWalk::Next::Here;   // never its own caller
+            }
             SymbolRecord* local = t_.lookupSymbol(s->nameId, graph_.qualifiedId(q));
             if (local && !localGroups_.has(*local, g->functionId)) {
                 ReferenceGroup* copy = t_.createGroup(g->function, g->file, g->lines);
@@ -943,6 +958,32 @@ private:
             return CallerWalk::Next::Here;
         });
         return attached;
+    }
+
+    bool declares(int32_t f) const { return declaring_[static_cast<size_t>(f)] == mark_; }
+
+    int32_t chainEnd(int32_t f) {
+        chainRun_.clear();
+        int32_t end = f;
+        for (int32_t x = f, next = -1;; x = next) {
+            ChainEnd& known = chainEnd_[static_cast<size_t>(x)];
+            if (known.mark == mark_) {
+                end = known.end;
+                break;
+            }
+            // Callers that neither declare the name nor have callers (the root) lead nowhere.
+            int32_t ways = 0;
+            for (int32_t c : graph_.callers(x))
+                if (declares(c) || !graph_.callers(c).empty()) next = c, ++ways;
+            if (declares(x) || ways != 1) {
+                end = x;
+                break;
+            }
+            known = {mark_, -1};   // met again on this way: a round
+            chainRun_.push_back(x);
+        }
+        for (int32_t x : chainRun_) chainEnd_[static_cast<size_t>(x)] = {mark_, end};
+        return end;
     }
 };
 
