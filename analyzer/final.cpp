@@ -452,8 +452,13 @@ private:
         return false;
     }
 
-    // Whether the search reaches c along this path: s not on it, no function twice on it,
-    // and c's function not on it.
+    // Whether the search, with the functions above in onPath_, leaves x out: it never enters
+    // s, nor a node whose function is already on the path.
+    bool leftOut(const CallNode* x, const CallNode* s) const {
+        return x == s || onPath_[x->function->id] > 0;
+    }
+
+    // Whether the search reaches c along this path (the root first).
     bool pathAdmits(const std::vector<CallNode*>& ancestors, const CallNode* c,
                     const CallNode* s) {
         bool ok = true;
@@ -461,9 +466,10 @@ private:
         for (; counted < ancestors.size() && ok; ++counted) {
             const CallNode* a = ancestors[counted];
             if (a == t_.callTreeRoot) continue;
-            if (a == s || onPath_[a->function->id]++ > 0) ok = false;
+            ok = !leftOut(a, s);
+            ++onPath_[a->function->id];
         }
-        if (ok && onPath_[c->function->id] > 0) ok = false;
+        ok = ok && !leftOut(c, s);
         for (size_t i = 0; i < counted; ++i)
             if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
         return ok;
@@ -643,7 +649,7 @@ private:
                 unwindSearch();
                 return aborted ? Walk::Aborted : Walk::OverBudget;
             }
-            if (x == s || onPath_[x->function->id] > 0) continue;
+            if (leftOut(x, s)) continue;
             CallNode* children = metIn_[x->id] == search_ ? s->firstChild : x->firstChild;
             const bool namesake = x->function->nameId == name;
             if (!children) {
