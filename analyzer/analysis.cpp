@@ -80,9 +80,9 @@ std::vector<FunctionInfo> AnalysisResult::functions() const {
     std::vector<std::vector<const SymbolRecord*>> callees(records);
     std::vector<size_t> calledLast(records, SIZE_MAX);
     for (const SymbolRecord* s : symbols()) {
-        if (s->rawName.empty() || s->reservedOnly || s->definedLine == 0) continue;
+        if (s->mergedAway || s->reservedOnly || s->definition == Definition::None) continue;
         FunctionInfo& f = list.emplace_back(FunctionInfo{s, s->rawName, nullptr, 0, {}, {}});
-        if (s->definedLine > 0 && s->definedIn != nullptr) {
+        if (s->definition == Definition::Defined && s->definedIn != nullptr) {
             f.file = s->definedIn->file;
             f.line = s->definedLine;
         }

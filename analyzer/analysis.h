@@ -62,8 +62,8 @@ public:
     // The user functions in key order, defined or not (an undefined one has no file).
     std::vector<FunctionInfo> functions() const;
     // The symbol records in key order, each with its declaration and its reference groups
-    // (set, read and call lines by function); a record with an empty raw name was merged
-    // into another and is no symbol of its own.
+    // (set, read and call lines by function); a record mergedAway was merged into another
+    // and is no symbol of its own.
     const std::vector<SymbolRecord*>& symbols() const { return tables_->symbols.inKeyOrder(); }
     // The completed call tree from the root, the program's top-level code.
     const CallNode* callTree() const { return tables_->callTreeRoot; }

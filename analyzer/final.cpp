@@ -1,7 +1,7 @@
 // The final analysis: call tree completion, passes A, B and C, the call hierarchy lines, and
 // the run of one program. Every walk uses an explicit stack.
 #include <algorithm>
-#include <unordered_map>
+#include <span>
 #include <unordered_set>
 
 #include "analyzer/externals.h"
@@ -14,13 +14,10 @@ namespace {
 
 constexpr int kEscEvery = 1024;       // walk steps between two keyboard tests
 
-bool startsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
+// Whether the passes judge a symbol: not only reserved, no function, not merged away.
+bool judged(const SymbolRecord& s) {
+    return !s.reservedOnly && s.definition == Definition::None && !s.mergedAway;
 }
-
-// A LAMBDA's pseudo-function ("LAMBDA#03", however LAMBDA was written). The name as written
-// is read rather than the upper-cased one: it lies in the record, the other elsewhere.
-bool lambdaName(const SymbolRecord& s) { return startsWithUpper(s.rawName, "LAMBDA#"); }
 
 // Half-cell steps of the progress bar: at most `limit`, one after every `every` items.
 class BarSteps {
@@ -47,6 +44,19 @@ private:
 };
 
 // ---- Call tree completion --------------------------------------------------------------------
+//
+// The walk over the sources goes down the tree from the root's children. A definition node s
+// whose name has childless nodes elsewhere ("targets") gives each target its children (the
+// subtree is shared) and is unlinked from the parent through which the walk reached it.
+//
+// Which childless namesakes are targets, and in what order, is what a search from the root's
+// children finds: it follows every path that neither enters s nor a node whose function is
+// already on the path, and meets the targets in its order (the grafts merge callers, so the
+// order counts). Most nodes have one way up; then the search's answer is read off that way
+// (an index of every node's referrers, and of the way from a node to its chain's parent)
+// without walking the tree; while the nodes still form a tree, a lone target needs not even
+// that. Only a candidate with several ways up, as shared subtrees make them, needs the search
+// itself.
 
 class Completion {
 public:
@@ -54,49 +64,16 @@ public:
         : host_(host), t_(t), bar_(host, t.symbolCount, 12), limits_(limits) {
         const size_t nodes = static_cast<size_t>(t.callNodeCount());
         outerEntered_.assign(nodes, 0);
-        searchLeft_ = limits.searchSteps;
-        referrers_.resize(nodes);
-        nodeById_.assign(nodes, nullptr);
         onOuterPath_.assign(nodes, 0);
         seen_.assign(nodes, 0);
+        metIn_.assign(nodes, 0);
         onPath_.assign(static_cast<size_t>(t.functionRecordCount()), 0);
-        // Index every node reachable from the root: referrers, and the nodes by name in the
-        // order they are reached (counted first, then laid out in one array).
-        std::vector<CallNode*> reached;
-        std::vector<CallNode*> stack{t.callTreeRoot};
-        std::vector<char> indexed(nodes, 0);
-        indexed[t.callTreeRoot->id] = 1;
-        nameStart_.assign(static_cast<size_t>(t.names.size()) + 1, 0);
-        while (!stack.empty()) {
-            CallNode* n = stack.back();
-            stack.pop_back();
-            nodeById_[n->id] = n;
-            reached.push_back(n);
-            const auto name = static_cast<size_t>(n->function->nameId);
-            if (nameStart_[name + 1]++ == 0) usedNames_.push_back(n->function->nameId);
-            if (CallNode* c = n->firstChild) {
-                addReferrer(referrers_[c->id].asFirstChild, n->id);
-                if (!indexed[c->id]) indexed[c->id] = 1, stack.push_back(c);
-            }
-            if (CallNode* s = n->nextSibling) {
-                addReferrer(referrers_[s->id].asSibling, n->id);
-                if (!indexed[s->id]) indexed[s->id] = 1, stack.push_back(s);
-            }
-        }
-        for (size_t name = 1; name < nameStart_.size(); ++name)
-            nameStart_[name] += nameStart_[name - 1];
-        byName_.resize(reached.size());
-        std::vector<int32_t> fill(nameStart_.begin(), nameStart_.end() - 1);
-        for (CallNode* n : reached)
-            byName_[static_cast<size_t>(fill[static_cast<size_t>(n->function->nameId)]++)] = n;
-        // Places in the root's chain. Sources only ever leave that chain, so the order of
-        // these numbers stays the order of the chain.
-        rootRank_.assign(nodes, -1);
-        int32_t rank = 0;
-        for (CallNode* n = t.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
-             n = n->nextSibling)
-            rootRank_[n->id] = rank++;
-        indexTree();
+        searchLeft_ = limits.searchSteps;
+        indexReachable();
+        rankRootChain();
+        indexChains();
+        indexCyclicNames();
+        tree_ = shared_ == 0;
     }
 
     FailKind run() {
@@ -110,7 +87,7 @@ public:
         stack.push_back({Item::Chain, t_.callTreeRoot->firstChild, t_.callTreeRoot, nullptr});
         std::vector<CallNode*> chain;
         while (!stack.empty()) {
-            Item it = stack.back();
+            const Item it = stack.back();
             stack.pop_back();
             if (it.kind == Item::Exit) {
                 onOuterPath_[it.node->id] = 0;
@@ -126,12 +103,7 @@ public:
                 continue;
             }
             CallNode* n = it.node;
-            if (onOuterPath_[n->id]) continue;
-            // Every path is followed while the budget lasts; past it, a node already entered
-            // is not entered again (only a definition reached anew through a shared subtree
-            // could still find a target there).
-            if (++outerSteps_ > limits_.outerSteps && outerEntered_[n->id]) continue;
-            outerEntered_[n->id] = 1;
+            if (onOuterPath_[n->id] || !enterOuter(n)) continue;
             if (FailKind k = tick(); k != FailKind::None) return k;
             bar_.item();
             if (FailKind k = processSource(n, it.parent, it.prev); k != FailKind::None) return k;
@@ -148,343 +120,230 @@ private:
     AnalysisTables& t_;
     BarSteps bar_;
     CompletionLimits limits_;
+    int64_t ticks_ = 0;
     int64_t outerSteps_ = 0;
-    std::vector<char> outerEntered_;
     int64_t searchLeft_ = 0;   // steps left for searches that follow every path
-    // The nodes pointing at a node as their first child or next sibling, by number: mostly
-    // one, which is kept in place; the rare further ones go to a list of their own in a pool.
-    struct Referrers {
-        int32_t first = -1;
-        int32_t rest = -1;   // place of the further ones in restPool_; -1 for none yet
-    };
-    // Both of a node together, 16 bytes: the search for a node's way up reads them in one
-    // look, by number, without visiting the nodes, and the whole array stays in the cache.
+    std::vector<char> outerEntered_, onOuterPath_;
+    std::vector<int32_t> seen_;   // by node: the epoch in which a walk last met it
+    int32_t epoch_ = 0;
+    std::vector<int32_t> onPath_;   // by function: how often it is on the path at hand
+
+    // By node: the nodes pointing at it as their first child or next sibling, by number.
     struct Links {
-        Referrers asFirstChild, asSibling;
+        std::vector<int32_t> asFirstChild, asSibling;
     };
-    std::vector<std::vector<int32_t>> restPool_;
-    void addReferrer(Referrers& r, int32_t n) {
-        if (r.first < 0) {
-            r.first = n;
-            return;
-        }
-        if (r.rest < 0) {
-            r.rest = static_cast<int32_t>(restPool_.size());
-            restPool_.emplace_back();
-        }
-        restPool_[static_cast<size_t>(r.rest)].push_back(n);
-    }
-    void dropReferrer(Referrers& r, int32_t n) {
-        if (r.first < 0) return;
-        std::vector<int32_t>* rest =
-            r.rest < 0 ? nullptr : &restPool_[static_cast<size_t>(r.rest)];
-        if (r.first == n) {
-            if (!rest || rest->empty()) {
-                r.first = -1;
-            } else {
-                r.first = rest->front();
-                rest->erase(rest->begin());
-            }
-            return;
-        }
-        if (!rest) return;
-        auto it = std::find(rest->begin(), rest->end(), n);
-        if (it != rest->end()) rest->erase(it);
-    }
-    size_t referrerCount(const Referrers& r) const {
-        if (r.first < 0) return 0;
-        return 1 + (r.rest < 0 ? 0 : restPool_[static_cast<size_t>(r.rest)].size());
-    }
-    int32_t referrerAt(const Referrers& r, size_t i) const {
-        return i == 0 ? r.first : restPool_[static_cast<size_t>(r.rest)][i - 1];
-    }
     std::vector<Links> referrers_;
     std::vector<CallNode*> nodeById_;   // the nodes the lists name
-    struct Step {
-        int32_t node;
-        int32_t from;       // index of the step this one came from
-        bool parentStep;    // node is a parent of the step it came from
-    };
-    std::vector<Step> pathSteps_;
-    std::vector<int32_t> pathOpen_;
     // Reachable nodes by the number of their function's name (those of name k are
-    // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]), and the numbers in use.
+    // byName_[nameStart_[k]] up to byName_[nameStart_[k + 1]]).
     std::vector<CallNode*> byName_;
     std::vector<int32_t> nameStart_;
-    std::vector<int32_t> usedNames_;
+    // Place of a node in the root's chain while it is linked there; -1 for any other node.
+    // Sources only ever leave that chain, so the order of these numbers stays its order.
+    std::vector<int32_t> rootRank_;
+    int32_t shared_ = 0;   // nodes with two referrers or more
+    bool tree_ = false;    // see targetInTree
+    std::vector<char> cyclicName_;   // by name: a cycle of the tree reaches it
+
+    FailKind tick() {
+        if (++ticks_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
+        return FailKind::None;
+    }
+
+    // Every path is followed while the budget lasts; past it, a node already entered is not
+    // entered again (only a definition reached anew through a shared subtree could still
+    // find a target there).
+    bool enterOuter(const CallNode* n) {
+        if (++outerSteps_ > limits_.outerSteps && outerEntered_[n->id]) return false;
+        outerEntered_[n->id] = 1;
+        return true;
+    }
+
+    // Referrers of every node reachable from the root, and those nodes by name in the order
+    // they are reached (counted first, then laid out in one array).
+    void indexReachable() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        referrers_.resize(nodes);
+        nodeById_.assign(nodes, nullptr);
+        nameStart_.assign(static_cast<size_t>(t_.names.size()) + 1, 0);
+        std::vector<CallNode*> reached;
+        std::vector<CallNode*> stack{t_.callTreeRoot};
+        std::vector<char> indexed(nodes, 0);
+        indexed[t_.callTreeRoot->id] = 1;
+        auto follow = [&](CallNode* x, std::vector<int32_t> Links::*as, int32_t from) {
+            if (!x) return;
+            refer(x, as, from, true);
+            if (!indexed[x->id]) indexed[x->id] = 1, stack.push_back(x);
+        };
+        while (!stack.empty()) {
+            CallNode* n = stack.back();
+            stack.pop_back();
+            nodeById_[n->id] = n;
+            reached.push_back(n);
+            ++nameStart_[static_cast<size_t>(n->function->nameId) + 1];
+            follow(n->firstChild, &Links::asFirstChild, n->id);
+            follow(n->nextSibling, &Links::asSibling, n->id);
+        }
+        for (size_t name = 1; name < nameStart_.size(); ++name)
+            nameStart_[name] += nameStart_[name - 1];
+        byName_.resize(reached.size());
+        std::vector<int32_t> fill(nameStart_.begin(), nameStart_.end() - 1);
+        for (CallNode* n : reached)
+            byName_[static_cast<size_t>(fill[static_cast<size_t>(n->function->nameId)]++)] = n;
+    }
+
+    void rankRootChain() {
+        rootRank_.assign(static_cast<size_t>(t_.callNodeCount()), -1);
+        int32_t rank = 0;
+        for (CallNode* n = t_.callTreeRoot->firstChild; n && rootRank_[n->id] < 0;
+             n = n->nextSibling)
+            rootRank_[n->id] = rank++;
+    }
+
+    // Names on or below a cycle of "parent name, its child's name" (siblings in between, as
+    // nodes): only there can a function be twice on a way down. Unlinks and grafts only
+    // shorten ways, so the set found at the start stays true. Kahn's peel over the nodes and
+    // names: what still has an edge coming in at the end lies on or below a cycle.
+    void indexCyclicNames() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        std::vector<int32_t> in(nodes + static_cast<size_t>(t_.names.size()), 0);
+        auto edges = [&](size_t v, auto&& visit) {
+            if (v >= nodes) {
+                for (const CallNode* n : named(static_cast<int32_t>(v - nodes)))
+                    if (n != t_.callTreeRoot && n->firstChild) visit(n->firstChild->id);
+            } else if (const CallNode* n = nodeById_[v]; n && n != t_.callTreeRoot) {
+                if (n->nextSibling) visit(n->nextSibling->id);
+                visit(nodes + static_cast<size_t>(n->function->nameId));
+            }
+        };
+        for (size_t v = 0; v < in.size(); ++v) edges(v, [&](size_t w) { ++in[w]; });
+        std::vector<size_t> peel;
+        for (size_t v = 0; v < in.size(); ++v)
+            if (in[v] == 0) peel.push_back(v);
+        while (!peel.empty()) {
+            const size_t v = peel.back();
+            peel.pop_back();
+            edges(v, [&](size_t w) {
+                if (--in[w] == 0) peel.push_back(w);
+            });
+        }
+        cyclicName_.clear();
+        for (size_t v = nodes; v < in.size(); ++v) cyclicName_.push_back(in[v] > 0);
+    }
+
+    // Chains of siblings, numbered once: links only ever leave a chain's nodes for later
+    // nodes of the same chain, so the numbers stay true. A chain's version counts the changes
+    // of its links and of its heads' parents; it dates what is known of the way up.
+    std::vector<int32_t> chainOf_;   // by node; all -1 when siblings were shared at the start
+    std::vector<int32_t> chainVersion_;
+    // By node: the parent its chain hangs from and its place below that parent's first child,
+    // valid while the chain's version is `version`.
+    struct ChainExit {
+        int32_t version = -1, parent = -1, place = 0;
+    };
+    std::vector<ChainExit> exit_;
+    std::vector<int32_t> run_;
+    int32_t rootChain_ = -1;
+
+    void indexChains() {
+        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
+        chainOf_.assign(nodes, -1);
+        exit_.assign(nodes, ChainExit{});
+        int32_t chains = 0;
+        size_t numbered = 0, reachable = 0;
+        bool clean = true;
+        for (CallNode* head : nodeById_) {
+            if (!head) continue;
+            ++reachable;
+            if (!referrers_[head->id].asSibling.empty()) continue;
+            for (CallNode* n = head; n && clean; n = n->nextSibling) {
+                clean = chainOf_[n->id] < 0;
+                chainOf_[n->id] = chains;
+                ++numbered;
+            }
+            ++chains;
+        }
+        if (!clean || numbered != reachable) {   // shared siblings, or a cycle of them
+            chainOf_.assign(nodes, -1);
+            return;
+        }
+        chainVersion_.assign(static_cast<size_t>(chains), 0);
+        if (const CallNode* first = t_.callTreeRoot->firstChild) rootChain_ = chainOf_[first->id];
+    }
+
+    void changed(const CallNode* n) {
+        if (n && chainOf_[n->id] >= 0) ++chainVersion_[static_cast<size_t>(chainOf_[n->id])];
+    }
+
+    // The parent reached from n along its chain when every node on the way has one referrer
+    // (n's earlier siblings, then the one node whose first child the chain's head is), and
+    // n's place below it. Remembered for the chain's nodes, so a long chain is walked once
+    // while it stays unchanged; false where the way branches (the caller then steps).
+    bool chainExit(int32_t n, int32_t& parent, int32_t& place) {
+        const int32_t chain = chainOf_[static_cast<size_t>(n)];
+        if (chain < 0 || chain == rootChain_) return false;   // that chain has its ranks
+        const int32_t version = chainVersion_[static_cast<size_t>(chain)];
+        run_.clear();
+        for (int32_t x = n;;) {
+            const ChainExit& known = exit_[static_cast<size_t>(x)];
+            if (known.version == version) {
+                parent = known.parent;
+                place = known.place;
+                break;
+            }
+            const Links& links = referrers_[static_cast<size_t>(x)];
+            if (links.asSibling.size() + links.asFirstChild.size() != 1 ||
+                run_.size() >= chainOf_.size())
+                return false;
+            run_.push_back(x);
+            if (!links.asFirstChild.empty()) {
+                parent = links.asFirstChild.front();
+                place = -1;   // the head's place is 0, one below this
+                break;
+            }
+            x = links.asSibling.front();
+        }
+        // The nodes walked, from the top down, one place further each.
+        for (size_t k = run_.size(); k-- > 0;)
+            exit_[static_cast<size_t>(run_[k])] = {version, parent, ++place};
+        return true;
+    }
+
     std::span<CallNode* const> named(int32_t nameId) const {
         const auto k = static_cast<size_t>(nameId);
         return {byName_.data() + nameStart_[k],
                 static_cast<size_t>(nameStart_[k + 1] - nameStart_[k])};
     }
-    std::span<CallNode* const> sameName(const CallNode* s) const {
-        return named(s->function->nameId);
+
+    size_t referrerCount(const CallNode* x) const {
+        const Links& links = referrers_[x->id];
+        return links.asFirstChild.size() + links.asSibling.size();
     }
-    std::vector<char> onOuterPath_;
-    std::vector<int32_t> seen_;
-    int32_t epoch_ = 0;
-    std::vector<int32_t> onPath_;
-    // Place of a node in the root's chain while it is linked there; -1 for any other node.
-    std::vector<int32_t> rootRank_;
-
-    // While the tree is still a tree (every chain of children hangs under one live node, no
-    // subtree shared), a target's way up is known from its chain's owner and its place from
-    // the order number of its chain, so no search walks the tree. The first sharing hands
-    // over to the general search below for the rest of the run.
-    bool treeMode_ = false;
-    std::vector<int32_t> chainOf_;         // by node: its chain of siblings, -1 for none
-    std::vector<CallNode*> chainOwner_;    // by chain: the live node whose children it holds
-    std::vector<int32_t> label_;           // by node: ascending along every chain
-    std::vector<char> dead_;               // by node: unlinked source, no longer reachable
-    // By name: whether a node of this name can have a repeated function above it. Only a
-    // cycle among names (parent name -> child name, a relation that grafts never extend, as a
-    // target has its source's name) can repeat a function on a path or put a source above a
-    // target of its own name; names that no such cycle reaches need no look at their path.
-    std::vector<int32_t> nameOf_;          // by node
-    std::vector<char> taintedName_;
-    std::vector<CallNode*> treeTargets_, ancestors_, ordered_;
-    std::vector<std::pair<std::pair<int32_t, int32_t>, CallNode*>> links_;
-    std::vector<int32_t> targetMark_;
-    std::vector<std::pair<ptrdiff_t, ptrdiff_t>> orderStack_;
-
-    void indexTree() {
-        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
-        chainOf_.assign(nodes, -1);
-        label_.assign(nodes, 0);
-        dead_.assign(nodes, 0);
-        targetMark_.assign(nodes, 0);
-        treeMode_ = true;
-        int32_t label = 0;
-        std::vector<CallNode*> owners{t_.callTreeRoot};
-        while (!owners.empty() && treeMode_) {
-            CallNode* o = owners.back();
-            owners.pop_back();
-            if (!o->firstChild) continue;
-            const auto chain = static_cast<int32_t>(chainOwner_.size());
-            chainOwner_.push_back(o);
-            for (CallNode* n = o->firstChild; n; n = n->nextSibling) {
-                if (chainOf_[n->id] >= 0 || n == t_.callTreeRoot) {
-                    treeMode_ = false;   // a node in two places: not a tree
-                    break;
-                }
-                chainOf_[n->id] = chain;
-                label_[n->id] = label++;
-                owners.push_back(n);
-            }
-        }
-        if (!treeMode_) return;
-
-        // Names and their parent -> child relation.
-        nameOf_.assign(nodes, -1);
-        int32_t names = 0;
-        for (int32_t used : usedNames_) {
-            for (CallNode* n : named(used)) nameOf_[n->id] = names;
-            ++names;
-        }
-        std::vector<int32_t> start(static_cast<size_t>(names) + 1, 0), edges;
-        for (size_t id = 0; id < nodes; ++id)
-            if (chainOf_[id] >= 0) ++start[static_cast<size_t>(
-                                       nameOf_[chainOwner_[chainOf_[id]]->id]) + 1];
-        for (size_t v = 0; v < static_cast<size_t>(names); ++v) start[v + 1] += start[v];
-        edges.resize(static_cast<size_t>(start.back()));
-        std::vector<int32_t> fill(start.begin(), start.end() - 1);
-        for (size_t id = 0; id < nodes; ++id)
-            if (chainOf_[id] >= 0)
-                edges[static_cast<size_t>(
-                    fill[static_cast<size_t>(nameOf_[chainOwner_[chainOf_[id]]->id])]++)] =
-                    nameOf_[id];
-
-        // Names on a cycle (strongly connected components, iteratively), then everything
-        // they reach.
-        const auto count = static_cast<size_t>(names);
-        std::vector<int32_t> index(count, -1), low(count, 0), component(count, -1);
-        std::vector<char> onStack(count, 0), cyclic(count, 0);
-        std::vector<int32_t> sccStack;
-        std::vector<std::pair<int32_t, int32_t>> calls;   // (name, next edge)
-        int32_t next = 0;
-        for (int32_t root = 0; root < names; ++root) {
-            if (index[static_cast<size_t>(root)] >= 0) continue;
-            auto enter = [&](int32_t v) {
-                index[static_cast<size_t>(v)] = low[static_cast<size_t>(v)] = next++;
-                sccStack.push_back(v);
-                onStack[static_cast<size_t>(v)] = 1;
-                calls.push_back({v, start[static_cast<size_t>(v)]});
-            };
-            enter(root);
-            while (!calls.empty()) {
-                auto& [v, e] = calls.back();
-                const auto vi = static_cast<size_t>(v);
-                if (e < start[vi + 1]) {
-                    const int32_t w = edges[static_cast<size_t>(e++)];
-                    const auto wi = static_cast<size_t>(w);
-                    if (w == v) cyclic[vi] = 1;
-                    if (index[wi] < 0)
-                        enter(w);
-                    else if (onStack[wi])
-                        low[vi] = std::min(low[vi], index[wi]);
-                    continue;
-                }
-                const int32_t done = v;
-                calls.pop_back();
-                const auto di = static_cast<size_t>(done);
-                if (!calls.empty()) {
-                    const auto pi = static_cast<size_t>(calls.back().first);
-                    low[pi] = std::min(low[pi], low[di]);
-                }
-                if (low[di] != index[di]) continue;
-                size_t members = 0, from = sccStack.size();
-                do {
-                    --from;
-                    ++members;
-                } while (sccStack[from] != done);
-                for (size_t i = from; i < sccStack.size(); ++i) {
-                    const auto m = static_cast<size_t>(sccStack[i]);
-                    onStack[m] = 0;
-                    component[m] = done;
-                    if (members > 1) cyclic[m] = 1;
-                }
-                sccStack.resize(from);
-            }
-        }
-        taintedName_.assign(count, 0);
-        std::vector<int32_t> reach;
-        for (size_t v = 0; v < count; ++v)
-            if (cyclic[v]) taintedName_[v] = 1, reach.push_back(static_cast<int32_t>(v));
-        while (!reach.empty()) {
-            const auto v = static_cast<size_t>(reach.back());
-            reach.pop_back();
-            for (int32_t e = start[v]; e < start[v + 1]; ++e) {
-                const auto w = static_cast<size_t>(edges[static_cast<size_t>(e)]);
-                if (!taintedName_[w]) taintedName_[w] = 1, reach.push_back(static_cast<int32_t>(w));
-            }
-        }
+    // Adds or drops `from` as a referrer of x, counting the nodes with several.
+    void refer(const CallNode* x, std::vector<int32_t> Links::*as, int32_t from, bool add) {
+        const bool wasShared = referrerCount(x) > 1;
+        std::vector<int32_t>& list = referrers_[x->id].*as;
+        if (add)
+            list.push_back(from);
+        else if (auto it = std::find(list.begin(), list.end(), from); it != list.end())
+            list.erase(it);
+        shared_ += int32_t{referrerCount(x) > 1} - int32_t{wasShared};
     }
 
-    // The live node above n (the root for the root's chain), or null when the tree shape is
-    // not vouched for.
-    CallNode* ownerOf(const CallNode* n) const {
-        const int32_t chain = chainOf_[n->id];
-        if (chain < 0) return nullptr;
-        CallNode* o = chainOwner_[static_cast<size_t>(chain)];
-        if (o != t_.callTreeRoot && dead_[o->id]) return nullptr;
-        return o;
+    void setFirstChild(CallNode* p, CallNode* x) {
+        nodeById_[p->id] = p;
+        changed(p->firstChild);
+        changed(x);
+        if (p->firstChild) refer(p->firstChild, &Links::asFirstChild, p->id, false);
+        p->firstChild = x;
+        if (x) refer(x, &Links::asFirstChild, p->id, true);
     }
-
-    // Whether the search for s reaches candidate c: no function twice on its way down and s
-    // not on it. -1: the way up is not known.
-    int pathAllows(CallNode* c, const CallNode* s) {
-        ancestors_.clear();
-        const size_t limit = chainOf_.size();
-        for (CallNode* x = c;;) {
-            CallNode* o = ownerOf(x);
-            if (!o || ancestors_.size() > limit) return -1;
-            if (o == t_.callTreeRoot) break;
-            ancestors_.push_back(o);
-            x = o;
-        }
-        bool ok = true;
-        size_t counted = 0;
-        for (; counted < ancestors_.size() && ok; ++counted) {
-            CallNode* a = ancestors_[counted];
-            if (a == s || onPath_[a->function->id]++ > 0) ok = false;
-        }
-        if (ok && onPath_[c->function->id] > 0) ok = false;
-        for (size_t i = 0; i < counted; ++i) --onPath_[ancestors_[i]->function->id];
-        return ok ? 1 : 0;
-    }
-
-    // Puts the targets into the order in which the search meets them: the union of their
-    // ways up, each level ordered by the chain order numbers. False when a way up is unknown.
-    bool orderTargets(std::vector<CallNode*>& targets) {
-        ++epoch_;
-        links_.clear();
-        for (CallNode* target : targets) {
-            targetMark_[target->id] = epoch_;
-            for (CallNode* x = target; seen_[x->id] != epoch_;) {
-                seen_[x->id] = epoch_;
-                CallNode* o = ownerOf(x);
-                if (!o) return false;
-                links_.push_back({{o->id, label_[x->id]}, x});
-                if (o == t_.callTreeRoot) break;
-                x = o;
-            }
-        }
-        std::sort(links_.begin(), links_.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto childrenOf = [&](const CallNode* o) {
-            auto lo = std::lower_bound(
-                links_.begin(), links_.end(), o->id,
-                [](const auto& link, int32_t id) { return link.first.first < id; });
-            auto hi = lo;
-            while (hi != links_.end() && hi->first.first == o->id) ++hi;
-            return std::make_pair(lo - links_.begin(), hi - links_.begin());
-        };
-        ordered_.clear();
-        std::vector<std::pair<ptrdiff_t, ptrdiff_t>>& stack = orderStack_;
-        stack.assign(1, childrenOf(t_.callTreeRoot));
-        while (!stack.empty()) {
-            auto& [from, to] = stack.back();
-            if (from == to) {
-                stack.pop_back();
-                continue;
-            }
-            CallNode* x = links_[static_cast<size_t>(from++)].second;
-            if (targetMark_[x->id] == epoch_)
-                ordered_.push_back(x);
-            else
-                stack.push_back(childrenOf(x));
-        }
-        if (ordered_.size() != targets.size()) return false;
-        targets.swap(ordered_);
-        return true;
-    }
-
-    // The source handled while the tree is a tree; false leaves it to the general search
-    // (nothing changed yet).
-    bool processInTree(CallNode* s, CallNode* parent, CallNode* prev) {
-        if (dead_[s->id] || chainOf_[s->id] < 0) return false;
-        std::vector<CallNode*>& targets = treeTargets_;
-        targets.clear();
-        const std::span<CallNode* const> found = sameName(s);
-        if (found.empty()) return true;
-        for (CallNode* c : found) {
-            if (c == s || c->firstChild || dead_[c->id]) continue;
-            if (taintedName_[static_cast<size_t>(nameOf_[c->id])]) {
-                const int allows = pathAllows(c, s);
-                if (allows < 0) return false;
-                if (allows == 0) continue;
-            } else if (!ownerOf(c)) {
-                return false;
-            }
-            targets.push_back(c);
-        }
-        if (targets.empty()) return true;
-        if (targets.size() > 1 && !orderTargets(targets)) return false;
-        CallNode* owner = ownerOf(s);
-        for (CallNode* target : targets) graft(s, target);
-        if (CallNode* children = s->firstChild) {
-            if (targets.size() > 1)
-                treeMode_ = false;   // one subtree under several nodes from now on
-            else
-                chainOwner_[static_cast<size_t>(chainOf_[children->id])] = targets.front();
-        }
-        if (!prev) {
-            // Unlinked from a parent that does not own the chain, s stays reachable.
-            if (parent != owner) treeMode_ = false;
-            setFirstChild(parent, s->nextSibling);
-        } else {
-            if (prev->nextSibling != s) treeMode_ = false;
-            setNext(prev, s->nextSibling);
-        }
-        if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
-        dead_[s->id] = 1;
-        return true;
-    }
-    int64_t steps_ = 0;
-
-    FailKind tick() {
-        if (++steps_ % kEscEvery == 0 && host_.escPressed()) return FailKind::UserAbort;
-        return FailKind::None;
+    void setNext(CallNode* q, CallNode* x) {
+        nodeById_[q->id] = q;
+        changed(q);
+        if (q->nextSibling) refer(q->nextSibling, &Links::asSibling, q->id, false);
+        q->nextSibling = x;
+        if (x) refer(x, &Links::asSibling, q->id, true);
     }
 
     void collectChain(CallNode* head, std::vector<CallNode*>& out) {
@@ -494,19 +353,6 @@ private:
             seen_[n->id] = epoch_;
             out.push_back(n);
         }
-    }
-
-    void setFirstChild(CallNode* p, CallNode* x) {
-        nodeById_[p->id] = p;
-        if (p->firstChild) dropReferrer(referrers_[p->firstChild->id].asFirstChild, p->id);
-        p->firstChild = x;
-        if (x) addReferrer(referrers_[x->id].asFirstChild, p->id);
-    }
-    void setNext(CallNode* q, CallNode* x) {
-        nodeById_[q->id] = q;
-        if (q->nextSibling) dropReferrer(referrers_[q->nextSibling->id].asSibling, q->id);
-        q->nextSibling = x;
-        if (x) addReferrer(referrers_[x->id].asSibling, q->id);
     }
 
     void graft(CallNode* s, CallNode* target) {
@@ -519,139 +365,191 @@ private:
         for (size_t i = 0; i < tf->callers.size(); ++i) t_.addCaller(*sf, tf->callers[i]);
     }
 
-    // The one path from the root down to t, when there is exactly one: its ancestors (the
-    // root first) and the place of each node of the path in its chain (the order of the
-    // search). No path: true with reachable false. Two paths, a cycle or too long a walk:
-    // false.
-    bool uniquePath(CallNode* t, std::vector<CallNode*>& ancestors,
-                    std::vector<int32_t>& positions, bool& reachable) {
-        ancestors.clear();
-        positions.clear();
-        reachable = false;
+    // One source: its targets get its children, and it leaves the parent it was reached by.
+    FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
+        if (!s->isDefinition) return FailKind::None;
+        candidates_.clear();
+        for (CallNode* c : named(s->function->nameId))
+            if (c != s && !c->firstChild) candidates_.push_back(c);
+        if (candidates_.empty()) return FailKind::None;
+        targets_.clear();
+        if (!targetsByWayUp(s)) {
+            if (FailKind k = targetsBySearch(s); k != FailKind::None) return k;
+        }
+        if (targets_.empty()) return FailKind::None;
+        for (CallNode* target : targets_) graft(s, target);
+        if (prev ? prev->nextSibling != s : parent->firstChild != s) tree_ = false;
+        if (!prev)
+            setFirstChild(parent, s->nextSibling);
+        else
+            setNext(prev, s->nextSibling);
+        if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
+        if (referrerCount(s) == 0) forget(s);
+        return FailKind::None;
+    }
+
+    // An unlinked source nothing points at is out of the tree for good (links are only ever
+    // copied from nodes in it): its own links no longer count as ways up.
+    void forget(const CallNode* s) {
+        if (CallNode* x = s->firstChild) {
+            changed(x);
+            refer(x, &Links::asFirstChild, s->id, false);
+        }
+        if (CallNode* x = s->nextSibling) {
+            changed(x);
+            refer(x, &Links::asSibling, s->id, false);
+        }
+    }
+
+    // ---- The answer read off the ways up
+
+    // A node's way up to the root: its ancestors (the root first) and the place of each node
+    // of the path in its chain, which orders the targets as the search meets them.
+    struct WayUp {
+        std::vector<CallNode*> ancestors;
+        std::vector<int32_t> places;
+    };
+    enum class Ways { None, One, Several };
+    struct Step {
+        int32_t node;
+        int32_t from;         // index of the step this one came from
+        bool parentStep;      // node is a parent of the step it came from
+        int32_t skipped = 0;  // for a parent: the place of that step's node in its chain
+    };
+    std::vector<Step> steps_;
+    std::vector<int32_t> open_;
+    std::vector<CallNode*> candidates_, targets_;
+    WayUp way_;
+    std::vector<std::pair<std::vector<int32_t>, CallNode*>> byPlace_;
+
+    // The targets in search order when every candidate has at most one way up; false (and
+    // nothing changed) when one has several, or a cycle.
+    bool targetsByWayUp(const CallNode* s) {
+        if (targetInTree(s)) return true;
+        byPlace_.clear();
+        for (CallNode* c : candidates_) {
+            const Ways ways = wayUp(c);
+            if (ways == Ways::Several) return false;
+            if (ways == Ways::One && pathAdmits(way_.ancestors, c, s))
+                byPlace_.emplace_back(way_.places, c);
+        }
+        std::sort(byPlace_.begin(), byPlace_.end());
+        for (auto& [places, target] : byPlace_) targets_.push_back(target);
+        return true;
+    }
+
+    // While no node has two referrers (and none was unlinked where it no longer was), the
+    // nodes form one tree: a candidate something points at has one way up, and one whose name
+    // no cycle reaches has no function twice, nor s, nor its own function, above it. A lone
+    // such target needs neither walk nor order. False (nothing changed) otherwise.
+    bool targetInTree(const CallNode* s) {
+        tree_ = tree_ && shared_ == 0;
+        if (!tree_ || cyclicName_[static_cast<size_t>(s->function->nameId)]) return false;
+        for (CallNode* c : candidates_)
+            if (referrerCount(c) > 0) targets_.push_back(c);
+        if (targets_.size() <= 1) return true;
+        targets_.clear();
+        return false;
+    }
+
+    // Whether the search, with the functions above in onPath_, leaves x out: it never enters
+    // s, nor a node whose function is already on the path.
+    bool leftOut(const CallNode* x, const CallNode* s) const {
+        return x == s || onPath_[x->function->id] > 0;
+    }
+
+    // Whether the search reaches c along this path (the root first).
+    bool pathAdmits(const std::vector<CallNode*>& ancestors, const CallNode* c,
+                    const CallNode* s) {
+        bool ok = true;
+        size_t counted = 0;
+        for (; counted < ancestors.size() && ok; ++counted) {
+            const CallNode* a = ancestors[counted];
+            if (a == t_.callTreeRoot) continue;
+            ok = !leftOut(a, s);
+            ++onPath_[a->function->id];
+        }
+        ok = ok && !leftOut(c, s);
+        for (size_t i = 0; i < counted; ++i)
+            if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
+        return ok;
+    }
+
+    // Walks the referrers up from t to the root into way_; two ways, a cycle or too long a
+    // walk give Several.
+    Ways wayUp(CallNode* t) {
         ++epoch_;
-        std::vector<Step>& steps = pathSteps_;
-        steps.assign(1, Step{t->id, -1, false});
+        steps_.assign(1, Step{t->id, -1, false, 0});
         seen_[t->id] = epoch_;
-        std::vector<int32_t>& open = pathOpen_;
-        open.assign(1, 0);
-        const int32_t rootId = t_.callTreeRoot->id;
+        open_.assign(1, 0);
         int32_t complete = -1;
-        // A node linked in the root's chain has one way up, along that chain: its place there
-        // is known, so the walk along the (long) chain is left out.
-        bool viaRootChain = false;
-        while (!open.empty()) {
-            const int32_t i = open.back();
-            open.pop_back();
-            const int32_t n = steps[static_cast<size_t>(i)].node;
-            if (n == rootId || rootRank_[n] >= 0) {
-                if (complete >= 0) return false;
+        while (!open_.empty()) {
+            const int32_t i = open_.back();
+            open_.pop_back();
+            const int32_t n = steps_[static_cast<size_t>(i)].node;
+            // A node linked in the root's chain has one way up, along that chain: its place
+            // there is known, so the walk along the (long) chain is left out.
+            if (n == t_.callTreeRoot->id || rootRank_[n] >= 0) {
+                if (complete >= 0) return Ways::Several;
                 complete = i;
-                viaRootChain = n != rootId;
                 continue;
             }
-            const Links& links = referrers_[static_cast<size_t>(n)];
-            for (int pass = 0; pass < 2; ++pass) {
-                const Referrers& refs = pass == 0 ? links.asFirstChild : links.asSibling;
-                const size_t count = referrerCount(refs);
-                for (size_t k = 0; k < count; ++k) {
-                    const int32_t r = referrerAt(refs, k);
-                    if (seen_[r] == epoch_) return false;
-                    seen_[r] = epoch_;
-                    if (steps.size() > 1'000'000) return false;
-                    steps.push_back({r, i, pass == 0});
-                    open.push_back(static_cast<int32_t>(steps.size() - 1));
-                }
+            if (int32_t parent = -1, place = 0; chainExit(n, parent, place)) {
+                if (seen_[parent] == epoch_) return Ways::Several;
+                seen_[parent] = epoch_;
+                steps_.push_back({parent, i, true, place});
+                open_.push_back(static_cast<int32_t>(steps_.size() - 1));
+            } else if (!stepUp(i, n, true) || !stepUp(i, n, false)) {
+                return Ways::Several;
             }
         }
-        if (complete < 0) return true;
-        reachable = true;
-        // Walking down from the root: a parent step starts a chain, sibling steps count the
-        // place in it.
-        int32_t place = 0;
-        if (viaRootChain) {
-            ancestors.push_back(t_.callTreeRoot);
-            positions.push_back(0);
-            place = rootRank_[steps[static_cast<size_t>(complete)].node];
+        if (complete < 0) return Ways::None;
+        readWayDown(complete);
+        return Ways::One;
+    }
+
+    // The referrers of node n (reached by step i) as new steps; false for a node met twice.
+    bool stepUp(int32_t i, int32_t n, bool asParent) {
+        const Links& links = referrers_[static_cast<size_t>(n)];
+        for (const int32_t r : asParent ? links.asFirstChild : links.asSibling) {
+            if (seen_[r] == epoch_ || steps_.size() > 1'000'000) return false;
+            seen_[r] = epoch_;
+            steps_.push_back({r, i, asParent, 0});
+            open_.push_back(static_cast<int32_t>(steps_.size() - 1));
         }
-        for (int32_t i = complete; i > 0; i = steps[static_cast<size_t>(i)].from) {
-            if (steps[static_cast<size_t>(i)].parentStep) {
-                ancestors.push_back(nodeById_[steps[static_cast<size_t>(i)].node]);
-                positions.push_back(place);
-                place = 0;
+        return true;
+    }
+
+    // From the step that reached the root (or its chain) back to the node: a parent step
+    // starts a chain, sibling steps count the place in it.
+    void readWayDown(int32_t complete) {
+        way_.ancestors.clear();
+        way_.places.clear();
+        int32_t place = 0;
+        const int32_t top = steps_[static_cast<size_t>(complete)].node;
+        if (top != t_.callTreeRoot->id) {
+            way_.ancestors.push_back(t_.callTreeRoot);
+            way_.places.push_back(0);
+            place = rootRank_[top];
+        }
+        for (int32_t i = complete; i > 0; i = steps_[static_cast<size_t>(i)].from) {
+            const Step& step = steps_[static_cast<size_t>(i)];
+            if (step.parentStep) {
+                way_.ancestors.push_back(nodeById_[step.node]);
+                way_.places.push_back(place);
+                place = step.skipped;
             } else {
                 ++place;
             }
         }
-        positions.push_back(place);
-        return true;
+        way_.places.push_back(place);
     }
 
-    FailKind processSource(CallNode* s, CallNode* parent, CallNode* prev) {
-        if (!s->isDefinition) return FailKind::None;
-        if (treeMode_) {
-            if (processInTree(s, parent, prev)) return FailKind::None;
-            treeMode_ = false;
-        }
-        const std::span<CallNode* const> found = sameName(s);
-        if (found.empty()) return FailKind::None;
-        std::vector<CallNode*> candidates;
-        for (CallNode* c : found)
-            if (c != s && !c->firstChild) candidates.push_back(c);
-        if (candidates.empty()) return FailKind::None;
+    // ---- The search itself
 
-        std::vector<CallNode*> targets, ancestors;
-        std::vector<int32_t> positions;
-        // Targets with their places in the search order (the grafts merge callers, so their
-        // order counts).
-        std::vector<std::pair<std::vector<int32_t>, CallNode*>> ordered;
-        bool fast = true;
-        for (CallNode* c : candidates) {
-            bool reachable = false;
-            if (!uniquePath(c, ancestors, positions, reachable)) {
-                fast = false;
-                break;
-            }
-            if (!reachable) continue;
-            // The search starts at the root's children: no node on the way down may be s,
-            // and no function may repeat.
-            bool ok = true;
-            size_t counted = 0;
-            for (; counted < ancestors.size() && ok; ++counted) {
-                CallNode* a = ancestors[counted];
-                if (a == t_.callTreeRoot) continue;
-                if (onPath_[a->function->id]++ > 0 || a == s) ok = false;
-            }
-            if (ok && onPath_[c->function->id] > 0) ok = false;
-            for (size_t i = 0; i < counted; ++i)
-                if (ancestors[i] != t_.callTreeRoot) --onPath_[ancestors[i]->function->id];
-            if (ok) ordered.emplace_back(positions, c);
-        }
-        if (!fast) {
-            targets.clear();
-            if (FailKind k = fullSearch(s, targets); k != FailKind::None) return k;
-        } else {
-            std::sort(ordered.begin(), ordered.end());
-
-            for (auto& [where, target] : ordered) {
-                graft(s, target);
-                targets.push_back(target);
-            }
-        }
-        if (!targets.empty()) {
-            if (!prev)
-                setFirstChild(parent, s->nextSibling);
-            else
-                setNext(prev, s->nextSibling);
-            if (parent == t_.callTreeRoot) rootRank_[s->id] = -1;
-        }
-        return FailKind::None;
-    }
-
-    // The search for s's targets: every path from the root's children that neither enters s
-    // nor a node whose function is already on the path; a childless node of s's name is a
-    // target, and from then on it has s's children. The targets are grafted in the order met
-    // (the grafts merge callers, so the order counts).
-    FailKind fullSearch(CallNode* s, std::vector<CallNode*>& targets) {
+    // Every path while the shared budget lasts (the rules as they read); past it, the search
+    // that enters each list of children once per function and set of namesakes.
+    FailKind targetsBySearch(CallNode* s) {
         Walk result = Walk::OverBudget;
         if (searchLeft_ > 0) {
             int64_t budget = std::min(
@@ -662,10 +560,7 @@ private:
         }
         if (result == Walk::OverBudget) result = searchTargets(s, nullptr);
         if (result == Walk::Aborted) return FailKind::UserAbort;
-        for (CallNode* x : met_) {
-            graft(s, x);
-            targets.push_back(x);
-        }
+        targets_ = met_;
         return FailKind::None;
     }
 
@@ -673,12 +568,7 @@ private:
     std::vector<CallNode*> met_;        // targets of the last search, in the order met
     std::vector<int32_t> metIn_;        // by node: the search in which it was met
     // What a search without budget has entered: a node's children list (its head) under its
-    // function, with the namesakes on the path. Mostly one list a function and no namesake:
-    // by function, the search and the head; the others in a set.
-    struct Entered {
-        int32_t search = 0, head = -1;
-    };
-    std::vector<Entered> enteredBy_;
+    // function, with the namesakes on the path.
     struct EnteredKey {
         int32_t head, function;
         uint32_t mask;
@@ -693,16 +583,6 @@ private:
     };
     std::unordered_set<EnteredKey, EnteredHash> enteredWith_;
 
-    // Whether the search without budget enters children under function f with mask anew.
-    bool enterOnce(const CallNode* children, const FunctionRecord* f, uint32_t mask) {
-        Entered& e = enteredBy_[static_cast<size_t>(f->id)];
-        if (mask == 0 && e.search != search_) {
-            e = {search_, children->id};
-            return true;
-        }
-        if (mask == 0 && e.head == children->id) return false;
-        return enteredWith_.insert({children->id, f->id, mask}).second;
-    }
     std::vector<const FunctionRecord*> namesakes_;         // bit k stands for namesakes_[k]
     int32_t search_ = 0;
     struct SearchFrame {
@@ -720,36 +600,40 @@ private:
         return 0;   // past 32 namesakes: treated as none
     }
 
-    // One search, the grafts only noted in met_. With a budget, every path while it lasts;
-    // without, each list of children is entered once per function above it and set of
-    // namesakes on the path. A path that repeats no function then reaches nothing the first
-    // path into the same list did not reach earlier, wherever the nodes of one function share
-    // their children, so the same targets come in the same order; and a search is bounded by
-    // the nodes times the lists (times the namesake sets).
-    Walk searchTargets(CallNode* s, int64_t* budget) {
-        met_.clear();
-        ++search_;
-        const size_t nodes = static_cast<size_t>(t_.callNodeCount());
-        if (metIn_.size() < nodes) metIn_.resize(nodes, 0);
-        enteredBy_.resize(static_cast<size_t>(t_.functionRecordCount()));
-        enteredWith_.clear();
-        const int32_t name = s->function->nameId;
+    // The distinct functions of a name (up to 32), and the mask of them all: with all of
+    // them on the path, no target lies below.
+    uint32_t collectNamesakes(int32_t name) {
         namesakes_.clear();
         for (const CallNode* n : named(name))
             if (namesakes_.size() < 32 &&
                 std::find(namesakes_.begin(), namesakes_.end(), n->function) == namesakes_.end())
                 namesakes_.push_back(n->function);
-        // All namesakes on the path: no target below.
-        const uint32_t all = namesakes_.empty() || namesakes_.size() >= 32
-                                 ? ~uint32_t{0}
-                                 : (uint32_t{1} << namesakes_.size()) - 1;
+        return namesakes_.empty() || namesakes_.size() >= 32
+                   ? ~uint32_t{0}
+                   : (uint32_t{1} << namesakes_.size()) - 1;
+    }
+
+    void unwindSearch() {
+        for (const SearchFrame& f : searchFrames_)
+            if (f.pushed) --onPath_[f.pushed->id];
+    }
+
+    // One search, the targets only noted in met_ (a target met again has s's children). With
+    // a budget, every path while it lasts; without, each list of children is entered once
+    // per function above it and set of namesakes on the path. A path that repeats no
+    // function then reaches nothing the first path into the same list did not reach earlier,
+    // wherever the nodes of one function share their children, so the same targets come in
+    // the same order; and a search is bounded by the nodes times the lists (times the
+    // namesake sets).
+    Walk searchTargets(CallNode* s, int64_t* budget) {
+        met_.clear();
+        ++search_;
+        enteredWith_.clear();
+        const int32_t name = s->function->nameId;
+        const uint32_t all = collectNamesakes(name);
         std::vector<SearchFrame>& frames = searchFrames_;
         frames.assign(1, {t_.callTreeRoot->firstChild, nullptr, 0});
         uint32_t mask = 0;
-        auto unwind = [&] {
-            for (const SearchFrame& f : frames)
-                if (f.pushed) --onPath_[f.pushed->id];
-        };
         while (!frames.empty()) {
             SearchFrame& f = frames.back();
             if (!f.next) {
@@ -760,15 +644,12 @@ private:
             }
             CallNode* x = f.next;
             f.next = x->nextSibling;
-            if (FailKind k = tick(); k != FailKind::None) {
-                unwind();
-                return Walk::Aborted;
+            const bool aborted = tick() != FailKind::None;
+            if (aborted || (budget && --*budget < 0)) {
+                unwindSearch();
+                return aborted ? Walk::Aborted : Walk::OverBudget;
             }
-            if (budget && --*budget < 0) {
-                unwind();
-                return Walk::OverBudget;
-            }
-            if (x == s || onPath_[x->function->id] > 0) continue;
+            if (leftOut(x, s)) continue;
             CallNode* children = metIn_[x->id] == search_ ? s->firstChild : x->firstChild;
             const bool namesake = x->function->nameId == name;
             if (!children) {
@@ -780,7 +661,8 @@ private:
             }
             const uint32_t below = namesake ? mask | namesakeBit(x->function) : mask;
             if (below == all) continue;
-            if (!budget && !enterOnce(children, x->function, below)) continue;
+            if (!budget && !enteredWith_.insert({children->id, x->function->id, below}).second)
+                continue;   // entered before under this function and these namesakes
             ++onPath_[x->function->id];
             frames.push_back({children, x->function, mask});
             mask = below;
@@ -799,82 +681,68 @@ public:
         : t_(t),
           record_(static_cast<size_t>(t.functionRecordCount()), nullptr),
           qualified_(record_.size(), -1),
-          callers_(record_.size()),
-          declared_(record_.size()),
-          startOf_(static_cast<size_t>(t.names.size()), kUnknown) {
+          callers_(record_.size()) {
         // Every record that can call, be called or hold uses: the root, CallerList, the
         // defined functions and the FOREACH records.
         gather(t.root);
         for (FunctionRecord* r : t.callerList) gather(r);
         for (FunctionRecord* r : t.definedList) gather(r);
         for (FunctionRecord* r : t.foreachList) gather(r);
+        indexDeclarers();
     }
 
-    struct Span {
-        const int32_t* from;
-        const int32_t* to;
-        const int32_t* begin() const { return from; }
-        const int32_t* end() const { return to; }
-    };
-    Span callers(int32_t id) const { return span(callers_[static_cast<size_t>(id)], callerIds_); }
-    FunctionRecord* record(int32_t id) const { return record_[static_cast<size_t>(id)]; }
+    using Span = std::span<const int32_t>;
+    Span callers(int32_t id) const {
+        const Range r = callers_[static_cast<size_t>(id)];
+        return Span(callerIds_).subspan(r.offset, r.count);
+    }
     int32_t qualifiedId(int32_t id) const { return qualified_[static_cast<size_t>(id)]; }
-    // The functions declaring an upper-cased name (by number), made at the first question.
+    // The functions declaring an upper-cased name (by number).
     Span declarers(int32_t nameId) const {
-        if (declarersStart_.empty()) indexDeclarers();
         const auto n = static_cast<size_t>(nameId);
-        if (n + 1 >= declarersStart_.size()) return {nullptr, nullptr};
-        return {declarers_.data() + declarersStart_[n], declarers_.data() + declarersStart_[n + 1]};
+        if (n + 1 >= declarersStart_.size()) return {};
+        return Span(declarers_).subspan(declarersStart_[n],
+                                        declarersStart_[n + 1] - declarersStart_[n]);
     }
     // The first CallerList record with the qualified name of the group's function, as a
     // number; -1 for none.
     int32_t callerListStart(const ReferenceGroup& g) const {
         const auto id = static_cast<size_t>(g.functionId);
         const int32_t q = record_[id] ? qualified_[id] : g.function->qualifiedId;
-        int32_t& start = startOf_[static_cast<size_t>(q)];
-        if (start == kUnknown) {
-            const FunctionRecord* r = t_.callerListByQualifiedId(q);
-            start = r ? r->id : -1;
-        }
-        return start;
+        const FunctionRecord* r = t_.callerListByQualifiedId(q);
+        return r ? r->id : -1;
     }
     int32_t size() const { return static_cast<int32_t>(record_.size()); }
 
 private:
-    static constexpr int32_t kUnknown = -2;
     struct Range {
         uint32_t offset = 0, count = 0;
     };
     const AnalysisTables& t_;
     std::vector<FunctionRecord*> record_;   // by id; null for records none of the lists hold
     std::vector<int32_t> qualified_;
-    std::vector<Range> callers_, declared_;
-    std::vector<int32_t> callerIds_, declaredIds_;
-    mutable std::vector<int32_t> startOf_;  // by qualified name number, filled on demand
-    mutable std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
-    mutable std::vector<int32_t> declarers_;
+    std::vector<Range> callers_;
+    std::vector<int32_t> callerIds_;
+    std::vector<uint32_t> declarersStart_;   // by name number, and one past the last
+    std::vector<int32_t> declarers_;
 
-    void indexDeclarers() const {
-        const size_t names = static_cast<size_t>(t_.names.size());
-        declarersStart_.assign(names + 2, 0);
-        for (size_t id = 0; id < record_.size(); ++id)
-            if (record_[id])
-                for (int32_t name : span(declared_[id], declaredIds_))
+    // Counted by name first, then laid out in one array.
+    void indexDeclarers() {
+        declarersStart_.assign(static_cast<size_t>(t_.names.size()) + 2, 0);
+        for (const FunctionRecord* r : record_)
+            if (r)
+                for (int32_t name : r->declaredIds)
                     ++declarersStart_[static_cast<size_t>(name) + 1];
         for (size_t n = 1; n < declarersStart_.size(); ++n)
             declarersStart_[n] += declarersStart_[n - 1];
         declarers_.resize(declarersStart_.back());
         std::vector<uint32_t> fill(declarersStart_.begin(), declarersStart_.end() - 1);
-        for (size_t id = 0; id < record_.size(); ++id)
-            if (record_[id])
-                for (int32_t name : span(declared_[id], declaredIds_))
-                    declarers_[fill[static_cast<size_t>(name)]++] = static_cast<int32_t>(id);
+        for (const FunctionRecord* r : record_)
+            if (r)
+                for (int32_t name : r->declaredIds)
+                    declarers_[fill[static_cast<size_t>(name)]++] = r->id;
     }
 
-    static Span span(Range r, const std::vector<int32_t>& ids) {
-        const int32_t* from = ids.data() + r.offset;
-        return {from, from + r.count};
-    }
     void gather(FunctionRecord* r) {
         const auto id = static_cast<size_t>(r->id);
         if (record_[id]) return;
@@ -883,9 +751,6 @@ private:
         callers_[id] = {static_cast<uint32_t>(callerIds_.size()),
                         static_cast<uint32_t>(r->callers.size())};
         for (const FunctionRecord* c : r->callers) callerIds_.push_back(c->id);
-        declared_[id] = {static_cast<uint32_t>(declaredIds_.size()),
-                         static_cast<uint32_t>(r->declaredIds.size())};
-        declaredIds_.insert(declaredIds_.end(), r->declaredIds.begin(), r->declaredIds.end());
     }
 };
 
@@ -943,49 +808,13 @@ bool reachesScope(const AnalysisTables& t, CallerWalk& walk, int32_t upperId,
     return false;
 }
 
-// The symbol records in key order, the record a few places ahead asked for early: the
-// records lie in the order they were made, so a walk in key order would wait for memory at
-// every step.
-class KeyOrder {
-public:
-    explicit KeyOrder(const AnalysisTables& t) : records_(t.symbols.inKeyOrder()) {}
-    size_t size() const { return records_.size(); }
-    SymbolRecord* at(size_t i) const {
-        if (i + kAhead < size()) {
-            // Both cache lines of the record: the walks read fields of each.
-            const char* ahead = reinterpret_cast<const char*>(record(i + kAhead));
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(SymbolRecord) - 1);
-        }
-        return record(i);
-    }
-    // The same, and for a walk that reads the line lists of each symbol's first group: the
-    // links of that chain (references, first group, its lines) are asked for one at a time,
-    // kLinkStep records apart, so that each is read once the one before it has arrived.
-    SymbolRecord* withFirstGroup(size_t i) const {
-        if (const auto* refs = referencesAt(i + 3 * kLinkStep)) __builtin_prefetch(refs->data());
-        if (const auto* refs = referencesAt(i + 2 * kLinkStep)) __builtin_prefetch(refs->front());
-        if (const auto* refs = referencesAt(i + kLinkStep))
-            __builtin_prefetch(refs->front()->lines);
-        return at(i);
-    }
-
-private:
-    // Far enough ahead for a record to arrive before the walk reaches it. Walking without
-    // these look-aheads made a 10 MB run 4 to 7 per cent slower.
-    static constexpr size_t kAhead = 8;
-    static constexpr size_t kLinkStep = 2;
-    SymbolRecord* record(size_t i) const { return records_[i]; }
-    // The groups of the record at i; null past the end or for a record without groups.
-    const std::vector<ReferenceGroup*>* referencesAt(size_t i) const {
-        if (i >= size() || record(i)->references.empty()) return nullptr;
-        return &record(i)->references;
-    }
-    const std::vector<SymbolRecord*>& records_;
-};
-
-// Pass A reads the groups of a global in turn; the one this far on is asked for early.
-constexpr size_t kGroupsAhead = 4;
+// The global a local gives way to: the local's function is reached through callers from a
+// CallerList record of its name, and the global of that name still stands at the top level.
+SymbolRecord* globalToMerge(const AnalysisTables& t, CallerWalk& walk, const SymbolRecord& local) {
+    if (!reachesScope(t, walk, local.nameId, local.scope)) return nullptr;
+    SymbolRecord* global = t.lookupSymbol(local.nameId, *t.root);
+    return global && global->scope == t.root ? global : nullptr;
+}
 
 // Whether a local already has a group for a function, in any file: pairs (local, function)
 // in one flat set. A local's own groups go in at its first question, the attached ones as
@@ -1015,24 +844,6 @@ private:
     }
 };
 
-FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
-FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph);
-
-}  // namespace
-
-FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables,
-                          const CompletionLimits& limits) {
-    Completion c(host, tables, limits);
-    return c.run();
-}
-
-FailKind passA(AnalysisHost& host, AnalysisTables& t) {
-    FunctionGraph graph(t);
-    return passAOver(host, t, graph);
-}
-
-namespace {
-
 // Pass A: the uses of a global name go to the locals of that name in the functions that
 // call its users (dynamic scope); a local no use reached is unused, or merged into the
 // global of its name.
@@ -1044,21 +855,19 @@ public:
           graph_(graph),
           bar_(host, t.symbolCount, 14),
           walk_(graph),
-          declaring_(static_cast<size_t>(graph.size()), 0) {}
+          declaring_(static_cast<size_t>(graph.size()), 0),
+          chainEnd_(declaring_.size()) {}
 
     FailKind run() {
-        KeyOrder symbols(t_);
-        for (size_t i = 0; i < symbols.size(); ++i) {
-            SymbolRecord* const s = symbols.at(i);
+        for (SymbolRecord* const s : t_.symbols.inKeyOrder()) {
             if (host_.escAsked()) return FailKind::UserAbort;
             bar_.item();
             if (!waiting_.empty() && waiting_.front()->nameId != s->nameId && !judgeWaiting())
                 return FailKind::Internal;
-            if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-            if (lambdaName(*s)) continue;
+            if (!judged(*s)) continue;
             if (s->scope == t_.root) {
                 if (t_.anyFunctionDeclares(s->nameId)) giveUsesToLocals(s);
-            } else if (s->references.empty() && !startsWith(s->scope->name, "FOREACH#")) {
+            } else if (s->references.empty() && s->scope->kind != FunctionKind::Foreach) {
                 if (s->scope->qualifiedName < t_.root->qualifiedName)
                     waiting_.push_back(s);
                 else if (!unusedLocal(s))
@@ -1080,6 +889,15 @@ private:
     // at every caller they meet.
     std::vector<int32_t> declaring_;
     int32_t mark_ = 0;
+    // By function, for the name at hand (while marked with mark_): where single callers lead
+    // from it, up to the first function that declares the name or has no such caller or
+    // several; -1 where they go round. A deep chain of callers is then followed once a name,
+    // not once a use.
+    struct ChainEnd {
+        int32_t mark = 0, end = -1;
+    };
+    std::vector<ChainEnd> chainEnd_;
+    std::vector<int32_t> chainRun_;
     std::vector<char> gone_;   // by position in the symbol's references
     LocalGroups localGroups_;
     // The uses of a global name are given to the callers' locals first, so a local is judged
@@ -1097,15 +915,12 @@ private:
     // A local that no use reached is unused, or merged into the global of its name.
     bool unusedLocal(SymbolRecord* s) {
         FunctionRecord* scope = s->scope;
-        if (reachesScope(t_, walk_, s->nameId, scope)) {
-            SymbolRecord* global = t_.lookupSymbol(s->nameId, *t_.root);
-            if (global && global->scope == t_.root) {
-                global->scope = scope;
-                global->declaredLine = s->declaredLine;
-                s->rawName.clear();
-                --t_.symbolCount;
-                return true;
-            }
+        if (SymbolRecord* global = globalToMerge(t_, walk_, *s)) {
+            global->scope = scope;
+            global->declaredLine = s->declaredLine;
+            s->mergedAway = true;
+            --t_.symbolCount;
+            return true;
         }
         // An error handler's argument is its message, there whether read or not.
         return s->handlerArgument ||
@@ -1122,7 +937,6 @@ private:
         gone_.assign(groups.size(), 0);
         bool anyGone = false;
         for (size_t k = 0; k < groups.size(); ++k) {
-            if (k + kGroupsAhead < groups.size()) __builtin_prefetch(groups[k + kGroupsAhead]);
             if (giveGroup(s, groups[k])) gone_[k] = anyGone = true;
         }
         if (anyGone) t_.removeGroups(s, gone_);
@@ -1133,7 +947,12 @@ private:
         if (start < 0) return false;
         bool attached = false;
         walk_.run(start, [&](int32_t q) {
-            if (declaring_[static_cast<size_t>(q)] != mark_) return CallerWalk::Next::Up;
+            if (!declares(q)) {
+                // The walk up from q meets no other function before the chain's end.
+                q = chainEnd(q);
+                if (q < 0 || !declares(q)) return CallerWalk::Next::Up;
+                if (q == start) return CallerWalk::Next::Here;   // never its own caller
+            }
             SymbolRecord* local = t_.lookupSymbol(s->nameId, graph_.qualifiedId(q));
             if (local && !localGroups_.has(*local, g->functionId)) {
                 ReferenceGroup* copy = t_.createGroup(g->function, g->file, g->lines);
@@ -1146,58 +965,67 @@ private:
         });
         return attached;
     }
+
+    bool declares(int32_t f) const { return declaring_[static_cast<size_t>(f)] == mark_; }
+
+    int32_t chainEnd(int32_t f) {
+        chainRun_.clear();
+        int32_t end = f;
+        for (int32_t x = f, next = -1;; x = next) {
+            ChainEnd& known = chainEnd_[static_cast<size_t>(x)];
+            if (known.mark == mark_) {
+                end = known.end;
+                break;
+            }
+            // Callers that neither declare the name nor have callers (the root) lead nowhere.
+            int32_t ways = 0;
+            for (int32_t c : graph_.callers(x))
+                if (declares(c) || !graph_.callers(c).empty()) next = c, ++ways;
+            if (declares(x) || ways != 1) {
+                end = x;
+                break;
+            }
+            known = {mark_, -1};   // met again on this way: a round
+            chainRun_.push_back(x);
+        }
+        for (int32_t x : chainRun_) chainEnd_[static_cast<size_t>(x)] = {mark_, end};
+        return end;
+    }
 };
 
-FailKind passAOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
-    PassA pass(host, t, graph);
-    return pass.run();
-}
-
-}  // namespace
-
-FailKind passB(AnalysisHost& host, AnalysisTables& t) {
-    FunctionGraph graph(t);
-    return passBOver(host, t, graph);
-}
-
-namespace {
-
-FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
+// Pass B: a called name nothing defines is external, a namesake global's function reached
+// through the callers, or undefined.
+FailKind passB(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& graph) {
     CallerWalk walk(graph);
-    KeyOrder symbols(t);
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.withFirstGroup(i);
+    for (SymbolRecord* const s : t.symbols.inKeyOrder()) {
         if (host.escAsked()) return FailKind::UserAbort;
-        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
-        if (lambdaName(*s)) continue;
+        if (!judged(*s)) continue;
         const std::string& up = *s->upper;
-        int searched = 0;   // 0 not yet, 1 no global to merge with
+        bool searched = false;   // for a global to merge with
         // Nothing here changes the symbol's groups, so they are walked in place.
         for (ReferenceGroup* g : s->references) {
             if (g->callLines().empty()) continue;
             if (isExternal(t, up, ExternalUse::Call)) {
-                s->definedLine = -2;
+                s->definition = Definition::External;
                 ++t.functionCount;
                 continue;
             }
             if (s->scope != t.root) {
-                if (searched == 0) {
-                    searched = 1;
-                    if (reachesScope(t, walk, s->nameId, s->scope)) {
-                        SymbolRecord* global = t.lookupSymbol(s->nameId, *t.root);
-                        if (global && global->scope == t.root) {
-                            s->definedIn = global->definedIn;
-                            s->definedLine = global->definedLine;
-                            global->rawName.clear();
-                            --t.symbolCount;
-                            break;
-                        }
+                if (!searched) {
+                    searched = true;
+                    if (SymbolRecord* global = globalToMerge(t, walk, *s)) {
+                        s->definedIn = global->definedIn;
+                        s->definition = global->definition;
+                        s->definedLine = global->definedLine;
+                        global->mergedAway = true;
+                        --t.symbolCount;
+                        break;
                     }
                 }
             } else if (isReserved(up)) {
                 continue;   // a built-in function that the program once set is still built in
             }
-            s->definedLine = -1;
+            s->definition = Definition::Undefined;
             ++t.functionCount;
             for (int32_t line : g->callLines())
                 if (!t.addWarning(g->file, WarningKind::UndefinedFunction, s->rawName, line))
@@ -1207,16 +1035,11 @@ FailKind passBOver(AnalysisHost& host, AnalysisTables& t, const FunctionGraph& g
     return FailKind::None;
 }
 
-}  // namespace
-
+// Pass C: a global read but set nowhere, neither constant nor external, is unset in scope.
 FailKind passC(AnalysisHost& host, AnalysisTables& t) {
-    KeyOrder symbols(t);
-    for (size_t i = 0; i < symbols.size(); ++i) {
-        SymbolRecord* const s = symbols.at(i);
+    for (SymbolRecord* const s : t.symbols.inKeyOrder()) {
         if (host.escAsked()) return FailKind::UserAbort;
-        if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
-            s->rawName.empty() || startsWith(s->rawName, "lambda#"))
-            continue;
+        if (s->scope != t.root || !judged(*s)) continue;
         bool anySet = false;
         for (ReferenceGroup* g : s->references)
             if (!g->setLines().empty()) anySet = true;
@@ -1232,15 +1055,18 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
     return FailKind::None;
 }
 
-FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t) {
+}  // namespace
+
+FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t,
+                       const CompletionLimits& limits) {
     host.finalAnalysisStart(t.functionCount);
-    if (FailKind k = completeCallTree(host, t); k != FailKind::None) return k;
+    if (FailKind k = Completion(host, t, limits).run(); k != FailKind::None) return k;
     host.refreshCounters();
     // Passes A and B change no callers: one graph serves both.
     const FunctionGraph graph(t);
-    if (FailKind k = passAOver(host, t, graph); k != FailKind::None) return k;
+    if (FailKind k = PassA(host, t, graph).run(); k != FailKind::None) return k;
     host.refreshCounters();
-    if (FailKind k = passBOver(host, t, graph); k != FailKind::None) return k;
+    if (FailKind k = passB(host, t, graph); k != FailKind::None) return k;
     if (FailKind k = passC(host, t); k != FailKind::None) return k;
     host.refreshCounters();
     host.finalAnalysisDone();

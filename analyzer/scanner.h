@@ -252,10 +252,6 @@ private:
     void insertChild(CallNode* parent, FunctionRecord* record, bool isDefinition);
 };
 
-// Runs the final analysis on filled tables: call tree completion, passes A, B and C.
-FailKind finalAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
-                       AnalysisTables& tables);
-
 // Steps that call tree completion may spend following every path, the way its rules read.
 // Past them it enters each node at most once per search (the searches: once for each set of
 // the source's namesakes on the path), which keeps it polynomial on every input and gives the
@@ -266,11 +262,8 @@ struct CompletionLimits {
     int64_t oneSearchSteps = int64_t{1} << 14; // ... by one target search, plus 16 a node
 };
 
-// Pieces of the final analysis, in their order (tests run them one by one).
-FailKind completeCallTree(AnalysisHost& host, AnalysisTables& tables,
-                          const CompletionLimits& limits = {});
-FailKind passA(AnalysisHost& host, AnalysisTables& tables);
-FailKind passB(AnalysisHost& host, AnalysisTables& tables);
-FailKind passC(AnalysisHost& host, AnalysisTables& tables);
+// Runs the final analysis on filled tables: call tree completion, passes A, B and C.
+FailKind finalAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
+                       AnalysisTables& tables, const CompletionLimits& limits = {});
 
 }  // namespace analyzer

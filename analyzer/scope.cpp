@@ -478,8 +478,9 @@ void SourceAnalysis::recordUse(const Use& use) {
     } else if (use.isDefun) {
         // A function that replaces itself when first run (it memoises its result) defines its
         // own name inside its body: that is no redefinition. (The new frame is open already.)
-        if (s->definedLine != 0 && openDefunsNamed(use.upperId) <= 1)
+        if (s->definition == Definition::Defined && openDefunsNamed(use.upperId) <= 1)
             warn(WarningKind::FunctionRedefined, std::string(use.raw), use.line);
+        s->definition = Definition::Defined;
         s->definedLine = use.line;
         s->definedIn = use.place;
         s->reservedOnly = false;

@@ -38,13 +38,13 @@ XrefLists gatherXrefLists(const AnalysisResult& result) {
             __builtin_prefetch(ahead + sizeof(SymbolRecord) - 1);
         }
         const SymbolRecord& s = *symbols[i];
-        if (s.rawName.empty()) continue;   // merged away by the final analysis
+        if (s.mergedAway) continue;
         if (s.reservedOnly) {
             lists.reserved.push_back(&s);
             continue;
         }
         if (!s.references.empty()) lists.used.push_back(&s);
-        if (s.definedLine != 0)
+        if (s.definition != Definition::None)
             lists.functions.push_back(&s);
         else if (!(s.references.empty() && s.scope != nullptr && s.scope->isRoot))
             // The scope's record (elsewhere in memory) is read only for a symbol without uses.
@@ -315,18 +315,18 @@ void XrefWriter::writeEntry(const SymbolRecord& s, Prefetcher& prefetch) {
 // "undeclared", "dec in" or "fcv in" with the scope, then "def in" with the place or why there
 // is none.
 void XrefWriter::writeDeclaredAndDefined(const SymbolRecord& s) {
-    if (s.definedLine == -1 || s.definedLine == -2) {
+    if (s.definition == Definition::Undefined || s.definition == Definition::External) {
         startLine("   def in ");
-        line_.append(s.definedLine == -1 ? "(undefined)" : "(external)");
+        line_.append(s.definition == Definition::Undefined ? "(undefined)" : "(external)");
         endLine();
         return;
     }
-    // A LAMBDA pseudo-function has no scope of its own to show, however LAMBDA was written.
-    if (!startsWithUpper(s.rawName, "LAMBDA#")) {
+    // A LAMBDA pseudo-function has no scope of its own to show.
+    if (!s.namesLambda) {
         const bool global = s.scope == nullptr || s.scope->isRoot;
-        startLine(global                                      ? "   undeclared "
-                  : startsWithUpper(s.scope->name, "FOREACH#") ? "   fcv in "
-                                                               : "   dec in ");
+        startLine(global                                    ? "   undeclared "
+                  : s.scope->kind == FunctionKind::Foreach ? "   fcv in "
+                                                            : "   dec in ");
         if (global)
             appendPlaceName(line_, s.scope, false, places_.severalFiles());
         else
@@ -337,7 +337,7 @@ void XrefWriter::writeDeclaredAndDefined(const SymbolRecord& s) {
         }
         endLine();
     }
-    if (s.definedLine != 0) {
+    if (s.definition == Definition::Defined) {
         startLine("   def in ");
         if (s.definedIn != nullptr)
             line_.append(places_.of(s.definedIn->id));

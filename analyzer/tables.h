@@ -227,16 +227,23 @@ struct ReferenceGroup {
     const LineSeq& callLines() const { return lines->callLines; }
 };
 
+// What a symbol is as a function.
+enum class Definition : uint8_t {
+    None,        // not a function the program defines or calls
+    Defined,     // by a DEFUN, or a LAMBDA's pseudo-function, at definedLine
+    Undefined,   // called but never defined
+    External,    // named in an external list
+};
+
 struct SymbolRecord {
     int32_t id = 0;                        // creation number, from 0
     int32_t nameId = -1;                   // the upper-cased name in AnalysisTables::names
     const std::string* upper = nullptr;    // that name
-    std::string rawName;      // as first written; empty once merged away (never listed)
+    std::string rawName;      // as first written
     FunctionRecord* scope = nullptr;          // declaring function, or the root record
     int32_t declaredLine = 0;
     FunctionRecord* definedIn = nullptr;      // for a defined function: where its DEFUN stands
-    // 0 not a defined function; -1 called but undefined; -2 named in an external list.
-    int32_t definedLine = 0;
+    int32_t definedLine = 0;                  // for Definition::Defined
     std::vector<ReferenceGroup*> references;  // in order of first occurrence
     // The two groups used last while scanning (a function's uses are interrupted by the
     // LAMBDAs and FOREACHes inside it and then go on): most uses find their group here.
@@ -244,6 +251,8 @@ struct SymbolRecord {
     bool reservedOnly = false;
     bool handlerArgument = false;   // an argument of an *ERROR* handler: never unused
     bool namesLambda = false;       // defined as a LAMBDA's pseudo-function LAMBDA#nn
+    bool mergedAway = false;        // merged into its global by the final analysis: not listed
+    Definition definition = Definition::None;
 
     // The upper-cased name (the key without the padding and the scope).
     std::string upperName() const { return upper ? *upper : std::string(); }

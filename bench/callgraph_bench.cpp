@@ -1,6 +1,6 @@
 // mirn_bench_callgraphs: the final analysis (call tree completion, passes A, B and C) and the
 // call hierarchy lines on adversarial call graphs, in process, best of a few runs.
-//   mirn_bench_callgraphs [--repeat=N]
+//   mirn_bench_callgraphs [--repeat=N] [--shape=NAME]   (NAME: cycle, fan, chain, ...)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -62,12 +62,15 @@ Figure runOnce(const std::string& source) {
 
 int main(int argc, char** argv) {
     int repeat = 3;
+    std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--repeat=", 0) == 0) {
             repeat = std::max(1, std::atoi(arg.c_str() + 9));
+        } else if (arg.rfind("--shape=", 0) == 0) {
+            only = arg.substr(8);
         } else {
-            std::fprintf(stderr, "usage: mirn_bench_callgraphs [--repeat=N]\n");
+            std::fprintf(stderr, "usage: mirn_bench_callgraphs [--repeat=N] [--shape=NAME]\n");
             return 2;
         }
     }
@@ -79,13 +82,15 @@ int main(int argc, char** argv) {
                           {corpus::CallShape::Cycle, 200},    {corpus::CallShape::Diamonds, 40},
                           {corpus::CallShape::Complete, 60},  {corpus::CallShape::Complete, 200},
                           {corpus::CallShape::Random, 100},   {corpus::CallShape::Random, 400},
-                          {corpus::CallShape::Fan, 20000}};
+                          {corpus::CallShape::Fan, 20000},
+                          {corpus::CallShape::Chain, 5000}};
     std::printf("Final analysis and call hierarchy on adversarial call graphs (best of %d)\n",
                 repeat);
     std::printf("%-10s %6s %9s %11s %12s %10s\n", "shape", "n", "bytes", "final s",
                 "hierarchy s", "lines");
     bool ok = true;
     for (const Case& c : cases) {
+        if (!only.empty() && only != corpus::shapeName(c.shape)) continue;
         const std::string source = corpus::callGraphProgram(c.shape, c.n);
         Figure best;
         for (int r = 0; r < repeat; ++r) {

@@ -40,6 +40,7 @@ const char* shapeName(CallShape shape) {
     case CallShape::Complete: return "complete";
     case CallShape::Random: return "random";
     case CallShape::Fan: return "fan";
+    case CallShape::Chain: return "chain";
     }
     return "?";
 }
@@ -88,6 +89,11 @@ std::string callGraphProgram(CallShape shape, int n, uint64_t seed) {
         }
         break;
     }
+    case CallShape::Chain:
+        for (int i = n - 1; i >= 0; --i)
+            defs.push_back(defun(f(i), i + 1 < n ? std::vector{f(i + 1)}
+                                                 : std::vector<std::string>{}));
+        break;
     }
     std::string out;
     for (const std::string& d : defs) out += d;

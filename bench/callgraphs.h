@@ -13,13 +13,15 @@ enum class CallShape {
     Complete,   // every function calls every other one
     Random,     // each function calls up to four random ones (itself too), cycles included
     Fan,        // f0 calls every other function, an odd fI calls fI+1: a long chain of siblings
+    Chain,      // fI calls fI+1: one path as deep as the program, defined from the last up
 };
 
 const char* shapeName(CallShape shape);
 
 // The program with n functions (for Diamonds: n diamonds), one DEFUN a line, all reading a
 // variable that only the first declares, so that the dynamic scope passes have work; the
-// definitions in shuffled order for Random, in index order otherwise.
+// definitions in shuffled order for Random, from the last to the first for Chain, in index
+// order otherwise.
 std::string callGraphProgram(CallShape shape, int n, uint64_t seed = 1);
 
 }  // namespace corpus

@@ -205,10 +205,7 @@ void compare(const Program& p, const Outcome& expected, const CompletionLimits& 
              const char* what) {
     Analysis a(p.xrefReserved);
     if (!scanned(a, p)) return;
-    if (completeCallTree(a.host, a.tables, limits) != FailKind::None ||
-        passA(a.host, a.tables) != FailKind::None || passB(a.host, a.tables) != FailKind::None ||
-        passC(a.host, a.tables) != FailKind::None)
-        mismatch(p, what, "a pass failed\n", "");
+    if (a.finish(limits) != FailKind::None) mismatch(p, what, "a pass failed\n", "");
     const std::string tables = dumpTables(a.tables);
     if (tables != expected.tables) mismatch(p, what, tables, expected.tables);
     const std::vector<std::string> lines = hierarchy(a.tables);

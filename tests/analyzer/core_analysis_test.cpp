@@ -155,7 +155,7 @@ TEST(CoreAnalysis, OnlyTheValueRightAfterErrorIsTheHandler) {
     for (const char* source : sources) {
         auto a = Analysis::of(source);
         EXPECT_EQ(a->sym("B")->references.front()->callLines().size(), 0u) << source;
-        EXPECT_EQ(a->sym("B")->definedLine, 0) << source;
+        EXPECT_EQ(a->sym("B")->definition, Definition::None) << source;
         EXPECT_EQ(warnings(a->tables).find("UndefinedFunction b"), std::string::npos)
             << source;
     }
@@ -201,7 +201,7 @@ TEST(CoreAnalysis, ALocalIsMergedIntoTheGlobalItShadows) {
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global->scope->name, "S");
     EXPECT_EQ(global->declaredLine, 1);
-    EXPECT_EQ(a->sym("HELPER", "S")->rawName, "") << "merged away";
+    EXPECT_TRUE(a->sym("HELPER", "S")->mergedAway);
     EXPECT_EQ(warnings(a->tables), "");
     EXPECT_EQ(a->tables.symbolCount, 3) << "S, OTHER, HELPER";
 }
@@ -211,8 +211,25 @@ TEST(CoreAnalysis, ACalledLocalTakesTheGlobalDefinition) {
     SymbolRecord* local = a->sym("HELPER", "S");
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->definedLine, 2);
-    EXPECT_EQ(a->sym("HELPER")->rawName, "");
+    EXPECT_TRUE(a->sym("HELPER")->mergedAway);
     EXPECT_EQ(warnings(a->tables), "");
+}
+
+// The pseudo-functions of LAMBDA and FOREACH are known by their kind: a program's own names
+// that only look like theirs are judged like any other name.
+TEST(CoreAnalysis, NamesLikePseudoFunctionsAreJudgedLikeOthers) {
+    auto a = Analysis::of(
+        "(defun foreach#09 (/ unused) 1)\n"
+        "(foreach#09)\n"
+        "(lambda#07 1)\n"
+        "(princ lambda#08)\n"
+        "(mapcar '(lambda (x) x) l)\n"
+        "(foreach y l (princ y))\n");
+    EXPECT_EQ(warnings(a->tables),
+              "MAIN.LSP UndefinedFunction lambda#07 3\n"
+              "MAIN.LSP UnsetInScope l 5,6\n"
+              "MAIN.LSP UnsetInScope lambda#08 4\n"
+              "MAIN.LSP DeclaredNeverUsed unused 1\n");
 }
 
 TEST(CoreAnalysis, UndefinedAndExternalFunctions) {
@@ -226,10 +243,11 @@ TEST(CoreAnalysis, UndefinedAndExternalFunctions) {
         "(princ extvar)\n");
     a->tables.externals.add({"EXTVAR"});
     a->finish();
-    EXPECT_EQ(a->sym("NOSUCH")->definedLine, -1);
-    EXPECT_EQ(a->sym("EXTFN")->definedLine, -2);
-    EXPECT_EQ(a->sym("LIST")->definedLine, 0) << "a built-in function stays built in";
-    EXPECT_EQ(a->sym("FN", "APP")->definedLine, -1);
+    EXPECT_EQ(a->sym("NOSUCH")->definition, Definition::Undefined);
+    EXPECT_EQ(a->sym("EXTFN")->definition, Definition::External);
+    EXPECT_EQ(a->sym("LIST")->definition, Definition::None)
+        << "a built-in function stays built in";
+    EXPECT_EQ(a->sym("FN", "APP")->definition, Definition::Undefined);
     EXPECT_EQ(warnings(a->tables),
               "MAIN.LSP UndefinedFunction fn 5\n"
               "MAIN.LSP UndefinedFunction nosuch 1,2\n");
@@ -244,12 +262,13 @@ TEST(CoreAnalysis, ExternalPatternsAndConstants) {
     struct Case {
         const char* source;
         const char* warnings;
-        const char* defined = nullptr;   // a symbol whose definedLine is checked
+        const char* defined = nullptr;   // a symbol whose definition is checked
+        Definition definition = Definition::None;
         int definedLine = 0;
     };
     const Case cases[] = {
         // ActiveX functions by pattern; a look-alike outside every pattern is still undefined.
-        {"(vla-addcircle 1 2 3)\n", "", "VLA-ADDCIRCLE", -2},
+        {"(vla-addcircle 1 2 3)\n", "", "VLA-ADDCIRCLE", Definition::External},
         {"(vla-put-color (vla-get-activelayer (vl-doc)) acRed)\n", ""},
         {"(mydraw-circle 1)\n", "MAIN.LSP UndefinedFunction mydraw-circle 1\n"},
         {"(vlamissing 1)\n", "MAIN.LSP UndefinedFunction vlamissing 1\n"},
@@ -259,14 +278,14 @@ TEST(CoreAnalysis, ExternalPatternsAndConstants) {
         {"(princ acByLayer)\n", ""},
         {"(princ acByLayerX)\n", "MAIN.LSP UnsetInScope acByLayerX 1\n"},
         {"(princ unsetvar)\n", "MAIN.LSP UnsetInScope unsetvar 1\n"},
-        {"(acRed 1)\n", "MAIN.LSP UndefinedFunction acRed 1\n", "ACRED", -1},
+        {"(acRed 1)\n", "MAIN.LSP UndefinedFunction acRed 1\n", "ACRED", Definition::Undefined},
         {"(:vlax-true 1)\n", "MAIN.LSP UndefinedFunction :vlax-true 1\n"},
         {"(princ vlax-vbstring)\n", ""},
         // A function the program defines is its own, whatever its name.
-        {"(defun vla-x () 1)\n(vla-x)\n", "", "VLA-X", 1},
-        {"(vla-x)\n(defun vla-x () 1)\n", "", "VLA-X", 2},
+        {"(defun vla-x () 1)\n(vla-x)\n", "", "VLA-X", Definition::Defined, 1},
+        {"(vla-x)\n(defun vla-x () 1)\n", "", "VLA-X", Definition::Defined, 2},
         {"(defun vla-x () 1)\n(defun vla-x () 2)\n", "MAIN.LSP FunctionRedefined vla-x 2\n",
-         "VLA-X", 2},
+         "VLA-X", Definition::Defined, 2},
     };
     for (const Case& c : cases) {
         auto a = std::make_unique<Analysis>();
@@ -280,6 +299,7 @@ TEST(CoreAnalysis, ExternalPatternsAndConstants) {
         if (c.defined) {
             SymbolRecord* s = a->sym(c.defined);
             ASSERT_NE(s, nullptr) << c.source;
+            EXPECT_EQ(s->definition, c.definition) << c.source;
             EXPECT_EQ(s->definedLine, c.definedLine) << c.source;
         }
     }

@@ -63,6 +63,15 @@ TEST(CoreCallGraphs, AFunctionCallingTwentyThousandOthers) {
     EXPECT_EQ(o.warnings, "") << o.warnings;
 }
 
+// Five thousand functions each calling the next, defined from the last up: every call is
+// listed once, each below its caller, and every read of v finds its declaration at the top.
+TEST(CoreCallGraphs, AChainFiveThousandDeep) {
+    const Outcome o = analyze(CallShape::Chain, 5'000);
+    EXPECT_EQ(o.lines, 5'000u);
+    EXPECT_EQ(o.referred, 0u);
+    EXPECT_EQ(o.warnings, "") << o.warnings;
+}
+
 TEST(CoreCallGraphs, RandomGraphsOfAHundredFunctions) {
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);

@@ -147,10 +147,7 @@ void compareWithLiteral(const std::string& source, bool xrefReserved, const std:
     slow.tables.externals.add({"F1"});
     fast.scanText(source);
     slow.scanText(source);
-    ASSERT_EQ(completeCallTree(fast.host, fast.tables, limits), FailKind::None) << source;
-    ASSERT_EQ(passA(fast.host, fast.tables), FailKind::None);
-    ASSERT_EQ(passB(fast.host, fast.tables), FailKind::None);
-    ASSERT_EQ(passC(fast.host, fast.tables), FailKind::None);
+    ASSERT_EQ(fast.finish(limits), FailKind::None) << source;
     literal::completeCallTree(slow.tables);
     literal::passA(slow.tables);
     literal::passB(slow.tables);
@@ -189,10 +186,10 @@ TEST(CoreLiteral, FastPassesAgreeWithTheLiteralOnesOnGeneratedPrograms) {
     }
 }
 
-// Cyclic call graphs (cycles, chained diamonds, complete and random graphs) and a fan (a long
-// chain of siblings, grafted in turn) at the sizes the literal walks still manage: the
-// budgeted walks and the polynomial ones both agree with them, and the long repeated subtrees
-// of the hierarchy are referred to in both.
+// Cyclic call graphs (cycles, chained diamonds, complete and random graphs), a fan (a long
+// chain of siblings, grafted in turn) and a chain (one deep path) at the sizes the literal
+// walks still manage: the budgeted walks and the polynomial ones both agree with them, and
+// the long repeated subtrees of the hierarchy are referred to in both.
 TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnCyclicGraphs) {
     struct Case {
         corpus::CallShape shape;
@@ -203,7 +200,8 @@ TEST(CoreLiteral, FastCompletionAgreesWithTheLiteralOneOnCyclicGraphs) {
                           {corpus::CallShape::Diamonds, 1, 5, 1},
                           {corpus::CallShape::Complete, 2, 5, 1},
                           {corpus::CallShape::Random, 3, 9, 10},
-                          {corpus::CallShape::Fan, 2, 24, 1}};
+                          {corpus::CallShape::Fan, 2, 24, 1},
+                          {corpus::CallShape::Chain, 1, 24, 1}};
     bool referred = false;
     for (const Case& c : cases)
         for (int n = c.from; n <= c.to; ++n)

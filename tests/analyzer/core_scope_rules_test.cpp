@@ -89,7 +89,7 @@ TEST(CoreScopeRules, AQuotedDefunDefinesNothing) {
     auto a = Analysis::of("(eval (list 'defun 'f '(x) '(* x 2)))\n(f 4)\n");
     EXPECT_EQ(a->tables.functionCount, 1) << "only F, found undefined at its call";
     EXPECT_EQ(a->sym("'"), nullptr) << "no function named after the apostrophe";
-    EXPECT_EQ(a->sym("F")->definedLine, -1);
+    EXPECT_EQ(a->sym("F")->definition, Definition::Undefined);
     EXPECT_EQ(warnings(a->tables), "MAIN.LSP UndefinedFunction f 2\n");
 }
 

@@ -75,8 +75,8 @@ struct Analysis {
         });
         return scanResult;
     }
-    FailKind finish() {
-        finalResult = finalAnalysis(settings, host, tables);
+    FailKind finish(const CompletionLimits& limits = {}) {
+        finalResult = finalAnalysis(settings, host, tables, limits);
         return finalResult;
     }
     // Scans and finishes.
@@ -140,7 +140,8 @@ inline std::string dumpTables(const AnalysisTables& t) {
       << t.reservedCount << " warnings " << t.warningCount << "\n";
     for (const auto& [key, s] : t.symbols) {
         o << "[" << key << "] raw=" << s->rawName << " scope=" << s->scope->qualifiedName
-          << " dec=" << s->declaredLine << " def=" << s->definedLine
+          << " dec=" << s->declaredLine << " def=" << static_cast<int>(s->definition) << ":"
+          << s->definedLine << " merged=" << s->mergedAway
           << " in=" << (s->definedIn ? s->definedIn->qualifiedName : "-")
           << " ro=" << s->reservedOnly << " ha=" << s->handlerArgument << "\n";
         for (const ReferenceGroup* g : s->references)

@@ -134,7 +134,7 @@ void passA(AnalysisTables& t) {
             if (it != t.symbols.end() && it->second->scope == t.root) {
                 it->second->scope = s->scope;
                 it->second->declaredLine = s->declaredLine;
-                s->rawName.clear();
+                s->mergedAway = true;
                 --t.symbolCount;
                 merged = true;
             }
@@ -153,9 +153,8 @@ void passA(AnalysisTables& t) {
     };
     for (auto& [key, s] : t.symbols) {
         if (!waiting.empty() && s->upperName() != waitingName) judgeWaiting();
-        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+        if (s->reservedOnly || s->definition != Definition::None || s->mergedAway) continue;
         const std::string up = s->upperName();
-        if (up.rfind("LAMBDA#", 0) == 0) continue;
         if (s->scope == t.root) {
             std::vector<ReferenceGroup*> keep;
             for (ReferenceGroup* g : s->references) {
@@ -191,7 +190,7 @@ void passA(AnalysisTables& t) {
                 if (!attached) keep.push_back(g);
             }
             s->references = keep;
-        } else if (s->references.empty() && s->scope->name.rfind("FOREACH#", 0) != 0) {
+        } else if (s->references.empty() && s->scope->kind != FunctionKind::Foreach) {
             if (s->scope->qualifiedName < "(GLOBAL)") {
                 waiting.push_back(s);
                 waitingName = up;
@@ -205,14 +204,13 @@ void passA(AnalysisTables& t) {
 
 void passB(AnalysisTables& t) {
     for (auto& [key, s] : t.symbols) {
-        if (s->reservedOnly || s->definedLine != 0 || s->rawName.empty()) continue;
+        if (s->reservedOnly || s->definition != Definition::None || s->mergedAway) continue;
         const std::string up = s->upperName();
-        if (up.rfind("LAMBDA#", 0) == 0) continue;
         const auto refs = s->references;
         for (ReferenceGroup* g : refs) {
             if (g->callLines().empty()) continue;
             if (isExternal(t, up, ExternalUse::Call)) {
-                s->definedLine = -2;
+                s->definition = Definition::External;
                 ++t.functionCount;
                 continue;
             }
@@ -221,8 +219,9 @@ void passB(AnalysisTables& t) {
                     auto it = t.symbols.find(pad(up) + "(GLOBAL)");
                     if (it != t.symbols.end() && it->second->scope == t.root) {
                         s->definedIn = it->second->definedIn;
+                        s->definition = it->second->definition;
                         s->definedLine = it->second->definedLine;
-                        it->second->rawName.clear();
+                        it->second->mergedAway = true;
                         --t.symbolCount;
                         break;
                     }
@@ -230,7 +229,7 @@ void passB(AnalysisTables& t) {
             } else if (isReserved(up)) {
                 continue;
             }
-            s->definedLine = -1;
+            s->definition = Definition::Undefined;
             ++t.functionCount;
             for (int32_t line : g->callLines())
                 t.addWarning(g->file, WarningKind::UndefinedFunction, s->rawName, line);
@@ -240,8 +239,8 @@ void passB(AnalysisTables& t) {
 
 void passC(AnalysisTables& t) {
     for (auto& [key, s] : t.symbols) {
-        if (s->scope != t.root || s->reservedOnly || s->definedLine != 0 ||
-            s->rawName.empty() || s->rawName.rfind("lambda#", 0) == 0)
+        if (s->scope != t.root || s->reservedOnly || s->definition != Definition::None ||
+            s->mergedAway)
             continue;
         bool anySet = false;
         for (ReferenceGroup* g : s->references)

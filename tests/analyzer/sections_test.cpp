@@ -625,14 +625,16 @@ TEST(FunctionXref, UsesLinesEqualTheWalkOfTheWholeTable) {
 
     int checked = 0;
     for (const auto& [key, symbol] : a->result.tables().symbols) {
-        if (symbol->reservedOnly || symbol->definedLine == 0 || symbol->rawName.empty()) continue;
+        if (symbol->reservedOnly || symbol->definition == Definition::None || symbol->mergedAway)
+            continue;
         const auto& records = a->result.tables().callerListByName(symbol->upperName());
         if (records.empty()) continue;
         std::string expected = "   uses ";
         bool any = false;
         for (const auto& [key2, s] : a->result.tables().symbols) {
-            if (s->reservedOnly || s->rawName.empty()) continue;
-            if (s->scope->isRoot && s->definedLine == 0 && s->references.empty()) continue;
+            if (s->reservedOnly || s->mergedAway) continue;
+            if (s->scope->isRoot && s->definition == Definition::None && s->references.empty())
+                continue;
             for (const ReferenceGroup* g : s->references) {
                 if (g->function != records.front()) continue;
                 expected += (any ? " " : "") + s->rawName;
