@@ -10,25 +10,15 @@ namespace analyzer {
 
 namespace {
 
-// The stages still read MIRNAN's settings record: the fields they use, filled from these.
-AnalyzerSettings stageSettings(const AnalysisSettings& s) {
-    AnalyzerSettings stage;
-    stage.searchPathList = s.includePath;
-    stage.sourceText = s.sourceText;
-    stage.lineBufferSize = s.longestLine;
-    stage.xrefReserved = s.keepReservedUses;
-    return stage;
-}
-
-FailKind analyzeFiles(const AnalyzerSettings& stage, std::span<const std::string> files,
+FailKind analyzeFiles(const AnalysisSettings& settings, std::span<const std::string> files,
                       AnalysisHost& host, AnalysisTables& tables) {
-    SourceAnalysis analysis(stage, host, tables);
+    SourceAnalysis analysis(settings, host, tables);
     // Each named file with its includes before the next: a file met before is not added again.
     for (const std::string& file : files) {
         analysis.addFile(file);
         if (FailKind k = analysis.analyzeFiles(); k != FailKind::None) return k;
     }
-    return finalAnalysis(stage, host, tables);
+    return finalAnalysis(host, tables);
 }
 
 }  // namespace
@@ -55,7 +45,7 @@ AnalysisResult analyze(const AnalysisSettings& settings, std::span<const std::st
     std::vector<ExternalEntry> entries;
     for (const std::string& list : settings.externalLists) readExternalFile(list, entries);
     for (const ExternalEntry& entry : entries) tables.externals.add(entry);
-    result.failure_ = analyzeFiles(stageSettings(settings), files, host, tables);
+    result.failure_ = analyzeFiles(settings, files, host, tables);
     return result;
 }
 

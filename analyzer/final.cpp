@@ -1057,8 +1057,7 @@ FailKind passC(AnalysisHost& host, AnalysisTables& t) {
 
 }  // namespace
 
-FailKind finalAnalysis(const AnalyzerSettings&, AnalysisHost& host, AnalysisTables& t,
-                       const CompletionLimits& limits) {
+FailKind finalAnalysis(AnalysisHost& host, AnalysisTables& t, const CompletionLimits& limits) {
     host.finalAnalysisStart(t.functionCount);
     if (FailKind k = Completion(host, t, limits).run(); k != FailKind::None) return k;
     host.refreshCounters();

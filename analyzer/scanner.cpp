@@ -48,7 +48,7 @@ bool candidateExists(const std::string& name) {
 
 }  // namespace
 
-SourceAnalysis::SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
+SourceAnalysis::SourceAnalysis(const AnalysisSettings& settings, AnalysisHost& host,
                                AnalysisTables& tables)
     : settings_(settings), host_(host), t_(tables) {}
 
@@ -83,7 +83,7 @@ std::string SourceAnalysis::findInclude(const std::string& n) const {
         return "";
     };
     if (plat::justPathName(n).empty()) {
-        std::vector<std::string> dirs = settings_.searchPathList;
+        std::vector<std::string> dirs = settings_.includePath;
         if (dirs.empty()) dirs.push_back("");
         for (const auto& d : dirs) {
             std::string found = tryName(plat::addBackSlash(d) + n);
@@ -161,7 +161,7 @@ FailKind SourceAnalysis::analyzeFiles() {
         plat::LineReader reader(in, kSourceReadBuffer);
         int64_t nextRefresh = 0;   // bytes of this file read when the counters move next
         FailKind readFailure = FailKind::None;
-        const size_t limit = static_cast<size_t>(settings_.lineBufferSize);
+        const size_t limit = static_cast<size_t>(settings_.longestLine);
         // The reader fills the scanner's own line buffer: no copy per line.
         startFile(file);
         for (bool more = true; more;) {

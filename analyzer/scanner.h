@@ -10,8 +10,8 @@
 #include <map>
 #include <functional>
 
+#include "analyzer/analysis.h"
 #include "analyzer/host.h"
-#include "analyzer/settings.h"
 #include "analyzer/tables.h"
 
 namespace analyzer {
@@ -55,7 +55,7 @@ struct ValueFrame {
 
 class SourceAnalysis {
 public:
-    SourceAnalysis(const AnalyzerSettings& settings, AnalysisHost& host, AnalysisTables& tables);
+    SourceAnalysis(const AnalysisSettings& settings, AnalysisHost& host, AnalysisTables& tables);
 
     // Appends a file to FileList unless one with exactly this fullName is there; creates its
     // globalRecord and counts it.
@@ -93,7 +93,7 @@ private:
     // The qualified name of a name from the open DEFUN/LAMBDA frames (FOO.BAR.BAZ), by number.
     int32_t qualifiedId(int32_t upperId) const;
 
-    const AnalyzerSettings& settings_;
+    const AnalysisSettings& settings_;
     AnalysisHost& host_;
     AnalysisTables& t_;
     size_t nextFile_ = 0;
@@ -263,7 +263,7 @@ struct CompletionLimits {
 };
 
 // Runs the final analysis on filled tables: call tree completion, passes A, B and C.
-FailKind finalAnalysis(const AnalyzerSettings& settings, AnalysisHost& host,
-                       AnalysisTables& tables, const CompletionLimits& limits = {});
+FailKind finalAnalysis(AnalysisHost& host, AnalysisTables& tables,
+                       const CompletionLimits& limits = {});
 
 }  // namespace analyzer

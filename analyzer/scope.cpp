@@ -259,7 +259,7 @@ inline void SourceAnalysis::recordToken(int32_t id, std::string_view raw, Keywor
                                         const TokenRole& role) {
     const bool slashDecl = word == Keyword::Slash && role.isDecl;
     const bool recorded = !role.isReserved || role.isSet || role.isDefun ||
-                          (!slashDecl && (role.isDecl || settings_.xrefReserved));
+                          (!slashDecl && (role.isDecl || settings_.keepReservedUses));
     if (!recorded) return;
     recordUse(Use{.upperId = id,
                   .raw = raw,

@@ -32,7 +32,7 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 Figure runOnce(const std::string& source) {
     using Clock = std::chrono::steady_clock;
-    analyzer::AnalyzerSettings settings;
+    analyzer::AnalysisSettings settings;
     analyzer::SilentHost host;
     analyzer::AnalysisTables tables;
     analyzer::SourceAnalysis scan(settings, host, tables);
@@ -46,7 +46,7 @@ Figure runOnce(const std::string& source) {
         }) != analyzer::FailKind::None)
         return f;
     const auto t0 = Clock::now();
-    if (analyzer::finalAnalysis(settings, host, tables) != analyzer::FailKind::None) return f;
+    if (analyzer::finalAnalysis(host, tables) != analyzer::FailKind::None) return f;
     const auto t1 = Clock::now();
     analyzer::CallHierarchyLines hierarchy(tables, {'+', '-', '+', '|'});
     std::string text;

@@ -141,8 +141,8 @@ TEST(CoreScanner, IncludeSearchOrderWithAcad) {
     mirntest::writeFile(dir.file("SRC/LIB.LSP"), "");
     mirntest::writeFile(dir.file("ACAD/LIB.LSP"), "");
     ASSERT_EQ(plat::changeDir("C:\\WORK"), 0);
-    AnalyzerSettings settings;
-    settings.searchPathList = {"C:\\SRC", "C:\\ACAD\\", ""};
+    AnalysisSettings settings;
+    settings.includePath = {"C:\\SRC", "C:\\ACAD\\", ""};
     FakeHost host;
     AnalysisTables t;
     SourceAnalysis s(settings, host, t);
@@ -152,7 +152,7 @@ TEST(CoreScanner, IncludeSearchOrderWithAcad) {
     EXPECT_EQ(s.findInclude("C:\\ACAD\\LIB"), "C:\\ACAD\\LIB.LSP") << "a name with a directory";
     EXPECT_EQ(s.findInclude("C:\\SRC\\UTIL"), "");
     // Without ACAD only the source directory and the current one are searched.
-    settings.searchPathList = {"C:\\SRC", ""};
+    settings.includePath = {"C:\\SRC", ""};
     EXPECT_EQ(s.findInclude("UTIL"), "UTIL.LSP") << "the current directory, as written";
     EXPECT_EQ(s.findInclude("SUB"), "") << "a directory is no file";
 }

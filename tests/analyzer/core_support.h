@@ -52,16 +52,15 @@ inline AnalysisResult analyzeFile(const AnalyzerSettings& settings, AnalysisHost
 // One analysis of source text held in memory (no files): scanning, then optionally the final
 // analysis.
 struct Analysis {
-    AnalyzerSettings settings;
+    AnalysisSettings scanSettings;
     FakeHost host;
     AnalysisTables tables;
     std::unique_ptr<SourceAnalysis> scan;
     FailKind scanResult = FailKind::None, finalResult = FailKind::None;
 
     explicit Analysis(bool xrefReserved = false) {
-        settings.xrefReserved = xrefReserved;
-        settings.boxDrawingLines = false;
-        scan = std::make_unique<SourceAnalysis>(settings, host, tables);
+        scanSettings.keepReservedUses = xrefReserved;
+        scan = std::make_unique<SourceAnalysis>(scanSettings, host, tables);
     }
     // Scans one more file of the given text under the given name.
     FailKind scanText(const std::string& text, const std::string& name = "MAIN.LSP") {
@@ -76,7 +75,7 @@ struct Analysis {
         return scanResult;
     }
     FailKind finish(const CompletionLimits& limits = {}) {
-        finalResult = finalAnalysis(settings, host, tables, limits);
+        finalResult = finalAnalysis(host, tables, limits);
         return finalResult;
     }
     // Scans and finishes.

@@ -158,7 +158,7 @@ TEST(CoreTables, QualifiedNamesFollowTheDeclaringFunctions) {
 
 TEST(CoreTables, WarningsGoToTheEntryNotTheFirstSameShortName) {
     AnalysisTables t;
-    AnalyzerSettings settings;
+    AnalysisSettings settings;
     FakeHost host;
     SourceAnalysis s(settings, host, t);
     SourceFileEntry* a = s.addFile("A\\UTIL.LSP");
