@@ -21,6 +21,34 @@ AnalyzerSettings stageSettings(const AnalysisSettings& s) {
     return stage;
 }
 
+// Makes the scanner look an include up beside the file that holds it: as each file starts,
+// the search path the scanner reads (the stage settings it holds) becomes that file's folder
+// followed by the settings' own path. The files start in the order of the file list.
+class BesideFileHost : public AnalysisHost {
+public:
+    BesideFileHost(AnalysisHost& inner, AnalyzerSettings& stage)
+        : inner_(inner), stage_(stage), path_(stage.searchPathList) {
+        escStride_ = 4096;   // the inner host is asked through this one
+    }
+    bool escPressed() override { return inner_.escPressed(); }
+    void refreshCounters() override { inner_.refreshCounters(); }
+    void showFileStarted(const std::string& shortName) override {
+        const SourceFileEntry& file = tables()->fileList[started_++];
+        stage_.searchPathList.assign(1, plat::justPathName(file.fullName));
+        stage_.searchPathList.insert(stage_.searchPathList.end(), path_.begin(), path_.end());
+        inner_.showFileStarted(shortName);
+    }
+    void finalAnalysisStart(int32_t defined) override { inner_.finalAnalysisStart(defined); }
+    void finalAnalysisStep() override { inner_.finalAnalysisStep(); }
+    void finalAnalysisDone() override { inner_.finalAnalysisDone(); }
+
+private:
+    AnalysisHost& inner_;
+    AnalyzerSettings& stage_;
+    const std::vector<std::string> path_;
+    size_t started_ = 0;
+};
+
 FailKind analyzeFiles(const AnalyzerSettings& stage, std::span<const std::string> files,
                       AnalysisHost& host, AnalysisTables& tables) {
     SourceAnalysis analysis(stage, host, tables);
@@ -57,7 +85,14 @@ AnalysisResult analyze(const AnalysisSettings& settings, std::span<const std::st
     std::vector<ExternalEntry> entries;
     for (const std::string& list : settings.externalLists) readExternalFile(list, entries);
     for (const ExternalEntry& entry : entries) tables.externals.add(entry);
-    result.failure_ = analyzeFiles(stageSettings(settings), files, host, tables);
+    AnalyzerSettings stage = stageSettings(settings);
+    if (settings.includeBesideFile) {
+        BesideFileHost beside(host, stage);
+        beside.watch(tables);
+        result.failure_ = analyzeFiles(stage, files, beside, tables);
+    } else {
+        result.failure_ = analyzeFiles(stage, files, host, tables);
+    }
     return result;
 }
 

@@ -26,6 +26,10 @@ struct AnalysisSettings {
     int32_t longestLine = 1024;       // a longer source line ends the run (LineTooLong)
     bool keepReservedUses = false;    // record the uses of reserved names too
     bool boxDrawingLines = false;     // the file hierarchy's connecting characters
+    // An include directive's file named without a folder is looked up in the folder of the
+    // file holding the directive first, then along includePath (MIRNAN: along includePath
+    // only, from the current folder).
+    bool includeBesideFile = false;
 };
 
 // The settings of a MIRNAN run: its include search path, EXTERNAL.SYM in the program folder
