@@ -18,61 +18,23 @@ constexpr std::string_view kCheckHelp =
     "Analyze the AutoLISP files named, and the .lsp files under the folders named, as one\n"
     "program with the files their ;MIRN(...) directives include, and report its warnings.\n"
     "\n"
+    "  --select KIND,...  report only these kinds of warning\n"
+    "  --ignore KIND,...  do not report these kinds\n"
+    "  --external FILE    a list of names (and NAME* patterns) defined outside the program\n"
     "  --acad DIR:DIR...  folders searched for included files after the including file's\n"
     "                     own (default: $ACAD)\n"
+    "  --format FORMAT    text (the default)\n"
     "  -h, --help         show this help and exit\n"
+    "\n"
+    "Kinds: undefined-function, unset-symbol, unused-local, redefined-function,\n"
+    "reserved-reset, unclosed-paren, extra-paren, unclosed-quote.\n"
+    "A comment '; mirn: ignore KIND' silences the kind on its line, '; mirn: ignore-file KIND'\n"
+    "in the whole file. A file .mirn in the first folder named (or the nearest parent, up to\n"
+    "the repository's root) holds options, one a line; the command line comes after it.\n"
     "\n"
     "Each warning is one line, PATH:LINE: warning: MESSAGE [KIND]; a summary goes to\n"
     "standard error. Colour only on a terminal, never with NO_COLOR set.\n"
     "Exit status: 0 no warnings, 1 warnings, 2 usage or input errors.\n";
-
-struct Options {
-    std::vector<std::string> paths;
-    std::vector<std::string> includePath;
-    bool help = false;
-};
-
-// Folders separated by ':' or ';' (the second as DOS wrote ACAD), empty parts dropped.
-std::vector<std::string> splitFolders(std::string_view text) {
-    std::vector<std::string> dirs;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(":;", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) dirs.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return dirs;
-}
-
-// Parses the options; "" on success, else the usage error.
-std::string parseOptions(std::span<const std::string> args, Options& o) {
-    o.includePath = splitFolders(plat::getEnv("ACAD"));
-    bool onlyPaths = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (onlyPaths || a.empty() || a[0] != '-' || a == "-") {
-            o.paths.push_back(a);
-        } else if (a == "--") {
-            onlyPaths = true;
-        } else if (a == "-h" || a == "--help") {
-            o.help = true;
-        } else if (a == "--acad" || a.rfind("--acad=", 0) == 0) {
-            std::string value;
-            if (a == "--acad") {
-                if (++i == args.size()) return "option '--acad' needs a value";
-                value = args[i];
-            } else {
-                value = a.substr(7);
-            }
-            o.includePath = splitFolders(value);
-        } else {
-            return "unknown option '" + a + "'";
-        }
-    }
-    if (!o.help && o.paths.empty()) return "no file or folder to check";
-    return {};
-}
 
 struct Colours {
     bool on = false;
@@ -112,14 +74,31 @@ void writeSummary(const ProgramCheck& check, size_t errors) {
     std::cerr << line << '\n';
 }
 
+Exit usageError(const std::string& error) {
+    std::cerr << "mirn check: " << error << "\nTry 'mirn check --help'.\n";
+    return Exit::Trouble;
+}
+
+// The settings: $ACAD, then the project file of the first path named, then the command line.
+std::string readSettings(std::span<const std::string> args, Settings& s) {
+    Settings commandLine;
+    if (std::string e = applyOptions(args, "", true, commandLine); !e.empty()) return e;
+    if (commandLine.help) {
+        s = commandLine;
+        return {};
+    }
+    if (commandLine.paths.empty()) return "no file or folder to check";
+    s.includePath = splitFolders(plat::getEnv("ACAD"));
+    if (std::string file = findProjectFile(commandLine.paths.front()); !file.empty())
+        if (std::string e = readProjectFile(file, s); !e.empty()) return e;
+    return applyOptions(args, "", true, s);
+}
+
 }  // namespace
 
 Exit runCheck(std::span<const std::string> args) {
-    Options o;
-    if (std::string error = parseOptions(args, o); !error.empty()) {
-        std::cerr << "mirn check: " << error << "\nTry 'mirn check --help'.\n";
-        return Exit::Trouble;
-    }
+    Settings o;
+    if (std::string error = readSettings(args, o); !error.empty()) return usageError(error);
     if (o.help) {
         std::cout << kCheckHelp;
         return Exit::Clean;
@@ -129,11 +108,8 @@ Exit runCheck(std::span<const std::string> args) {
     for (const InputError& e : program.errors)
         std::cerr << "mirn: error: " << e.path << ": " << e.reason << '\n';
 
-    CheckSettings settings;
-    settings.includePath = o.includePath;
-    settings.externalLists.push_back(plat::programDirectory() + "EXTERNAL.SYM");
     analyzer::SilentHost host;
-    ProgramCheck check = checkProgram(settings, program.files, host);
+    ProgramCheck check = checkProgram(o, program.files, host);
     writeText(check, std::cout);
     std::cout.flush();
     if (!check.failure.empty()) {

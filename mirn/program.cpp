@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <system_error>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/textlines.h"
 
 namespace mirn {
 
@@ -116,7 +118,71 @@ private:
     analyzer::AnalysisHost& inner_;
 };
 
+bool startsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
+    return true;
+}
+
 }  // namespace
+
+void Suppressions::addLine(std::string_view text, int32_t line) {
+    for (size_t semi = text.find(';'); semi != std::string_view::npos;
+         semi = text.find(';', semi + 1)) {
+        size_t i = text.find_first_not_of("; \t", semi);
+        if (i == std::string_view::npos || !startsWithNoCase(text, i, "mirn:")) continue;
+        i = text.find_first_not_of(" \t", i + 5);
+        if (i == std::string_view::npos || !startsWithNoCase(text, i, "ignore")) continue;
+        i += 6;
+        const bool file = startsWithNoCase(text, i, "-file");
+        if (file) i += 5;
+        Kinds kinds{};
+        bool any = false;
+        // The kinds, separated by commas or blanks; other words are left alone.
+        while (i < text.size()) {
+            i = text.find_first_not_of(", \t", i);
+            if (i == std::string_view::npos) break;
+            const size_t end = std::min(text.find_first_of(", \t", i), text.size());
+            if (auto kind = kindNamed(text.substr(i, end - i))) {
+                kinds[static_cast<size_t>(*kind) - 1] = true;
+                any = true;
+            }
+            i = end;
+        }
+        if (!any) continue;
+        empty_ = false;
+        if (file) {
+            for (size_t k = 0; k < kinds.size(); ++k) wholeFile_[k] = wholeFile_[k] || kinds[k];
+        } else {
+            lines_.emplace_back(line, kinds);
+        }
+        return;
+    }
+}
+
+bool Suppressions::silences(WarningKind kind, int32_t line) const {
+    const auto k = static_cast<size_t>(kind) - 1;
+    if (wholeFile_[k]) return true;
+    auto it = std::lower_bound(lines_.begin(), lines_.end(), line,
+                               [](const auto& entry, int32_t l) { return entry.first < l; });
+    return it != lines_.end() && it->first == line && it->second[k];
+}
+
+Suppressions readSuppressions(const std::string& analyzedName) {
+    Suppressions s;
+    plat::DosFile in;
+    if (in.open(analyzedName, plat::DosFile::Mode::Read) != 0) return s;
+    plat::LineReader reader(in);
+    std::string line;
+    for (int32_t number = 1;; ++number) {
+        const auto status = reader.next(line);
+        if (status == plat::LineReader::Status::End || status == plat::LineReader::Status::Error)
+            break;
+        if (line.find(';') != std::string::npos) s.addLine(line, number);
+    }
+    return s;
+}
 
 ProgramFiles collectFiles(std::span<const std::string> paths) {
     ProgramFiles program;
@@ -143,11 +209,13 @@ ProgramFiles collectFiles(std::span<const std::string> paths) {
     return program;
 }
 
-ProgramCheck checkProgram(const CheckSettings& settings, const std::vector<std::string>& files,
+ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
                           analyzer::AnalysisHost& host) {
     analyzer::AnalysisSettings a;
     a.includePath = settings.includePath;
-    a.externalLists = settings.externalLists;
+    a.externalLists.push_back(plat::programDirectory() + "EXTERNAL.SYM");
+    a.externalLists.insert(a.externalLists.end(), settings.externalLists.begin(),
+                           settings.externalLists.end());
     a.includeBesideFile = true;
     CountingHost counting(host);
     ProgramCheck check{analyzer::analyze(a, files, counting), {}, {}, {}, {}};
@@ -163,7 +231,13 @@ ProgramCheck checkProgram(const CheckSettings& settings, const std::vector<std::
             check.paths.push_back(host ? shownPath(*host) : f.fullName);
         }
     }
+    // The suppression comments of a file are read when it first has a warning to show.
+    std::vector<std::unique_ptr<Suppressions>> suppressions(list.size());
     for (const analyzer::WarningRecord& w : check.result.warnings()) {
+        if (!settings.reports(w.kind)) continue;
+        auto& own = suppressions[static_cast<size_t>(w.file->index)];
+        if (!own) own = std::make_unique<Suppressions>(readSuppressions(w.file->fullName));
+        if (own->silences(w.kind, w.line)) continue;
         std::string name = w.name == "." ? std::string() : plat::cp437ToUtf8(w.name);
         check.diagnostics.push_back(
             {w.kind, std::move(name), check.paths[static_cast<size_t>(w.file->index)], w.line});

@@ -2,12 +2,14 @@
 // program with the files their include directives name, and its warnings with Linux paths.
 // Shared by `mirn check` and the language server.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "analyzer/analysis.h"
+#include "mirn/settings.h"
 
 namespace mirn {
 
@@ -27,10 +29,23 @@ struct ProgramFiles {
 // and links to folders left out. A file met twice is taken once.
 ProgramFiles collectFiles(std::span<const std::string> paths);
 
-struct CheckSettings {
-    std::vector<std::string> includePath;     // folders searched after the including file's
-    std::vector<std::string> externalLists;   // external-symbol lists, read in order
+// The suppression comments of a file: "; mirn: ignore KIND,..." silences those kinds on its
+// line, "; mirn: ignore-file KIND,..." anywhere silences them in the whole file.
+class Suppressions {
+public:
+    void addLine(std::string_view text, int32_t line);
+    bool silences(WarningKind kind, int32_t line) const;
+    bool empty() const { return empty_; }
+
+private:
+    using Kinds = std::array<bool, kKindCount>;
+    Kinds wholeFile_{};
+    std::vector<std::pair<int32_t, Kinds>> lines_;   // in line order
+    bool empty_ = true;
 };
+// The suppression comments of a source file, read as the analyzer reads it (so the line
+// numbers agree); none when it cannot be read.
+Suppressions readSuppressions(const std::string& analyzedName);
 
 // One warning, as mirn shows it.
 struct Diagnostic {
@@ -50,8 +65,10 @@ struct ProgramCheck {
     std::string failurePath;
 };
 
-// Analyzes the files as one program.
-ProgramCheck checkProgram(const CheckSettings& settings, const std::vector<std::string>& files,
+// Analyzes the files as one program, with the external symbols of EXTERNAL.SYM in the
+// program's folder and the settings' lists; keeps the warnings of the kinds the settings
+// report that no suppression comment silences.
+ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
                           analyzer::AnalysisHost& host);
 
 }  // namespace mirn

@@ -142,6 +142,76 @@ TEST(MirnCheck, FolderWalk) {
     EXPECT_EQ(r.exitCode, 1);
 }
 
+// tests/mirn/fixtures/settings: its .mirn ignores reserved-reset and names names.sym as an
+// external list (OUTSIDE-FN and the pattern EXT-*); main.lsp and other.lsp hold suppression
+// comments for one line, with another kind than the line's warning, and for the whole file.
+TEST(MirnCheck, SuppressionCommentsAndProjectFile) {
+    const std::string fixtures = mirntest::testsDir() + "/mirn/fixtures";
+    const std::string main6 =
+        "settings/main.lsp:6: warning: function `nowhere-2` is not defined [undefined-function]\n";
+    const std::string main7 = "settings/main.lsp:7: warning: symbol `unset1` is read but never "
+                              "set in its scope [unset-symbol]\n";
+    const std::string main1 =
+        "settings/main.lsp:1: warning: symbol `tmp` is declared but never used [unused-local]\n";
+    const std::string main2 =
+        "settings/main.lsp:2: warning: reserved symbol `t` is set or redefined [reserved-reset]\n";
+    const std::string other3 =
+        "settings/other.lsp:3: warning: function `nowhere-3` is not defined [undefined-function]\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"settings"}, main6 + main7 + main1 + other3},
+        {{"--select", "undefined-function", "settings"}, main6 + other3},
+        {{"settings", "--ignore=undefined-function,unused-local"}, main7},
+        // --select does not bring back what .mirn ignores.
+        {{"--select", "reserved-reset,unused-local", "settings"}, main1},
+    };
+    for (const Case& c : cases) {
+        RunResult r = check(c.args, fixtures);
+        EXPECT_EQ(r.out, c.out) << c.args.front();
+        EXPECT_EQ(r.exitCode, 1);
+    }
+    // Without the project file (a copy of the folder without it) the reset and the external
+    // names are reported.
+    mirntest::TempDir dir;
+    fs::copy(fixtures + "/settings", dir.file("settings"));
+    fs::remove(dir.file("settings/.mirn"));
+    RunResult bare = check({"settings"}, dir.path());
+    EXPECT_NE(bare.out.find(main2), std::string::npos) << bare.out;
+    EXPECT_NE(bare.out.find("`outside-fn` is not defined"), std::string::npos) << bare.out;
+    EXPECT_NE(bare.out.find("`ext-thing` is not defined"), std::string::npos) << bare.out;
+    // The same list named on the command line.
+    RunResult external = check({"--external", "settings/names.sym", "settings"}, dir.path());
+    EXPECT_EQ(external.out.find("outside-fn"), std::string::npos) << external.out;
+    EXPECT_EQ(external.out.find("ext-thing"), std::string::npos) << external.out;
+}
+
+// A project file is looked for in the parent folders up to the repository's root; its errors
+// and unknown kinds are usage errors with the place named.
+TEST(MirnCheck, ProjectFileSearchAndErrors) {
+    mirntest::TempDir dir;
+    fs::create_directories(dir.file("repo/.git"));
+    fs::create_directories(dir.file("repo/src/deep"));
+    mirntest::writeFile(dir.file(".mirn"), "ignore undefined-function\n");   // above the root
+    mirntest::writeFile(dir.file("repo/src/deep/a.lsp"), "(lost)\n");
+    RunResult unseen = check({"repo/src/deep"}, dir.path());
+    EXPECT_EQ(unseen.exitCode, 1) << "a .mirn above the repository root is not read";
+    mirntest::writeFile(dir.file("repo/.mirn"), "\n# comment\nignore=undefined-function\n");
+    RunResult seen = check({"repo/src/deep/a.lsp"}, dir.path());
+    EXPECT_EQ(seen.exitCode, 0) << seen.out;
+    mirntest::writeFile(dir.file("repo/.mirn"), "# comment\nselect undefined-fun\n");
+    RunResult bad = check({"repo/src/deep"}, dir.path());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(bad.err.rfind("mirn check: " + fs::absolute(dir.file("repo/.mirn")).string() +
+                                ":2: unknown warning kind 'undefined-fun'",
+                            0),
+              0u)
+        << bad.err;
+    RunResult badOption = check({"--ignore", "nothing", "repo"}, dir.path());
+    EXPECT_EQ(badOption.exitCode, 2);
+}
+
 // Colour on a terminal unless NO_COLOR is set; never in a pipe (the other tests).
 TEST(MirnCheck, ColourOnlyOnATerminalWithoutNoColor) {
     mirntest::TmuxSession tmux("mirncolour", 160, 30);
