@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "mirn/console.h"
+#include "mirn/documents.h"
 #include "mirn/messages.h"
 #include "mirn/program.h"
 #include "platform/dos.h"
@@ -23,7 +24,8 @@ constexpr std::string_view kCheckHelp =
     "  --external FILE    a list of names (and NAME* patterns) defined outside the program\n"
     "  --acad DIR:DIR...  folders searched for included files after the including file's\n"
     "                     own (default: $ACAD)\n"
-    "  --format FORMAT    text (the default)\n"
+    "  --format FORMAT    text (the default), json (the analysis: warnings, functions,\n"
+    "                     symbols) or sarif (SARIF 2.1.0)\n"
     "  -h, --help         show this help and exit\n"
     "\n"
     "Kinds: undefined-function, unset-symbol, unused-local, redefined-function,\n"
@@ -110,7 +112,11 @@ Exit runCheck(std::span<const std::string> args) {
 
     analyzer::SilentHost host;
     ProgramCheck check = checkProgram(o, program.files, host);
-    writeText(check, std::cout);
+    switch (o.format) {
+    case Format::Text: writeText(check, std::cout); break;
+    case Format::Json: std::cout << jsonDocument(check); break;
+    case Format::Sarif: std::cout << sarifDocument(check); break;
+    }
     std::cout.flush();
     if (!check.failure.empty()) {
         std::cerr << "mirn: error: " << check.failurePath << ": " << check.failure << '\n';

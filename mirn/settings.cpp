@@ -49,7 +49,9 @@ std::string applyValue(std::string_view name, const std::string& value,
         s.externalLists.push_back(fromBase(baseDir, value));
     } else if (name == "--format") {
         if (value == "text") s.format = Format::Text;
-        else return "unknown format '" + value + "'";
+        else if (value == "json") s.format = Format::Json;
+        else if (value == "sarif") s.format = Format::Sarif;
+        else return "unknown format '" + value + "' (text, json or sarif)";
     } else {
         std::vector<WarningKind> kinds;
         if (std::string e = parseKinds(value, kinds); !e.empty()) return e;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/harness.h"
 #include "tests/support/tmux.h"
 
@@ -37,6 +39,51 @@ TEST(MirnCheck, WholeProjectAsOneProgram) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(mirntest::compareGolden("mirn/golden/project.txt", r.out), "");
     EXPECT_EQ(r.err, "mirn: 3 warnings in 2 files (4 files checked)\n");
+}
+
+// The project as JSON: files, warnings, functions with callers and callees, symbols with
+// their uses by function. The document is the contract for scripts: golden.
+TEST(MirnCheck, JsonDocument) {
+    RunResult r = check({"--format", "json", "--acad", "acad", "src"}, project());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(mirntest::compareGolden("mirn/golden/project.json", r.out), "");
+    const auto doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded());
+    // draw-box: defined in one file, called from the other.
+    bool found = false;
+    for (const auto& f : doc["functions"])
+        if (f["name"] == "draw-box") {
+            found = true;
+            EXPECT_EQ(f["path"], "src/lib/box.lsp");
+            EXPECT_EQ(f["line"], 2);
+            EXPECT_EQ(f["callers"], nlohmann::json::array({"c:box"}));
+        }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(doc["warnings"].size(), 3u);
+}
+
+// SARIF 2.1.0: golden, and valid for the SARIF multitool (tools/sarif, installed by
+// scripts/install-sarif-tool.sh, which `make test` runs).
+TEST(MirnCheck, SarifDocumentValidates) {
+    RunResult r = check({"--format", "sarif", "--acad", "acad", "src"}, project());
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(mirntest::compareGolden("mirn/golden/project.sarif", r.out), "");
+    const std::string tool = MIRN_SARIF_MULTITOOL;
+    if (!mirntest::fileExists(tool)) GTEST_SKIP() << "run scripts/install-sarif-tool.sh";
+    mirntest::TempDir dir;
+    ASSERT_TRUE(mirntest::writeFile(dir.file("project.sarif"), r.out));
+    RunResult v = mirntest::runProgram(
+        tool, {"validate", dir.file("project.sarif"), "-o", dir.file("validation.sarif")}, {},
+        dir.path(), 300);
+    EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+    EXPECT_EQ(v.out.find(": error "), std::string::npos) << v.out;
+    EXPECT_NE(v.out.find("Analysis completed successfully"), std::string::npos) << v.out;
+    // The validator's own log lists what it found: no result at the error level.
+    const auto log = nlohmann::json::parse(mirntest::readFile(dir.file("validation.sarif")),
+                                           nullptr, false);
+    ASSERT_FALSE(log.is_discarded());
+    for (const auto& result : log["runs"][0]["results"])
+        EXPECT_NE(result.value("level", "warning"), "error") << result.dump();
 }
 
 // Include directives are looked up beside the including file whatever the current folder;

@@ -1,0 +1,18 @@
+// The machine-readable forms of a check: the analysis result as one JSON document for
+// scripts, and SARIF 2.1.0 for code scanning and editors.
+#pragma once
+#include <string>
+
+#include "mirn/program.h"
+
+namespace mirn {
+
+// The files, the warnings (kind, name, path, line, message), the user functions (name, path,
+// defining line, callers, callees) and the symbols (declaration; set, read and call lines by
+// function), as indented JSON text.
+std::string jsonDocument(const ProgramCheck& check);
+
+// One run of mirn: a rule per warning kind, a result per warning at its file and line.
+std::string sarifDocument(const ProgramCheck& check);
+
+}  // namespace mirn
