@@ -8,6 +8,7 @@
 #include "mirn/documents.h"
 #include "mirn/messages.h"
 #include "mirn/program.h"
+#include "mirn/progress.h"
 #include "platform/dos.h"
 
 namespace mirn {
@@ -110,8 +111,9 @@ Exit runCheck(std::span<const std::string> args) {
     for (const InputError& e : program.errors)
         std::cerr << "mirn: error: " << e.path << ": " << e.reason << '\n';
 
-    analyzer::SilentHost host;
-    ProgramCheck check = checkProgram(o, program.files, host);
+    ProgressHost progress(std::cerr, isTerminal(Stream::Err));
+    ProgramCheck check = checkProgram(o, program.files, progress);
+    progress.done();
     switch (o.format) {
     case Format::Text: writeText(check, std::cout); break;
     case Format::Json: std::cout << jsonDocument(check); break;

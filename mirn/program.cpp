@@ -78,12 +78,13 @@ void addFolder(const fs::path& root, std::vector<std::string>& out,
     }
 }
 
-// A path below the current folder is shown relative to it, any other as it is.
-std::string shownPath(const std::string& hostPath) {
+// An included file's host path, relative to the current folder when the program's files
+// were named so.
+std::string shownPath(const std::string& hostPath, bool relative) {
     std::error_code ec;
-    const fs::path rel = fs::path(hostPath).lexically_relative(fs::current_path(ec));
-    if (ec || rel.empty() || *rel.begin() == "..") return hostPath;
-    return rel.string();
+    if (!relative) return hostPath;
+    const fs::path rel = fs::path(hostPath).lexically_proximate(fs::current_path(ec));
+    return ec || rel.empty() ? hostPath : rel.string();
 }
 
 std::string failureText(analyzer::FailKind kind) {
@@ -99,14 +100,19 @@ std::string failureText(analyzer::FailKind kind) {
     }
 }
 
-// The host that counts the files started, to name the one a failure concerns.
+// The host that counts the files started, to name the one a failure concerns; the host it
+// wraps watches the same tables.
 class CountingHost : public analyzer::AnalysisHost {
 public:
     explicit CountingHost(analyzer::AnalysisHost& inner) : inner_(inner) { escStride_ = 4096; }
     bool escPressed() override { return inner_.escPressed(); }
-    void refreshCounters() override { inner_.refreshCounters(); }
+    void refreshCounters() override {
+        share();
+        inner_.refreshCounters();
+    }
     void showFileStarted(const std::string& name) override {
         ++started;
+        share();
         inner_.showFileStarted(name);
     }
     void finalAnalysisStart(int32_t defined) override { inner_.finalAnalysisStart(defined); }
@@ -115,6 +121,9 @@ public:
     size_t started = 0;
 
 private:
+    void share() {
+        if (tables() != nullptr && inner_.tables() != tables()) inner_.watch(*tables());
+    }
     analyzer::AnalysisHost& inner_;
 };
 
@@ -223,12 +232,13 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
     // A named file keeps the path it was named by; an included one (found through the DOS
     // view, its name upper-cased) is shown by its real name on the disk.
     const std::set<std::string_view> named(files.begin(), files.end());
+    const bool relative = !files.empty() && !fs::path(files.front()).is_absolute();
     for (const analyzer::SourceFileEntry& f : list) {
         if (named.count(f.fullName) != 0) {
             check.paths.push_back(f.fullName);
         } else {
             auto host = plat::toHostPath(f.fullName);
-            check.paths.push_back(host ? shownPath(*host) : f.fullName);
+            check.paths.push_back(host ? shownPath(*host, relative) : f.fullName);
         }
     }
     // The suppression comments of a file are read when it first has a warning to show.

@@ -98,6 +98,11 @@ TEST(MirnCheck, IncludeFoundBesideItsFile) {
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("log-point"), std::string::npos) << r.out;
+    // Named relative to the current folder, the included file is shown so too.
+    RunResult sibling = check({"../src"}, project() + "/acad");
+    EXPECT_NE(sibling.out.find("\n../src/lib/helpers.inc:4: warning: symbol `prefix`"),
+              std::string::npos)
+        << sibling.out;
     // $ACAD is the search path when --acad is not given.
     RunResult withAcad = check({project() + "/src"}, elsewhere.path(),
                                {{"ACAD", project() + "/acad"}});
