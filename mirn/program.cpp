@@ -51,7 +51,7 @@ void addFolder(const fs::path& root, std::vector<std::string>& out,
         Entry e = std::move(stack.back());
         stack.pop_back();
         if (!e.folder) {
-            out.push_back(e.path.string());
+            out.push_back(e.path.lexically_normal().string());   // "./a.lsp" as "a.lsp"
             continue;
         }
         std::error_code ec;
