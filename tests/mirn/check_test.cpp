@@ -264,6 +264,22 @@ TEST(MirnCheck, ProjectFileSearchAndErrors) {
     EXPECT_EQ(badOption.exitCode, 2);
 }
 
+// Installed, mirn is reached through its link in PREFIX/bin and still finds EXTERNAL.SYM in
+// its program folder: Visual LISP functions are external, a real fault is still reported.
+TEST(MirnCheck, InstalledThroughItsLink) {
+    mirntest::TempDir dir;
+    const std::string prefix = dir.file("prefix");
+    RunResult installed = mirntest::runProgram(
+        "/bin/sh", {"-c", std::string("cmake --install '") + MIRN_BUILD_DIR + "' --prefix '" +
+                              prefix + "' >/dev/null"});
+    ASSERT_EQ(installed.exitCode, 0) << installed.err;
+    ASSERT_TRUE(fs::is_symlink(prefix + "/bin/mirn"));
+    mirntest::writeFile(dir.file("vl.lsp"), "(vl-load-com)\n(vla-get-activedocument 1)\n(gone)\n");
+    RunResult r = mirntest::runProgram(prefix + "/bin/mirn", {"check", "vl.lsp"},
+                                       {{"NO_COLOR", kUnset}}, dir.path());
+    EXPECT_EQ(r.out, "vl.lsp:3: warning: function `gone` is not defined [undefined-function]\n");
+}
+
 // Colour on a terminal unless NO_COLOR is set; never in a pipe (the other tests).
 TEST(MirnCheck, ColourOnlyOnATerminalWithoutNoColor) {
     mirntest::TmuxSession tmux("mirncolour", 160, 30);
