@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
 
 #include "platform/cp437.h"
 #include "platform/dos.h"
+#include "platform/paths.h"
 #include "platform/textlines.h"
 
 namespace mirn {
@@ -127,6 +129,27 @@ private:
     analyzer::AnalysisHost& inner_;
 };
 
+// A folder in the DOS form the analysis works with (as the platform shows the host folder:
+// drive, 8.3 names); the host path when no drive holds it.
+std::string dosFolder(const std::string& hostDir) {
+    std::error_code ec;
+    const fs::path abs = fs::absolute(hostDir, ec);
+    if (ec) return hostDir;
+    return plat::toDosPath(abs.lexically_normal().string()).value_or(hostDir);
+}
+
+// The name a file is given to the analysis: its folder's DOS form and its name upper-cased,
+// exactly as an include directive beside it is resolved (the analysis takes a file met
+// twice under one name once), so a file both named and included is analyzed once.
+std::string analysisName(const std::string& hostPath) {
+    std::error_code ec;
+    const fs::path abs = fs::absolute(hostPath, ec).lexically_normal();
+    if (ec || !abs.has_filename()) return hostPath;
+    const auto dir = plat::toDosPath(abs.parent_path().string());
+    if (!dir) return hostPath;
+    return plat::addBackSlash(*dir) + plat::upCase(abs.filename().string());
+}
+
 bool startsWithNoCase(std::string_view text, size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
@@ -221,21 +244,27 @@ ProgramFiles collectFiles(std::span<const std::string> paths) {
 ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
                           analyzer::AnalysisHost& host) {
     analyzer::AnalysisSettings a;
-    a.includePath = settings.includePath;
+    for (const std::string& dir : settings.includePath) a.includePath.push_back(dosFolder(dir));
     a.externalLists.push_back(plat::programDirectory() + "EXTERNAL.SYM");
     a.externalLists.insert(a.externalLists.end(), settings.externalLists.begin(),
                            settings.externalLists.end());
     a.includeBesideFile = true;
+    // By the name the analysis gets: the path the file was named by.
+    std::map<std::string, std::string, std::less<>> named;
+    std::vector<std::string> names;
+    for (const std::string& f : files) {
+        names.push_back(analysisName(f));
+        named.emplace(names.back(), f);
+    }
     CountingHost counting(host);
-    ProgramCheck check{analyzer::analyze(a, files, counting), {}, {}, {}, {}};
+    ProgramCheck check{analyzer::analyze(a, names, counting), {}, {}, {}, {}};
     const auto& list = check.result.files();
-    // A named file keeps the path it was named by; an included one (found through the DOS
-    // view, its name upper-cased) is shown by its real name on the disk.
-    const std::set<std::string_view> named(files.begin(), files.end());
+    // A named file keeps the path it was named by; an included one is shown by its real name
+    // on the disk.
     const bool relative = !files.empty() && !fs::path(files.front()).is_absolute();
     for (const analyzer::SourceFileEntry& f : list) {
-        if (named.count(f.fullName) != 0) {
-            check.paths.push_back(f.fullName);
+        if (auto it = named.find(f.fullName); it != named.end()) {
+            check.paths.push_back(it->second);
         } else {
             auto host = plat::toHostPath(f.fullName);
             check.paths.push_back(host ? shownPath(*host, relative) : f.fullName);

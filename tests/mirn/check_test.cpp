@@ -280,6 +280,22 @@ TEST(MirnCheck, InstalledThroughItsLink) {
     EXPECT_EQ(r.out, "vl.lsp:3: warning: function `gone` is not defined [undefined-function]\n");
 }
 
+// A file found in a folder and included by another one there is one file, analyzed once
+// (twice, it would define its functions again); long Linux names with blanks, deeper than any
+// DOS path, in and out as they are.
+TEST(MirnCheck, FileNamedAndIncludedIsAnalyzedOnce) {
+    mirntest::TempDir dir;
+    const std::string folder = "My Project With A Long Name/and a sub-folder deeper than DOS/lisp";
+    fs::create_directories(dir.file(folder));
+    mirntest::writeFile(dir.file(folder + "/Main Command.lsp"),
+                        ";MIRN(helper functions.LSP)\n(defun c:go () (helper) (nowhere))\n");
+    mirntest::writeFile(dir.file(folder + "/Helper Functions.lsp"), "(defun helper () 1)\n");
+    RunResult r = check({"My Project With A Long Name"}, dir.path());
+    EXPECT_EQ(r.out, folder + "/Main Command.lsp:2: warning: function `nowhere` is not defined "
+                              "[undefined-function]\n");
+    EXPECT_EQ(r.err, "mirn: 1 warning in 1 file (2 files checked)\n");
+}
+
 // Colour on a terminal unless NO_COLOR is set; never in a pipe (the other tests).
 TEST(MirnCheck, ColourOnlyOnATerminalWithoutNoColor) {
     mirntest::TmuxSession tmux("mirncolour", 160, 30);
