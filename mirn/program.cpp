@@ -285,8 +285,16 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
         check.failure = failureText(check.result.failure());
         // A file that failed to open was never started; a failure while reading one ends the
         // run in the file started last.
-        if (!list.empty())
-            check.failurePath = check.paths[std::min(counting.started, list.size() - 1)];
+        if (!list.empty()) {
+            const size_t i = std::min(counting.started, list.size() - 1);
+            check.failurePath = check.paths[i];
+            // An included file that cannot be opened: the system's reason.
+            const auto kind = check.result.failure();
+            if (kind == analyzer::FailKind::FileNotFound || kind == analyzer::FailKind::ReadError)
+                if (auto host = plat::toHostPath(list[i].fullName))
+                    if (std::string reason = unreadableReason(*host); !reason.empty())
+                        check.failure = reason;
+        }
     }
     return check;
 }

@@ -175,6 +175,24 @@ TEST(MirnCheck, UnreadableFileAmongReadableOnes) {
               "mirn: 1 warning in 1 file (2 files checked, 1 error)\n");
 }
 
+// An included file that cannot be read ends the analysis there (before the passes that find
+// undefined functions): it is named with the system's reason, exit code 2.
+TEST(MirnCheck, UnreadableIncludedFile) {
+    if (!mirntest::overrideRightsCanBeDropped()) GTEST_SKIP() << "needs setpriv as root";
+    mirntest::TempDir dir;
+    mirntest::writeFile(dir.file("a.lsp"), "(lost)\n;MIRN(secret.inc)\n");
+    mirntest::writeFile(dir.file("secret.inc"), "(defun s () (princ))\n");
+    fs::permissions(dir.file("secret.inc"), fs::perms::none);
+    std::vector<std::string> argv = mirntest::withoutOverrideRights(mirn());
+    const std::string exe = argv.front();
+    argv.erase(argv.begin());
+    argv.insert(argv.end(), {"check", "a.lsp"});
+    RunResult r = mirntest::runProgram(exe, argv, {{"NO_COLOR", kUnset}, {"ACAD", kUnset}},
+                                       dir.path());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err.rfind("mirn: error: secret.inc: Permission denied\n", 0), 0u) << r.err;
+}
+
 // Folders are walked recursively in name order; .lsp in any case; hidden folders and other
 // extensions are left out; a file named twice is checked once.
 TEST(MirnCheck, FolderWalk) {
