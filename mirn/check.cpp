@@ -1,6 +1,5 @@
 #include "mirn/check.h"
 
-#include <cstdio>
 #include <iostream>
 #include <vector>
 
@@ -116,7 +115,7 @@ Exit runCheck(std::span<const std::string> args) {
     progress.done();
     switch (o.format) {
     case Format::Text: writeText(check, std::cout); break;
-    case Format::Json: std::cout << jsonDocument(check); break;
+    case Format::Json: writeJson(check, std::cout); break;
     case Format::Sarif: std::cout << sarifDocument(check); break;
     }
     std::cout.flush();

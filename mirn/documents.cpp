@@ -1,6 +1,8 @@
 #include "mirn/documents.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "common/product.h"
 #include "mirn/messages.h"
@@ -34,8 +36,9 @@ json lineArray(const analyzer::LineSeq& lines) {
     return a;
 }
 
-json functionsJson(const ProgramCheck& check) {
-    json list = json::array();
+using Emit = std::function<void(const json&)>;
+
+void eachFunction(const ProgramCheck& check, const Emit& emit) {
     for (const analyzer::FunctionInfo& f : check.result.functions()) {
         json callers = json::array(), callees = json::array();
         for (const analyzer::FunctionRecord* c : f.callers) callers.push_back(placeName(c));
@@ -45,13 +48,11 @@ json functionsJson(const ProgramCheck& check) {
         entry["line"] = f.file ? json(f.line) : json();
         entry["callers"] = std::move(callers);
         entry["callees"] = std::move(callees);
-        list.push_back(std::move(entry));
+        emit(entry);
     }
-    return list;
 }
 
-json symbolsJson(const ProgramCheck& check) {
-    json list = json::array();
+void eachSymbol(const ProgramCheck& check, const Emit& emit) {
     for (const analyzer::SymbolRecord* s : check.result.symbols()) {
         if (s->rawName.empty() || s->reservedOnly) continue;
         json entry{{"name", utf8(s->rawName)}, {"scope", placeName(s->scope)}};
@@ -70,9 +71,22 @@ json symbolsJson(const ProgramCheck& check) {
                             {"read", lineArray(g->refLines())},
                             {"called", lineArray(g->callLines())}});
         entry["uses"] = std::move(uses);
-        list.push_back(std::move(entry));
+        emit(entry);
     }
-    return list;
+}
+
+// One member of the document holding an array: its records one a line, each made and written
+// in turn, so a large program's document never stands whole in memory.
+void writeArray(std::ostream& out, std::string_view key, bool last,
+                const std::function<void(const Emit&)>& records) {
+    out << "  \"" << key << "\": [";
+    bool first = true;
+    records([&](const json& record) {
+        out << (first ? "\n    " : ",\n    ")
+            << record.dump(-1, ' ', false, json::error_handler_t::replace);
+        first = false;
+    });
+    out << (first ? "]" : "\n  ]") << (last ? "\n" : ",\n");
 }
 
 // A path as a URI reference: relative ones stay relative (to the checked folder), absolute
@@ -102,23 +116,23 @@ const char* levelOf(WarningKind k) {
 
 }  // namespace
 
-std::string jsonDocument(const ProgramCheck& check) {
-    json files = json::array();
-    for (const std::string& p : check.paths) files.push_back({{"path", p}});
-    json warnings = json::array();
-    for (const Diagnostic& d : check.diagnostics)
-        warnings.push_back({{"kind", kindInfo(d.kind).shortName},
-                            {"name", d.name.empty() ? json() : json(d.name)},
-                            {"path", d.path},
-                            {"line", d.line},
-                            {"message", warningMessage(d.kind, d.name)}});
-    json doc{{"tool", "mirn"}, {"version", version()}};
-    doc["complete"] = check.failure.empty();
-    doc["files"] = std::move(files);
-    doc["warnings"] = std::move(warnings);
-    doc["functions"] = functionsJson(check);
-    doc["symbols"] = symbolsJson(check);
-    return dumped(doc);
+void writeJson(const ProgramCheck& check, std::ostream& out) {
+    out << "{\n  \"tool\": \"mirn\",\n  \"version\": " << json(version()).dump()
+        << ",\n  \"complete\": " << (check.failure.empty() ? "true" : "false") << ",\n";
+    writeArray(out, "files", false, [&](const Emit& emit) {
+        for (const std::string& p : check.paths) emit({{"path", p}});
+    });
+    writeArray(out, "warnings", false, [&](const Emit& emit) {
+        for (const Diagnostic& d : check.diagnostics)
+            emit({{"kind", kindInfo(d.kind).shortName},
+                  {"name", d.name.empty() ? json() : json(d.name)},
+                  {"path", d.path},
+                  {"line", d.line},
+                  {"message", warningMessage(d.kind, d.name)}});
+    });
+    writeArray(out, "functions", false, [&](const Emit& emit) { eachFunction(check, emit); });
+    writeArray(out, "symbols", true, [&](const Emit& emit) { eachSymbol(check, emit); });
+    out << "}\n";
 }
 
 std::string sarifDocument(const ProgramCheck& check) {
