@@ -1,6 +1,7 @@
 #include "mirn/program.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,9 @@ namespace mirn {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Lines of generated code or data can be long; MIRNAN's limit comes from DOS memory.
+constexpr int32_t kLongestLine = 1 << 20;
 
 bool isLispFile(const fs::path& p) {
     std::string ext = p.extension().string();
@@ -94,7 +98,8 @@ std::string failureText(analyzer::FailKind kind) {
     switch (kind) {
     case FailKind::None: return {};
     case FailKind::FileNotFound: return "file not found";
-    case FailKind::LineTooLong: return "line too long";
+    case FailKind::LineTooLong:
+        return "a line longer than " + std::to_string(kLongestLine) + " characters";
     case FailKind::ReadError: return "error reading file";
     case FailKind::OutOfMemory: return "out of memory";
     case FailKind::UserAbort: return "analysis interrupted";
@@ -249,6 +254,7 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
     a.externalLists.insert(a.externalLists.end(), settings.externalLists.begin(),
                            settings.externalLists.end());
     a.includeBesideFile = true;
+    a.longestLine = kLongestLine;
     // By the name the analysis gets: the path the file was named by.
     std::map<std::string, std::string, std::less<>> named;
     std::vector<std::string> names;

@@ -113,6 +113,10 @@ TEST(MirnCheck, ExitCodes) {
     mirntest::TempDir dir;
     mirntest::writeFile(dir.file("clean.lsp"), "(defun f (x) (* x 2))\n(f 3)\n");
     mirntest::writeFile(dir.file("faulty.lsp"), "(defun g () (nowhere))\n(g)\n");
+    // Far past MIRNAN's longest line.
+    mirntest::writeFile(dir.file("long.lsp"),
+                        "(setq data '(" + std::string(200000, '1') + "))\n(nowhere)\n");
+    mirntest::writeFile(dir.file("toolong.lsp"), ";" + std::string(1 << 20, 'x') + "\n");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -120,6 +124,9 @@ TEST(MirnCheck, ExitCodes) {
     } cases[] = {
         {{"clean.lsp"}, 0, "mirn: no warnings (1 file checked)"},
         {{"faulty.lsp"}, 1, "mirn: 1 warning in 1 file (1 file checked)"},
+        {{"long.lsp"}, 1, "mirn: 1 warning in 1 file (1 file checked)"},
+        {{"toolong.lsp"}, 2,
+         "mirn: error: toolong.lsp: a line longer than 1048576 characters"},
         {{}, 2, "mirn check: no file or folder to check"},
         {{"--frobnicate", "clean.lsp"}, 2, "mirn check: unknown option '--frobnicate'"},
         {{"--acad"}, 2, "mirn check: option '--acad' needs a value"},
