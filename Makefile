@@ -28,13 +28,16 @@ install: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target programs -j $(JOBS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The SARIF multitool (npm) serves the tests of mirn's SARIF output only.
 test: build
+	./scripts/install-sarif-tool.sh
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Unit and whole-program tests under AddressSanitizer and UndefinedBehaviorSanitizer. Optimised
 # (with debug information), so that the large-input tests stay within their time limits; GCC's
 # maybe-uninitialized warning gives false alarms in <regex> and <functional> under ASan at -O2.
 sanitize: deps
+	./scripts/install-sarif-tool.sh
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRN_SANITIZE=ON -DMIRN_WERROR=ON \
 	  -DCMAKE_CXX_FLAGS=-Wno-maybe-uninitialized
 	cmake --build build-asan -j $(JOBS)

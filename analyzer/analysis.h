@@ -25,6 +25,10 @@ struct AnalysisSettings {
     plat::SourceText sourceText = plat::SourceText::Auto;
     int32_t longestLine = 1024;       // a longer source line ends the run (LineTooLong)
     bool keepReservedUses = false;    // record the uses of reserved names too
+    // An include directive's file named without a folder is looked up in the folder of the
+    // file holding the directive first, then along includePath, and never in the current
+    // folder (MIRNAN: along includePath only, which ends with the current folder).
+    bool includeBesideFile = false;
 };
 
 // The settings of a MIRNAN run: its include search path, EXTERNAL.SYM in the program folder

@@ -84,6 +84,8 @@ std::string SourceAnalysis::findInclude(const std::string& n) const {
     };
     if (plat::justPathName(n).empty()) {
         std::vector<std::string> dirs = settings_.includePath;
+        if (settings_.includeBesideFile && file_ != nullptr)
+            dirs.insert(dirs.begin(), plat::justPathName(file_->fullName));
         if (dirs.empty()) dirs.push_back("");
         for (const auto& d : dirs) {
             std::string found = tryName(plat::addBackSlash(d) + n);

@@ -1,8 +1,10 @@
 // mirn_bench: runs the real MIRNAN end to end on generated programs (FILE destination, every
-// report section, the listing) and MIRNCK's loading, and sets the figures against the targets:
+// report section, the listing), `mirn check` on the same program, and MIRNCK's loading, and
+// sets the figures against the targets:
 //   - at least 30 MB of source a second (processor time of the child: one core);
 //   - ten times the input costs at most twelve times the time and the peak memory;
-//   - peak memory at most 20 times the source size.
+//   - peak memory at most 20 times the source size;
+//   - `mirn check` (no report, no listing) at least as fast as MIRNAN's report run.
 // Sizes are binary megabytes (1 MB = 1,048,576 bytes).
 //
 //   mirn_bench [--bin=DIR] [--sizes=1,10] [--repeat=3] [--check] [generator options]
@@ -102,6 +104,7 @@ struct SizeResult {
     int64_t sourceBytes = 0;
     int64_t reportBytes = 0;
     Measure analyzer;
+    Measure mirnCheck;
     int64_t checkerBytes = 0;
     Measure checker;
 };
@@ -133,7 +136,7 @@ bool runSize(const std::string& bin, int megabytes, corpus::Params params, int r
     std::error_code ec;
     // The programs run from a copy, so MIRN.SCR lands in the sandbox.
     fs::create_directory(dir + "/BIN", ec);
-    for (const char* name : {"MIRNAN", "MIRNCK", "EXTERNAL.SYM"}) {
+    for (const char* name : {"MIRNAN", "MIRNCK", "mirn", "EXTERNAL.SYM"}) {
         fs::copy_file(bin + "/" + name, dir + "/BIN/" + name, ec);
         if (ec) {
             std::fprintf(stderr, "mirn_bench: cannot copy %s/%s: %s\n", bin.c_str(), name,
@@ -157,6 +160,14 @@ bool runSize(const std::string& bin, int megabytes, corpus::Params params, int r
         if (runs.back().exitCode != 0) break;
     }
     r.analyzer = best(runs);
+    // mirn check over the same program (its includes found beside MAIN.LSP): 1 when it
+    // reports warnings, as a generated program may.
+    runs.clear();
+    for (int i = 0; i < repeat; ++i) {
+        runs.push_back(runChild(dir + "/BIN/mirn", {"check", "MAIN.LSP"}, dir));
+        if (runs.back().exitCode > 1) break;
+    }
+    r.mirnCheck = best(runs);
     std::error_code sizeError;
     r.reportBytes = static_cast<int64_t>(fs::file_size(dir + "/MAIN.RPT", sizeError));
     if (sizeError) r.reportBytes = 0;
@@ -245,6 +256,22 @@ int main(int argc, char** argv) {
         results.push_back(r);
     }
 
+    std::printf("\nmirn check (text to /dev/null; no report)\n");
+    std::printf("%8s %12s %8s %8s %10s %9s %12s\n", "size", "source", "cpu s", "wall s", "MB/s",
+                "peak MB", "vs MIRNAN");
+    for (const auto& r : results) {
+        const Measure& m = r.mirnCheck;
+        if (m.exitCode > 1) {
+            std::printf("%5d MB  mirn ended with exit code %d\n", r.megabytes, m.exitCode);
+            ok = false;
+            continue;
+        }
+        std::printf("%5d MB %12lld %8.3f %8.3f %10.1f %9.1f %11.2fx\n", r.megabytes,
+                    static_cast<long long>(r.sourceBytes), m.cpuSeconds, m.wallSeconds,
+                    rate(r.sourceBytes, m.cpuSeconds), m.peakBytes / kMB,
+                    m.cpuSeconds > 0 ? r.analyzer.cpuSeconds / m.cpuSeconds : 0);
+    }
+
     std::printf("\nMIRNCK loading (key script ends at the first key wait)\n");
     std::printf("%8s %12s %8s %8s %10s %9s\n", "size", "source", "cpu s", "wall s", "MB/s",
                 "peak MB");
@@ -267,6 +294,10 @@ int main(int argc, char** argv) {
         std::printf("  %2d MB: %.1f MB/s (at least 30: %s); peak %.1f x source (at most 20: %s)\n",
                     r.megabytes, mbps, verdict(mbps >= 30), memory, verdict(memory <= 20));
         ok = ok && mbps >= 30 && memory <= 20;
+        const bool fast = r.mirnCheck.cpuSeconds <= r.analyzer.cpuSeconds;
+        std::printf("  %2d MB: mirn check %.3f s, MIRNAN's report %.3f s (no slower: %s)\n",
+                    r.megabytes, r.mirnCheck.cpuSeconds, r.analyzer.cpuSeconds, verdict(fast));
+        ok = ok && fast;
     }
     for (size_t i = 0; i < results.size(); ++i) {
         for (size_t j = 0; j < results.size(); ++j) {

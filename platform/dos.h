@@ -190,6 +190,9 @@ int findNext(SearchRec& rec, FindState& st);
 
 // ---- Environment --------------------------------------------------------------------------
 std::string getEnv(std::string_view name);   // "" when unset
+// Whether standard output (or standard error) goes to a terminal, not a file or a pipe.
+enum class StdStream { Out, Err };
+bool isTerminal(StdStream stream);
 // Sets a variable of this program's environment, which the children it starts inherit.
 void setEnv(std::string_view name, std::string_view value);
 std::string comspec();                       // COMSPEC, else $SHELL, else /bin/sh

@@ -1,4 +1,5 @@
 // find-first / find-next over the DOS view, and the environment.
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -107,6 +108,10 @@ int findNext(SearchRec& rec, FindState& st) {
 }
 
 // ---- Environment -------------------------------------------------------------------------------
+
+bool isTerminal(StdStream stream) {
+    return ::isatty(stream == StdStream::Out ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
 
 std::string getEnv(std::string_view name) {
     const char* v = std::getenv(std::string(name).c_str());
