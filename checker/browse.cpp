@@ -92,7 +92,7 @@ void BrowseView::drawRow(size_t index, int r) {
         const auto first = static_cast<uint8_t>(text[pos]);
         const char32_t u = plat::nextUtf8(text, pos);
         uint8_t attr = attrs_.text;
-        switch (ScanChar(work_, first)) {
+        switch (scanChar(work_, first)) {
         case CharKind::Comment: attr = attrs_.comment; break;
         case CharKind::String: attr = attrs_.string; break;
         case CharKind::Open: attr = depthAttr(work_, work_.depth()); break;

@@ -99,7 +99,7 @@ LoadFailure loadSource(const CheckerOptions& options, int screenCols, RowTable& 
                 plat::sourceToUtf8(line, encoding, decoded);
                 text = decoded;
             }
-            if (!loader.AddLine(text)) return LoadFailure::NoMemory;
+            if (!loader.addLine(text)) return LoadFailure::NoMemory;
             const int percent = static_cast<int>(std::min<int64_t>(2 * (bytesRead / divisor), 100));
             if (percent != shown && hooks.progress) hooks.progress(percent);
             shown = percent;

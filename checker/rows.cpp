@@ -9,7 +9,7 @@
 
 namespace mirnck {
 
-CharKind ScanChar(ScanState& s, uint8_t c) {
+CharKind scanChar(ScanState& s, uint8_t c) {
     // A quote after a single backslash is escaped; after two backslashes it is not.
     if (!s.inComment && c == '"' && !lexical::quoteEscaped(s.prev, s.prevPrev))
         s.inString = !s.inString;
@@ -34,8 +34,8 @@ CharKind ScanChar(ScanState& s, uint8_t c) {
     return kind;
 }
 
-void ScanText(ScanState& state, std::string_view text) {
-    for (char c : text) ScanChar(state, static_cast<uint8_t>(c));
+void scanText(ScanState& state, std::string_view text) {
+    for (char c : text) scanChar(state, static_cast<uint8_t>(c));
 }
 
 ScanState RowTable::stateAfter(size_t index) const {
@@ -78,7 +78,7 @@ namespace {
 // The segment cut with a work string of Char: char when the bytes it can reach are plain ASCII
 // (one byte a character, the common case), char32_t for UTF-8 text.
 template <typename Char>
-std::string CutSegment(std::string_view line, size_t& pos, int width, int tabSize) {
+std::string cutSegment(std::string_view line, size_t& pos, int width, int tabSize) {
     // Column c of the work string is work[c - 1]; it starts out all blanks. A character of
     // several UTF-8 bytes takes one column. One buffer serves every segment of a load.
     thread_local std::basic_string<Char> work;
@@ -132,18 +132,18 @@ std::string CutSegment(std::string_view line, size_t& pos, int width, int tabSiz
 
 }  // namespace
 
-std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize) {
+std::string nextSegment(std::string_view line, size_t& pos, int width, int tabSize) {
     width = std::max(width, 2);   // a segment always takes at least one character
     // A segment reads at most width characters and the byte after them.
     const bool plain = !plat::hasHighBytes(line.substr(pos, static_cast<size_t>(width) + 1));
-    return plain ? CutSegment<char>(line, pos, width, tabSize)
-                 : CutSegment<char32_t>(line, pos, width, tabSize);
+    return plain ? cutSegment<char>(line, pos, width, tabSize)
+                 : cutSegment<char32_t>(line, pos, width, tabSize);
 }
 
 RowLoader::RowLoader(RowTable& table, int tabSize, int widthBase)
     : table_(table), tabSize_(tabSize), widthBase_(widthBase) {}
 
-bool RowLoader::StartRow() {
+bool RowLoader::startRow() {
     try {
         DisplayRow row;
         row.lineNumber = table_.lineCount;
@@ -156,7 +156,7 @@ bool RowLoader::StartRow() {
     return true;
 }
 
-void RowLoader::StoreState(DisplayRow& row, uint16_t indent) const {
+void RowLoader::storeState(DisplayRow& row, uint16_t indent) const {
     row.openCount = state_.openCount;
     row.closeCount = state_.closeCount;
     row.inString = state_.inString;
@@ -165,10 +165,10 @@ void RowLoader::StoreState(DisplayRow& row, uint16_t indent) const {
     row.indent = indent;
 }
 
-bool RowLoader::AddLine(std::string_view line) {
+bool RowLoader::addLine(std::string_view line) {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     ++table_.lineCount;
-    if (!StartRow()) return false;
+    if (!startRow()) return false;
     state_.forgetChars();
 
     size_t pos = 0;
@@ -182,13 +182,13 @@ bool RowLoader::AddLine(std::string_view line) {
     state_.inComment = false;   // a comment ends with its line; a string does not
 
     if (pos >= line.size()) {
-        StoreState(table_.rows.back(), 0);
+        storeState(table_.rows.back(), 0);
         return true;
     }
     const int width = widthBase_ - indent - 5;
     for (;;) {
-        std::string segment = NextSegment(line, pos, width, tabSize_);
-        ScanText(state_, segment);
+        std::string segment = nextSegment(line, pos, width, tabSize_);
+        scanText(state_, segment);
         DisplayRow& row = table_.rows.back();
         if (!segment.empty()) {
             try {
@@ -201,9 +201,9 @@ bool RowLoader::AddLine(std::string_view line) {
             }
             row.textLength = static_cast<uint16_t>(segment.size());
         }
-        StoreState(row, static_cast<uint16_t>(indent));
+        storeState(row, static_cast<uint16_t>(indent));
         if (pos >= line.size()) break;
-        if (!StartRow()) return false;
+        if (!startRow()) return false;
     }
     return true;
 }

@@ -32,8 +32,8 @@ struct ScanState {
 enum class CharKind : uint8_t { Text, String, Comment, Open, Close };
 
 // Scans one character of display text and updates the state.
-CharKind ScanChar(ScanState& state, uint8_t c);
-void ScanText(ScanState& state, std::string_view text);
+CharKind scanChar(ScanState& state, uint8_t c);
+void scanText(ScanState& state, std::string_view text);
 
 struct DisplayRow {
     uint32_t lineNumber = 0;
@@ -74,7 +74,7 @@ struct RowTable {
 // is width (a column a character); returns its display text in UTF-8 (tabs expanded, control
 // characters as ^X) with trailing characters up to 32 removed, and advances pos past what the
 // segment used.
-std::string NextSegment(std::string_view line, size_t& pos, int width, int tabSize);
+std::string nextSegment(std::string_view line, size_t& pos, int width, int tabSize);
 
 // Turns source lines into rows. widthBase is the screen width that wrapping is measured
 // against.
@@ -82,7 +82,7 @@ class RowLoader {
 public:
     RowLoader(RowTable& table, int tabSize, int widthBase);
     // Adds one source line in UTF-8 (without its line end). False when memory ran out.
-    bool AddLine(std::string_view line);
+    bool addLine(std::string_view line);
     const ScanState& state() const { return state_; }
 
 private:
@@ -91,8 +91,8 @@ private:
     int widthBase_;
     ScanState state_;
     std::string work_;
-    bool StartRow();
-    void StoreState(DisplayRow& row, uint16_t indent) const;
+    bool startRow();
+    void storeState(DisplayRow& row, uint16_t indent) const;
 };
 
 }  // namespace mirnck

@@ -21,7 +21,7 @@ struct Page {
     void draw(const std::vector<std::string>& lines, bool mono = false, bool resistor = false,
               size_t first = 1) {
         RowLoader loader(table, 4, 80);
-        for (const auto& l : lines) loader.AddLine(l);
+        for (const auto& l : lines) loader.addLine(l);
         BrowseView view(screen, table, makeAttrs(mono, resistor), mono);
         view.drawPage(view.prepare(static_cast<long long>(first)));
         view.showStatus(false);

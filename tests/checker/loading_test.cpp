@@ -257,7 +257,7 @@ TEST_P(WrapTest, CutsAtDelimiters) {
     const WrapCase& c = GetParam();
     RowTable table;
     RowLoader loader(table, 4, c.widthBase);
-    ASSERT_TRUE(loader.AddLine(c.line));
+    ASSERT_TRUE(loader.addLine(c.line));
     std::vector<std::string> texts;
     for (size_t i = 1; i <= table.lastRow(); ++i) {
         EXPECT_EQ(table.row(i).lineNumber, 1u);
@@ -298,8 +298,8 @@ TEST(Wrap, ContinuationRowKeepsStringAndCommentState) {
     // starts outside it.
     RowTable table;
     RowLoader loader(table, 4, 80);
-    ASSERT_TRUE(loader.AddLine("(a) ; " + std::string(40, 'c') + " " + std::string(40, 'd') + " (x"));
-    ASSERT_TRUE(loader.AddLine("(b)"));
+    ASSERT_TRUE(loader.addLine("(a) ; " + std::string(40, 'c') + " " + std::string(40, 'd') + " (x"));
+    ASSERT_TRUE(loader.addLine("(b)"));
     ASSERT_EQ(table.lastRow(), 3u);
     EXPECT_EQ(describe(table, 1), "1:(a) ; " + std::string(40, 'c') + "|1,1|C|0");
     EXPECT_EQ(describe(table, 2), "1:" + std::string(40, 'd') + " (x|1,1|C|0");
@@ -362,7 +362,7 @@ TEST(Scan, BackslashRules) {
     };
     for (const Case& c : cases) {
         ScanState s;
-        ScanText(s, c.text);
+        scanText(s, c.text);
         EXPECT_EQ(s.inString, c.inString) << c.text;
     }
 }
