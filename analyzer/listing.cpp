@@ -221,7 +221,9 @@ void writeFileHeading(ReportWriter& out, const AnalyzerSettings& s, const std::s
 FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
                       const std::vector<std::string>& fullNames,
                       const std::vector<plat::TextEncoding>& encodings) {
-    for (size_t i = 0; i < fullNames.size(); ++i) {
+    // A report stopped (Esc, or an output given up) writes nothing more: the listing stops
+    // reading too, and a later read fault is not taken for the reason it stopped.
+    for (size_t i = 0; i < fullNames.size() && !out.failed(); ++i) {
         const std::string& name = fullNames[i];
         plat::DosFile file;
         if (file.open(name, plat::DosFile::Mode::Read) != 0) return FailKind::ReadError;
@@ -240,7 +242,7 @@ FailKind writeListing(ReportWriter& out, const AnalyzerSettings& s,
         plat::LineReader reader(file, kSourceReadBuffer);
         std::string line, raw, utf8;
         std::u32string chars;   // a line's characters, when CP437 lacks some of them
-        for (;;) {
+        while (!out.failed()) {
             plat::LineReader::Status st =
                 reader.next(line, static_cast<size_t>(s.lineBufferSize));
             if (st == plat::LineReader::Status::End) break;

@@ -150,6 +150,19 @@ TEST(AnalyzerListing, TwoFilesGolden) {
     w.open();
     EXPECT_EQ(analyzer::writeListing(w, s, {"LONG.LSP"}), analyzer::FailKind::LineTooLong);
     EXPECT_EQ(analyzer::writeListing(w, s, {"MISSING.LSP"}), analyzer::FailKind::ReadError);
+
+    // After Esc the listing reads no further: the long line past it and the missing file
+    // are not reached, and the report ends as stopped by the user.
+    ASSERT_TRUE(mirntest::writeFile(dir.file("LATE.LSP"),
+                                    util + std::string(1100, 'x') + "\r\n"));
+    MemorySink stoppedSink;
+    RecordingHost escHost;
+    escHost.escAt = 5;
+    analyzer::PageWriter stopped(s, stoppedSink, escHost, nullptr, facts(2));
+    stopped.open();
+    EXPECT_EQ(analyzer::writeListing(stopped, s, {"LATE.LSP", "MISSING.LSP"}),
+              analyzer::FailKind::None);
+    EXPECT_EQ(stopped.failure(), analyzer::FailKind::UserAbort);
     ASSERT_EQ(chdir(old), 0);
 }
 
