@@ -4,12 +4,14 @@
 // between them belong to the report driver.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analyzer/report.h"
+#include "analyzer/tables.h"
 
 namespace analyzer {
 
@@ -93,5 +95,29 @@ void appendPlaceName(std::string& text, const FunctionRecord* record, bool withF
 // corner upward, through the lines above that are long enough and hold a blank just left of
 // that column, a corner becomes a tee and anything else a vertical.
 void connectHierarchyLines(std::vector<std::string>& lines, ReportWriter::LineChars chars);
+
+// ---- The call hierarchy -----------------------------------------------------------------------
+
+// The FUNCTION CALL HIERARCHY lines, produced one at a time from the completed call tree while
+// the report is written (nothing is stored): the root's line is not produced (the section
+// writes " global" for it); each produced text is a hierarchy line as the section prints it
+// after leftMarginText and a space, connecting lines already drawn (a tee where a later
+// sibling follows, a vertical through the lines between a node and its later sibling), cut at
+// 255 characters. A function already on the path from the
+// top ends with "..." and is not expanded. Uses an explicit stack: any depth is fine.
+class CallHierarchyLines {
+public:
+    struct LineChars {
+        char corner, horizontal, tee, vertical;
+    };
+    CallHierarchyLines(const AnalysisTables& tables, LineChars chars);
+    ~CallHierarchyLines();
+    // The next line's text (for example " ├──c:foo"); false after the last line.
+    bool next(std::string& text);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace analyzer

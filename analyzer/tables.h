@@ -474,27 +474,4 @@ public:
     void noteDeclared(int32_t upperId) { at(declaredNames_, upperId) = 1; }
 };
 
-// ---- The call hierarchy -----------------------------------------------------------------------
-
-// The FUNCTION CALL HIERARCHY lines, produced one at a time from the completed call tree while
-// the report is written (nothing is stored): the root's line is not produced (the section
-// writes " global" for it); each produced text is a hierarchy line as the section prints it
-// after leftMarginText and a space, connecting lines already drawn (a tee where a later sibling follows, a vertical through the lines between a
-// node and its later sibling), cut at 255 characters. A function already on the path from the
-// top ends with "..." and is not expanded. Uses an explicit stack: any depth is fine.
-class CallHierarchyLines {
-public:
-    struct LineChars {
-        char corner, horizontal, tee, vertical;
-    };
-    CallHierarchyLines(const AnalysisTables& tables, LineChars chars);
-    ~CallHierarchyLines();
-    // The next line's text (for example " ├──c:foo"); false after the last line.
-    bool next(std::string& text);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
 }  // namespace analyzer

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analyzer/scanner.h"
+#include "analyzer/sections.h"
 #include "bench/callgraphs.h"
 
 namespace {

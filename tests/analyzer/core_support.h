@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analyzer/sections.h"
 #include "analyzer/analysis.h"
 #include "analyzer/host.h"
 #include "analyzer/scanner.h"
