@@ -1,0 +1,231 @@
+// The language server's questions about the program: definitions, references, symbols and
+// hover, all answered from the last complete analysis.
+#include <algorithm>
+#include <cctype>
+
+#include "mirn/lsp/server.h"
+#include "platform/cp437.h"
+#include "platform/paths.h"
+#include "platform/textcode.h"
+
+namespace mirn::lsp {
+
+namespace {
+
+const json& member(const json& o, const char* key) {
+    static const json none;
+    if (!o.is_object()) return none;
+    auto it = o.find(key);
+    return it == o.end() ? none : *it;
+}
+std::string text(const json& o, const char* key) {
+    const json& f = member(o, key);
+    return f.is_string() ? f.get<std::string>() : std::string();
+}
+int64_t number(const json& o, const char* key) {
+    const json& f = member(o, key);
+    return f.is_number_integer() ? f.get<int64_t>() : 0;
+}
+
+json position(int32_t line, int32_t character) {
+    return {{"line", line}, {"character", character}};
+}
+json lineRange(int32_t line) {
+    const int32_t l = std::max(line, 1) - 1;
+    return {{"start", position(l, 0)}, {"end", position(l + 1, 0)}};
+}
+
+bool delimiter(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' ||
+           c == '\'' || c == '"' || c == ';';
+}
+
+std::string tableName(std::string utf8) {
+    plat::sourceToCp437(utf8, plat::TextEncoding::Utf8);
+    return plat::upCase(utf8);
+}
+std::string shown(std::string_view cp437) { return plat::cp437ToUtf8(cp437); }
+
+std::string placeName(const analyzer::FunctionRecord* f) {
+    if (f == nullptr || f->isRoot || f->isFileRecord) return "(global)";
+    return shown(f->rawName);
+}
+
+std::string lineList(const analyzer::LineSeq& lines) {
+    std::string out;
+    for (int32_t l : lines) out += (out.empty() ? "" : ", ") + std::to_string(l);
+    return out;
+}
+
+bool containsLine(const analyzer::LineSeq& lines, int32_t line) {
+    for (int32_t l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+}  // namespace
+
+json Server::location(const analyzer::SourceFileEntry* file, int32_t line) const {
+    return {{"uri", uriFor(pathOf(static_cast<size_t>(file->index)))}, {"range", lineRange(line)}};
+}
+
+std::vector<const analyzer::SymbolRecord*> Server::symbolsNamed(const std::string& upper) const {
+    std::vector<const analyzer::SymbolRecord*> found;
+    if (!check_) return found;
+    for (const analyzer::SymbolRecord* s : check_->result.symbols())
+        if (!s->mergedAway && !s->reservedOnly && s->upper != nullptr && *s->upper == upper)
+            found.push_back(s);
+    return found;
+}
+
+json Server::callersOfReader(size_t fileIndex, const Diagnostic& d) const {
+    json related = json::array();
+    for (const analyzer::SymbolRecord* s : symbolsNamed(tableName(d.name)))
+        for (const analyzer::ReferenceGroup* g : s->references) {
+            if (static_cast<size_t>(g->file->index) != fileIndex || !containsLine(g->refLines(), d.line))
+                continue;
+            for (const analyzer::FunctionRecord* caller : g->function->callers) {
+                auto at = definedAt_.find(caller);
+                if (at == definedAt_.end()) continue;
+                related.push_back({{"location", location(at->second->file, at->second->firstLine)},
+                                   {"message", "called by `" + placeName(caller) + "`"}});
+            }
+            return related;
+        }
+    return related;
+}
+
+std::string Server::wordAt(const json& params) const {
+    auto doc = documents_.find(text(member(params, "textDocument"), "uri"));
+    if (doc == documents_.end()) return {};
+    const std::string& t = doc->second.text;
+    const json& pos = member(params, "position");
+    size_t at = 0;
+    for (int64_t l = number(pos, "line"); l > 0; --l) {
+        const size_t nl = t.find('\n', at);
+        if (nl == std::string::npos) return {};
+        at = nl + 1;
+    }
+    for (int64_t c = number(pos, "character"); c > 0 && at < t.size() && t[at] != '\n';) {
+        const char32_t ch = plat::nextUtf8(t, at);
+        c -= ch >= 0x10000 ? 2 : 1;
+    }
+    size_t from = at, to = at;
+    while (from > 0 && !delimiter(t[from - 1])) --from;
+    while (to < t.size() && !delimiter(t[to])) ++to;
+    return t.substr(from, to - from);
+}
+
+json Server::definition(const json& params) const {
+    const std::string word = wordAt(params);
+    if (word.empty() || !check_) return nullptr;
+    const std::string upper = tableName(word);
+    const int32_t line = static_cast<int32_t>(number(member(params, "position"), "line")) + 1;
+    const std::string path = pathOfUri(text(member(params, "textDocument"), "uri")).value_or("");
+    // A local declared by a function whose DEFUN holds the line.
+    for (const analyzer::SymbolRecord* s : symbolsNamed(upper)) {
+        if (s->declaredLine <= 0 || s->scope == nullptr || s->scope->isRoot) continue;
+        auto at = definedAt_.find(s->scope);
+        if (at == definedAt_.end()) continue;
+        const analyzer::HierarchyEntry& e = *at->second;
+        if (pathOf(static_cast<size_t>(e.file->index)) == path && e.firstLine <= line &&
+            (line <= e.lastLine || e.lastLine == 0))
+            return location(e.file, s->declaredLine);
+    }
+    for (const analyzer::SymbolRecord* s : symbolsNamed(upper))
+        if (s->definition == analyzer::Definition::Defined && s->definedIn != nullptr &&
+            s->definedIn->file != nullptr)
+            return location(s->definedIn->file, s->definedLine);
+    return nullptr;
+}
+
+json Server::references(const json& params) const {
+    json found = json::array();
+    const std::string word = wordAt(params);
+    if (word.empty()) return found;
+    for (const analyzer::SymbolRecord* s : symbolsNamed(tableName(word))) {
+        if (s->definition == analyzer::Definition::Defined && s->definedIn && s->definedIn->file)
+            found.push_back(location(s->definedIn->file, s->definedLine));
+        for (const analyzer::ReferenceGroup* g : s->references)
+            for (const analyzer::LineSeq* lines : {&g->setLines(), &g->refLines(), &g->callLines()})
+                for (int32_t l : *lines) found.push_back(location(g->file, l));
+    }
+    return found;
+}
+
+json Server::documentSymbols(const json& params) const {
+    json top = json::array();
+    if (!check_) return top;
+    const auto path = pathOfUri(text(member(params, "textDocument"), "uri"));
+    if (!path) return top;
+    // Entries nest by depth: a stack of the open ones, each closed into its parent.
+    std::vector<std::pair<int32_t, json>> open;
+    auto closeTo = [&](int32_t depth) {
+        while (!open.empty() && open.back().first >= depth) {
+            json done = std::move(open.back().second);
+            open.pop_back();
+            (open.empty() ? top : open.back().second["children"]).push_back(std::move(done));
+        }
+    };
+    for (const analyzer::HierarchyEntry& e : check_->result.tables().fileHierarchy) {
+        if (e.function == nullptr || pathOf(static_cast<size_t>(e.file->index)) != *path) continue;
+        closeTo(e.depth);
+        const int32_t first = std::max(e.firstLine, 1) - 1;
+        const int32_t last = std::max(e.lastLine, e.firstLine);
+        const bool lambda = e.function->kind == analyzer::FunctionKind::Lambda;
+        open.emplace_back(e.depth, json{{"name", shown(e.rawName)},
+                                        {"kind", lambda ? 6 : 12},
+                                        {"range", {{"start", position(first, 0)}, {"end", position(last, 0)}}},
+                                        {"selectionRange", lineRange(e.firstLine)},
+                                        {"children", json::array()}});
+    }
+    closeTo(0);
+    return top;
+}
+
+json Server::hover(const json& params) const {
+    const std::string word = wordAt(params);
+    if (word.empty() || !check_) return nullptr;
+    const std::string upper = tableName(word);
+    std::string md;
+    for (const analyzer::FunctionInfo& f : check_->result.functions()) {
+        if (*f.symbol->upper != upper) continue;
+        md += "**" + shown(f.name) + "**: function";
+        if (f.file != nullptr)
+            md += " defined in " + plat::cp437ToUtf8(f.file->shortName) + " line " + std::to_string(f.line);
+        md += "\n\n";
+        std::string callers, callees;
+        for (const analyzer::FunctionRecord* c : f.callers) callers += (callers.empty() ? "" : ", ") + placeName(c);
+        for (const analyzer::SymbolRecord* c : f.callees) callees += (callees.empty() ? "" : ", ") + shown(c->rawName);
+        md += "Callers: " + (callers.empty() ? std::string("none") : callers) + "\n\n";
+        md += "Calls: " + (callees.empty() ? std::string("none") : callees) + "\n\n";
+    }
+    for (const analyzer::SymbolRecord* s : symbolsNamed(upper)) {
+        if (s->declaredLine > 0 && s->scope != nullptr)
+            md += "`" + shown(s->rawName) + "` declared by " + placeName(s->scope) + " line " +
+                  std::to_string(s->declaredLine) + "\n\n";
+        for (const analyzer::ReferenceGroup* g : s->references) {
+            std::string uses;
+            if (!g->setLines().empty()) uses += " set " + lineList(g->setLines()) + ";";
+            if (!g->refLines().empty()) uses += " read " + lineList(g->refLines()) + ";";
+            if (uses.empty()) continue;
+            md += "- in " + placeName(g->function) + (g->dynamic ? " (dynamic)" : "") + " (" +
+                  plat::cp437ToUtf8(g->file->shortName) + "):" + uses + "\n";
+        }
+    }
+    if (md.empty()) return nullptr;
+    return {{"contents", {{"kind", "markdown"}, {"value", md}}}};
+}
+
+json Server::workspaceSymbols(const json& params) const {
+    json found = json::array();
+    if (!check_) return found;
+    const std::string query = tableName(text(params, "query"));
+    for (const analyzer::FunctionInfo& f : check_->result.functions()) {
+        if (f.file == nullptr || f.symbol->upper->find(query) == std::string::npos) continue;
+        found.push_back({{"name", shown(f.name)}, {"kind", 12}, {"location", location(f.file, f.line)}});
+    }
+    return found;
+}
+
+}  // namespace mirn::lsp

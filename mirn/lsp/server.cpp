@@ -1,0 +1,355 @@
+#include "mirn/lsp/server.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/product.h"
+#include "mirn/documents.h"
+#include "mirn/messages.h"
+#include "mirn/settings.h"
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/paths.h"
+#include "platform/textcode.h"
+
+namespace mirn::lsp {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- JSON access that never throws ------------------------------------------------------
+
+const json* field(const json& o, const char* key) {
+    if (!o.is_object()) return nullptr;
+    auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+}
+std::string text(const json& o, const char* key) {
+    const json* f = field(o, key);
+    return f != nullptr && f->is_string() ? f->get<std::string>() : std::string();
+}
+int64_t number(const json& o, const char* key, int64_t otherwise = 0) {
+    const json* f = field(o, key);
+    return f != nullptr && f->is_number_integer() ? f->get<int64_t>() : otherwise;
+}
+const json& member(const json& o, const char* key) {
+    static const json none;
+    const json* f = field(o, key);
+    return f != nullptr ? *f : none;
+}
+
+// ---- Positions: lines from 0, characters in UTF-16 code units ------------------------------
+
+// The byte offset of a position in UTF-8 text; past the end of a line (or of the text) it
+// stands at that end.
+size_t offsetOf(const std::string& t, const json& position) {
+    const int64_t line = number(position, "line");
+    int64_t character = number(position, "character");
+    size_t at = 0;
+    for (int64_t l = 0; l < line; ++l) {
+        const size_t nl = t.find('\n', at);
+        if (nl == std::string::npos) return t.size();
+        at = nl + 1;
+    }
+    while (at < t.size() && t[at] != '\n' && character > 0) {
+        const char32_t c = plat::nextUtf8(t, at);
+        character -= c >= 0x10000 ? 2 : 1;
+    }
+    return at;
+}
+
+json position(int32_t line, int32_t character) {
+    return {{"line", line}, {"character", character}};
+}
+// A whole line (analysis lines count from 1).
+json lineRange(int32_t line) {
+    const int32_t l = std::max(line, 1) - 1;
+    return {{"start", position(l, 0)}, {"end", position(l + 1, 0)}};
+}
+// A host that never shows anything and stops the run when asked to.
+class InterruptibleHost : public analyzer::SilentHost {
+public:
+    explicit InterruptibleHost(const std::function<bool()>& interrupted)
+        : interrupted_(interrupted) {
+        escStride_ = 4096;
+    }
+    bool escPressed() override { return interrupted_ && interrupted_(); }
+
+private:
+    const std::function<bool()>& interrupted_;
+};
+
+}  // namespace
+
+std::optional<std::string> pathOfUri(std::string_view uri) {
+    constexpr std::string_view scheme = "file://";
+    if (uri.substr(0, scheme.size()) != scheme) return std::nullopt;
+    uri.remove_prefix(scheme.size());
+    if (uri.empty() || uri.front() != '/') {   // file://host/path: the local host only
+        const size_t slash = uri.find('/');
+        if (slash == std::string_view::npos || uri.substr(0, slash) != "localhost")
+            return std::nullopt;
+        uri.remove_prefix(slash);
+    }
+    std::string path;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && std::isxdigit(static_cast<unsigned char>(uri[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(uri[i + 2]))) {
+            path.push_back(static_cast<char>(std::stoi(std::string(uri.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            path.push_back(uri[i]);
+        }
+    }
+    return fs::path(path).lexically_normal().string();
+}
+
+Server::Server(Send send, std::chrono::milliseconds debounce)
+    : send_(std::move(send)), debounce_(debounce) {}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+std::string Server::cancelledId(const std::string& body) {
+    if (body.find("$/cancelRequest") == std::string::npos) return {};
+    const json m = json::parse(body, nullptr, false);
+    if (m.is_discarded() || text(m, "method") != "$/cancelRequest") return {};
+    const json& id = member(member(m, "params"), "id");
+    return id.is_null() ? std::string() : id.dump();
+}
+
+bool Server::changesProgram(const std::string& body) {
+    for (const char* method : {"\"textDocument/didChange\"", "\"textDocument/didOpen\"",
+                               "\"textDocument/didClose\"", "\"textDocument/didSave\""})
+        if (body.find(method) != std::string::npos) return true;
+    return false;
+}
+
+void Server::badFrame() { error(nullptr, ErrorCode::ParseError, "message header without Content-Length"); }
+
+void Server::receive(const std::string& body, const std::set<std::string>& cancelled) {
+    const json m = json::parse(body, nullptr, false);
+    if (m.is_discarded()) return error(nullptr, ErrorCode::ParseError, "message is not JSON");
+    const json* method = field(m, "method");
+    const json* id = field(m, "id");
+    if (method == nullptr || !method->is_string()) {
+        // A response to a request of ours (none are sent) is left alone.
+        if (id != nullptr && (field(m, "result") != nullptr || field(m, "error") != nullptr)) return;
+        return error(id != nullptr ? *id : json(), ErrorCode::InvalidRequest, "not a request");
+    }
+    const std::string name = method->get<std::string>();
+    const json& params = member(m, "params");
+    if (id == nullptr) return notification(name, params);
+    if (!id->is_number_integer() && !id->is_string())
+        return error(nullptr, ErrorCode::InvalidRequest, "request id must be a number or a string");
+    if (cancelled.count(id->dump()) > 0)
+        return error(*id, ErrorCode::RequestCancelled, "request cancelled");
+    request(*id, name, params);
+}
+
+void Server::request(const json& id, const std::string& method, const json& params) {
+    if (shutdown_) return error(id, ErrorCode::InvalidRequest, "the server is shut down");
+    if (method == "initialize") {
+        if (initialized_) return error(id, ErrorCode::InvalidRequest, "already initialized");
+        return reply(id, initialize(params));
+    }
+    if (!initialized_) return error(id, ErrorCode::ServerNotInitialized, "not initialized");
+    if (method == "shutdown") {
+        shutdown_ = true;
+        due_.reset();
+        return reply(id, nullptr);
+    }
+    if (method == "textDocument/definition") return reply(id, definition(params));
+    if (method == "textDocument/references") return reply(id, references(params));
+    if (method == "textDocument/documentSymbol") return reply(id, documentSymbols(params));
+    if (method == "textDocument/hover") return reply(id, hover(params));
+    if (method == "workspace/symbol") return reply(id, workspaceSymbols(params));
+    error(id, ErrorCode::MethodNotFound, "unknown method " + method);
+}
+
+void Server::notification(const std::string& method, const json& params) {
+    if (method == "exit") {
+        exited_ = true;
+        return;
+    }
+    if (!initialized_ || shutdown_) return;
+    if (method == "initialized") return schedule();
+    if (method == "textDocument/didOpen") return open(params);
+    if (method == "textDocument/didChange") return change(params);
+    if (method == "textDocument/didClose") return close(params);
+    if (method == "textDocument/didSave" || method == "workspace/didChangeWatchedFiles")
+        return schedule();
+    // Other notifications ($/setTrace, $/cancelRequest of an answered request...) need
+    // nothing.
+}
+
+void Server::reply(const json& id, json result) {
+    send_({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::error(const json& id, ErrorCode code, const std::string& message) {
+    send_({{"jsonrpc", "2.0"},
+           {"id", id},
+           {"error", {{"code", static_cast<int>(code)}, {"message", message}}}});
+}
+
+void Server::notify(const std::string& method, json params) {
+    send_({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+}
+
+json Server::initialize(const json& params) {
+    initialized_ = true;
+    std::optional<std::string> root;
+    const json& folders = member(params, "workspaceFolders");
+    if (folders.is_array() && !folders.empty()) root = pathOfUri(text(folders.front(), "uri"));
+    if (!root) root = pathOfUri(text(params, "rootUri"));
+    if (!root && !text(params, "rootPath").empty()) root = text(params, "rootPath");
+    root_ = root.value_or("");
+    return {{"capabilities",
+             {{"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", true}}},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"documentSymbolProvider", true},
+              {"hoverProvider", true},
+              {"workspaceSymbolProvider", true}}},
+            {"serverInfo", {{"name", "mirn"}, {"version", std::string(product::kVersionLine.substr(8))}}}};
+}
+
+// ---- Documents -----------------------------------------------------------------------------
+
+void Server::open(const json& params) {
+    const json& doc = member(params, "textDocument");
+    const std::string uri = text(doc, "uri");
+    auto path = pathOfUri(uri);
+    if (!path) return;
+    documents_[uri] = {*path, text(doc, "text"), number(doc, "version")};
+    schedule();
+}
+
+void Server::change(const json& params) {
+    const json& doc = member(params, "textDocument");
+    auto it = documents_.find(text(doc, "uri"));
+    if (it == documents_.end()) return;
+    Document& d = it->second;
+    const json& changes = member(params, "contentChanges");
+    if (!changes.is_array()) return;
+    for (const json& c : changes) {
+        const json* range = field(c, "range");
+        if (range == nullptr) {
+            d.text = text(c, "text");
+            continue;
+        }
+        const size_t from = offsetOf(d.text, member(*range, "start"));
+        const size_t to = std::max(from, offsetOf(d.text, member(*range, "end")));
+        d.text.replace(from, to - from, text(c, "text"));
+    }
+    d.version = number(doc, "version", d.version + 1);
+    schedule();
+}
+
+void Server::close(const json& params) {
+    documents_.erase(text(member(params, "textDocument"), "uri"));
+    schedule();
+}
+
+void Server::schedule() { due_ = Clock::now() + debounce_; }
+
+std::string Server::textOf(const std::string& path) const {
+    for (const auto& [uri, d] : documents_)
+        if (d.path == path) return d.text;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// ---- Analysis ------------------------------------------------------------------------------
+
+void Server::analyze(const std::function<bool()>& interrupted) {
+    due_.reset();
+    Settings settings;
+    settings.includePath = splitFolders(plat::getEnv("ACAD"));
+    if (!root_.empty())
+        if (std::string file = findProjectFile(root_); !file.empty()) readProjectFile(file, settings);
+    std::vector<std::string> files;
+    std::set<std::string> taken;
+    if (!root_.empty())
+        for (std::string& f : collectFiles(std::vector<std::string>{root_}).files) {
+            std::string abs = fs::absolute(f).lexically_normal().string();
+            if (taken.insert(abs).second) files.push_back(std::move(abs));
+        }
+    Buffers buffers;
+    for (const auto& [uri, d] : documents_) {
+        buffers[d.path] = d.text;
+        if (taken.insert(d.path).second) files.push_back(d.path);   // outside the workspace
+    }
+    InterruptibleHost host(interrupted);
+    const auto start = Clock::now();
+    auto check = std::make_unique<ProgramCheck>(checkProgram(settings, files, host, &buffers));
+    ++analysesRun_;
+    if (check->result.failure() == analyzer::FailKind::UserAbort) {
+        due_ = Clock::now() + debounce_;   // a newer change is waiting: analyze that instead
+        notify("window/logMessage", {{"type", 4}, {"message", "analysis left for a newer change"}});
+        return;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    notify("window/logMessage",
+           {{"type", 4},
+            {"message", "analyzed " + std::to_string(check->paths.size()) + " files in " +
+                            std::to_string(ms.count()) + " ms"}});
+    check_ = std::move(check);
+    definedAt_.clear();
+    for (const analyzer::HierarchyEntry& e : check_->result.tables().fileHierarchy)
+        if (e.function != nullptr) definedAt_.emplace(e.function, &e);
+    absolutePaths_.clear();
+    for (const std::string& p : check_->paths)
+        absolutePaths_.push_back(fs::absolute(p).lexically_normal().string());
+    publish();
+}
+
+std::string Server::pathOf(size_t fileIndex) const { return absolutePaths_[fileIndex]; }
+
+std::string Server::uriFor(const std::string& path) const {
+    for (const auto& [uri, d] : documents_)   // open documents keep the editor's URI
+        if (d.path == path) return uri;
+    return uriOf(path);
+}
+
+void Server::publish() {
+    std::map<std::string, size_t> indexByPath;
+    for (size_t i = 0; i < check_->paths.size(); ++i) indexByPath.emplace(check_->paths[i], i);
+
+    std::map<std::string, json> now;
+    for (const Diagnostic& d : check_->diagnostics) {
+        const size_t file = indexByPath[d.path];
+        json diag{{"range", lineRange(d.line)},
+                  {"severity", breaksProgram(d.kind) ? 1 : 2},
+                  {"source", "mirn"},
+                  {"code", kindInfo(d.kind).shortName},
+                  {"message", warningMessage(d.kind, d.name)}};
+        if (d.kind == WarningKind::UnsetInScope)
+            if (json related = callersOfReader(file, d); !related.empty())
+                diag["relatedInformation"] = std::move(related);
+        json& list = now[uriFor(pathOf(file))];
+        if (list.is_null()) list = json::array();
+        list.push_back(std::move(diag));
+    }
+    for (auto& [uri, list] : now) {
+        auto old = published_.find(uri);
+        if (old != published_.end() && old->second == list) continue;
+        json params{{"uri", uri}, {"diagnostics", list}};
+        if (auto d = documents_.find(uri); d != documents_.end()) params["version"] = d->second.version;
+        notify("textDocument/publishDiagnostics", std::move(params));
+    }
+    for (const auto& [uri, list] : published_) {
+        if (now.count(uri) > 0) continue;
+        json params{{"uri", uri}, {"diagnostics", json::array()}};
+        if (auto d = documents_.find(uri); d != documents_.end()) params["version"] = d->second.version;
+        notify("textDocument/publishDiagnostics", std::move(params));
+    }
+    published_ = std::move(now);
+}
+
+}  // namespace mirn::lsp

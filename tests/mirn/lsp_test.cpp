@@ -1,0 +1,359 @@
+// `mirn lsp`: the framing, the server's answers in process, and the whole program over a pipe
+// on a small two-file project (tests/mirn/fixtures/lsp: draw-box is defined in util.lsp and
+// called in main.lsp; undefined-thing and lay are real faults).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "mirn/lsp/framing.h"
+#include "mirn/lsp/server.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using mirn::lsp::FrameReader;
+using nlohmann::json;
+
+std::string fixture() { return fs::absolute(mirntest::testsDir() + "/mirn/fixtures/lsp").lexically_normal().string(); }
+std::string uri(const std::string& name) { return "file://" + fixture() + "/" + name; }
+
+std::vector<json> framesOf(const std::string& bytes) {
+    FrameReader reader;
+    reader.feed(bytes);
+    std::vector<json> out;
+    std::string body;
+    while (reader.next(body) == FrameReader::Status::Message) out.push_back(json::parse(body));
+    return out;
+}
+
+// ---- Framing ---------------------------------------------------------------------------------
+
+TEST(LspFraming, MessagesFromPiecesOfAnySize) {
+    const std::string a = R"({"a":1})", b = R"({"b":"é"})";
+    const std::string bytes = mirn::lsp::frame(a) + "Content-Type: x\r\nContent-Length: " +
+                              std::to_string(b.size()) + "\r\n\r\n" + b;
+    for (size_t piece : {1u, 3u, 17u, 1000u}) {
+        FrameReader reader;
+        std::vector<std::string> got;
+        std::string body;
+        for (size_t at = 0; at < bytes.size(); at += piece) {
+            reader.feed(std::string_view(bytes).substr(at, piece));
+            while (reader.next(body) == FrameReader::Status::Message) got.push_back(body);
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{a, b})) << "pieces of " << piece;
+    }
+}
+
+TEST(LspFraming, MissingBytesOfABodyAreKnown) {
+    FrameReader reader;
+    std::string body;
+    reader.feed("Content-Length: 10\r\n\r\n1234");
+    EXPECT_EQ(reader.next(body), FrameReader::Status::NeedMore);
+    EXPECT_EQ(reader.missing(), 6u);
+    reader.feed("567890");
+    EXPECT_EQ(reader.next(body), FrameReader::Status::Message);
+    EXPECT_EQ(body, "1234567890");
+}
+
+TEST(LspFraming, HeaderWithoutLengthIsDroppedAndReadingGoesOn) {
+    for (const char* header : {"Content-Type: x\r\n\r\n", "Content-Length: ten\r\n\r\n",
+                               "Content-Length: -3\r\n\r\n"}) {
+        FrameReader reader;
+        std::string body;
+        reader.feed(std::string(header) + mirn::lsp::frame("{}"));
+        EXPECT_EQ(reader.next(body), FrameReader::Status::BadHeader) << header;
+        EXPECT_EQ(reader.next(body), FrameReader::Status::Message) << header;
+        EXPECT_EQ(body, "{}");
+    }
+}
+
+// ---- The server in process ---------------------------------------------------------------------
+
+struct Session {
+    std::vector<json> sent;
+    mirn::lsp::Server server{[this](const json& m) { sent.push_back(m); }};
+
+    void send(const json& m) { server.receive(m.dump()); }
+    json request(int id, const std::string& method, json params = json::object()) {
+        send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}});
+        return sent.back();
+    }
+    void notify(const std::string& method, json params = json::object()) {
+        send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
+    }
+    void start() {
+        request(1, "initialize", {{"rootUri", "file://" + fixture()}});
+        notify("initialized");
+    }
+    void open(const std::string& name, const std::string& text, int version = 1) {
+        notify("textDocument/didOpen",
+               {{"textDocument", {{"uri", uri(name)}, {"languageId", "autolisp"}, {"version", version}, {"text", text}}}});
+    }
+    // The diagnostics published last for a URI (null: none published).
+    json published(const std::string& u) const {
+        json last;
+        for (const json& m : sent)
+            if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == u)
+                last = m["params"];
+        return last;
+    }
+    int errorCode() const { return sent.back()["error"]["code"].get<int>(); }
+};
+
+TEST(LspServer, ErrorsAnswerBadMessages) {
+    Session s;
+    s.server.receive("{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":");
+    EXPECT_EQ(s.errorCode(), -32700);
+    EXPECT_TRUE(s.sent.back()["id"].is_null());
+    s.request(2, "textDocument/hover");
+    EXPECT_EQ(s.errorCode(), -32002) << "before initialize";
+    s.start();
+    s.server.receive("[1,2]");
+    EXPECT_EQ(s.errorCode(), -32600);
+    s.request(3, "textDocument/formatting");
+    EXPECT_EQ(s.errorCode(), -32601);
+    const size_t before = s.sent.size();
+    s.notify("$/unknownNotification");
+    EXPECT_EQ(s.sent.size(), before) << "notifications are never answered";
+    s.server.receive(R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})", {"9"});
+    EXPECT_EQ(s.errorCode(), -32800) << "a cancelled request";
+    EXPECT_TRUE(s.request(4, "shutdown")["result"].is_null());
+    s.request(5, "textDocument/hover");
+    EXPECT_EQ(s.errorCode(), -32600) << "after shutdown";
+    EXPECT_FALSE(s.server.exited());
+    s.notify("exit");
+    EXPECT_TRUE(s.server.exited());
+    EXPECT_EQ(s.server.exitCode(), 0);
+}
+
+TEST(LspServer, ExitWithoutShutdownIsAFailure) {
+    Session s;
+    s.start();
+    s.notify("exit");
+    EXPECT_EQ(s.server.exitCode(), 1);
+}
+
+TEST(LspServer, CancelledIdIsFoundOnlyInCancelRequests) {
+    EXPECT_EQ(mirn::lsp::Server::cancelledId(R"({"method":"$/cancelRequest","params":{"id":7}})"), "7");
+    EXPECT_EQ(mirn::lsp::Server::cancelledId(R"({"method":"$/cancelRequest","params":{"id":"a"}})"), "\"a\"");
+    EXPECT_EQ(mirn::lsp::Server::cancelledId(R"({"method":"x","params":{"id":"$/cancelRequest"}})"), "");
+}
+
+TEST(LspServer, DiagnosticsOfTheWholeProgram) {
+    Session s;
+    s.start();
+    s.open("main.lsp", mirntest::readFile(fixture() + "/main.lsp"));
+    ASSERT_TRUE(s.server.analysisDue());
+    s.server.analyze();
+    const json main = s.published(uri("main.lsp"));
+    ASSERT_EQ(main["diagnostics"].size(), 1u) << main;   // draw-box comes from util.lsp
+    EXPECT_EQ(main["version"], 1);
+    const json d = main["diagnostics"][0];
+    EXPECT_EQ(d["code"], "undefined-function");
+    EXPECT_EQ(d["source"], "mirn");
+    EXPECT_EQ(d["severity"], 2);
+    EXPECT_EQ(d["message"], "function `undefined-thing` is not defined");
+    EXPECT_EQ(d["range"], json::parse(R"({"start":{"line":2,"character":0},"end":{"line":3,"character":0}})"));
+    const json util = s.published(uri("util.lsp"));
+    ASSERT_EQ(util["diagnostics"].size(), 1u) << util;
+    EXPECT_EQ(util["diagnostics"][0]["code"], "unset-symbol");
+    const json related = util["diagnostics"][0]["relatedInformation"];
+    ASSERT_EQ(related.size(), 1u) << util;
+    EXPECT_EQ(related[0]["location"]["uri"], uri("main.lsp"));
+    EXPECT_EQ(related[0]["location"]["range"]["start"]["line"], 0);
+    EXPECT_EQ(related[0]["message"], "called by `c:main`");
+}
+
+// Incremental edits in place of the file on disk: a fix clears the file's diagnostics, an
+// unclosed list is an error, and files whose warnings did not change are not sent again.
+TEST(LspServer, EditsReplaceTheFileAndOnlyChangesArePublished) {
+    Session s;
+    s.start();
+    s.open("main.lsp", mirntest::readFile(fixture() + "/main.lsp"));
+    s.server.analyze();
+    const size_t afterFirst = s.sent.size();
+    auto edit = [&](int version, int line, int from, int to, const std::string& text) {
+        s.notify("textDocument/didChange",
+                 {{"textDocument", {{"uri", uri("main.lsp")}, {"version", version}}},
+                  {"contentChanges", {{{"range", {{"start", {{"line", line}, {"character", from}}},
+                                                  {"end", {{"line", line}, {"character", to}}}}},
+                                       {"text", text}}}}});
+    };
+    edit(2, 2, 3, 18, "draw-box");   // (undefined-thing) -> (draw-box)
+    s.server.analyze();
+    json main = s.published(uri("main.lsp"));
+    EXPECT_EQ(main["version"], 2);
+    EXPECT_TRUE(main["diagnostics"].empty()) << main;
+    for (size_t i = afterFirst; i < s.sent.size(); ++i)
+        EXPECT_NE(s.sent[i]["params"].value("uri", ""), uri("util.lsp")) << "util.lsp unchanged";
+    edit(3, 3, 0, 1, "");   // the closing parenthesis of the DEFUN removed
+    s.server.analyze();
+    main = s.published(uri("main.lsp"));
+    ASSERT_EQ(main["diagnostics"].size(), 1u) << main;
+    EXPECT_EQ(main["diagnostics"][0]["code"], "unclosed-paren");
+    EXPECT_EQ(main["diagnostics"][0]["severity"], 1);
+}
+
+TEST(LspServer, Navigation) {
+    Session s;
+    s.start();
+    s.open("main.lsp", mirntest::readFile(fixture() + "/main.lsp"));
+    s.open("util.lsp", mirntest::readFile(fixture() + "/util.lsp"));
+    s.server.analyze();
+    auto at = [](const std::string& name, int line, int character) {
+        return json{{"textDocument", {{"uri", uri(name)}}},
+                    {"position", {{"line", line}, {"character", character}}}};
+    };
+    // A user function: its DEFUN in the other file; a local: its declaration.
+    json def = s.request(10, "textDocument/definition", at("main.lsp", 1, 5))["result"];
+    EXPECT_EQ(def["uri"], uri("util.lsp"));
+    EXPECT_EQ(def["range"]["start"]["line"], 0);
+    def = s.request(11, "textDocument/definition", at("util.lsp", 1, 9))["result"];
+    EXPECT_EQ(def["uri"], uri("util.lsp"));
+    EXPECT_EQ(def["range"]["start"]["line"], 0);
+    EXPECT_TRUE(s.request(12, "textDocument/definition", at("main.lsp", 0, 0))["result"].is_null());
+
+    json refs = s.request(13, "textDocument/references", at("util.lsp", 0, 9))["result"];
+    std::set<std::pair<std::string, int>> places;
+    for (const json& r : refs) places.emplace(r["uri"], r["range"]["start"]["line"]);
+    EXPECT_EQ(places, (std::set<std::pair<std::string, int>>{{uri("util.lsp"), 0}, {uri("main.lsp"), 1}}));
+
+    json symbols = s.request(14, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri("main.lsp")}}}})["result"];
+    ASSERT_EQ(symbols.size(), 1u) << symbols;
+    EXPECT_EQ(symbols[0]["name"], "c:main");
+    EXPECT_EQ(symbols[0]["range"]["start"]["line"], 0);
+    EXPECT_EQ(symbols[0]["range"]["end"]["line"], 4);
+
+    const std::string hover = s.request(15, "textDocument/hover", at("util.lsp", 0, 9))["result"]["contents"]["value"];
+    EXPECT_NE(hover.find("Callers: c:main"), std::string::npos) << hover;
+    const std::string local = s.request(16, "textDocument/hover", at("util.lsp", 1, 9))["result"]["contents"]["value"];
+    EXPECT_NE(local.find("declared by draw-box line 1"), std::string::npos) << local;
+    EXPECT_NE(local.find("set 2"), std::string::npos) << local;
+
+    json found = s.request(17, "workspace/symbol", {{"query", "DRAW"}})["result"];
+    ASSERT_EQ(found.size(), 1u) << found;
+    EXPECT_EQ(found[0]["name"], "draw-box");
+}
+
+TEST(LspServer, NestedDefunsNestAsDocumentSymbols) {
+    Session s;
+    s.start();
+    s.open("main.lsp", "(defun outer ()\n  (defun inner () 1)\n  (inner)\n)\n(defun next () 2)\n");
+    s.server.analyze();
+    json symbols = s.request(2, "textDocument/documentSymbol", {{"textDocument", {{"uri", uri("main.lsp")}}}})["result"];
+    ASSERT_EQ(symbols.size(), 2u) << symbols;
+    EXPECT_EQ(symbols[0]["name"], "outer");
+    ASSERT_EQ(symbols[0]["children"].size(), 1u);
+    EXPECT_EQ(symbols[0]["children"][0]["name"], "inner");
+    EXPECT_EQ(symbols[1]["name"], "next");
+}
+
+// ---- The whole program over a pipe --------------------------------------------------------
+
+std::string framed(const json& m) { return mirn::lsp::frame(m.dump()); }
+
+// Runs `mirn lsp --stdio` with the parts written to its input in turn, each followed by its
+// pause (in seconds).
+std::vector<json> runServer(const std::vector<std::string>& parts, const std::vector<double>& pauses,
+                            int& exitCode) {
+    const fs::path dir = fs::temp_directory_path() / ("mirn-lsp-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string script = "{ ";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const std::string file = (dir / ("part" + std::to_string(i))).string();
+        mirntest::writeFile(file, parts[i]);
+        script += "cat '" + file + "'; sleep " + std::to_string(pauses[i]) + "; ";
+    }
+    script += "} | '" + mirntest::binDir() + "/mirn' lsp --stdio";
+    const mirntest::RunResult r = mirntest::runProgram("/bin/sh", {"-c", script}, {{"ACAD", "\x01"}}, "", 120);
+    fs::remove_all(dir);
+    exitCode = r.exitCode;
+    return framesOf(r.out);
+}
+
+json message(int id, const std::string& method, json params = json::object()) {
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+}
+json note(const std::string& method, json params = json::object()) {
+    return {{"jsonrpc", "2.0"}, {"method", method}, {"params", params}};
+}
+std::string startText() {
+    return framed(message(1, "initialize", {{"rootUri", "file://" + fixture()}})) + framed(note("initialized"));
+}
+std::string endText() { return framed(message(99, "shutdown")) + framed(note("exit")); }
+
+// A burst of 100 edits, each sent a few milliseconds after the one before: one analysis, of
+// the last text, and no diagnostics for any earlier version.
+TEST(LspProgram, BurstOfChangesIsAnalyzedOnce) {
+    std::string burst = startText() +
+                        framed(note("textDocument/didOpen",
+                                    {{"textDocument", {{"uri", uri("main.lsp")}, {"languageId", "autolisp"}, {"version", 0}, {"text", "(defun c:main () (undefined-thing))\n"}}}}));
+    std::vector<std::string> parts{burst};
+    for (int v = 1; v <= 100; ++v)
+        parts.push_back(framed(note("textDocument/didChange",
+                                    {{"textDocument", {{"uri", uri("main.lsp")}, {"version", v}}},
+                                     {"contentChanges", {{{"text", "(defun c:main () (f" + std::to_string(v) + "))\n"}}}}})));
+    // Edits 5 ms apart, then time for the analysis before shutting down.
+    std::vector<double> pauses(parts.size(), 0.005);
+    pauses.back() = 2.0;
+    parts.push_back(endText());
+    pauses.push_back(0);
+    int exitCode = -1;
+    const std::vector<json> out = runServer(parts, pauses, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    int analyses = 0;
+    std::vector<json> diagnostics;
+    for (const json& m : out) {
+        const std::string method = m.value("method", "");
+        if (method == "window/logMessage" && m["params"]["message"].get<std::string>().rfind("analyzed", 0) == 0) ++analyses;
+        if (method == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri("main.lsp"))
+            diagnostics.push_back(m["params"]);
+    }
+    EXPECT_EQ(analyses, 1);
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0]["version"], 100);
+    EXPECT_EQ(diagnostics[0]["diagnostics"][0]["message"], "function `f100` is not defined");
+}
+
+// A 5 MB document opened, then changed in its last line; framing, malformed JSON and an
+// unknown method among the messages leave the server answering.
+TEST(LspProgram, LargeDocumentAndBadMessages) {
+    std::string big;
+    for (int i = 0; big.size() < 5 * 1024 * 1024; ++i)
+        big += "(defun f" + std::to_string(i) + " (a / b) (setq b (+ a 1)) (princ b))\n";
+    big += "(defun c:last () (missing-fn))\n";
+    const int lines = static_cast<int>(std::count(big.begin(), big.end(), '\n'));
+    std::string first = startText() + "Content-Length: 5\r\n\r\n{oops" + framed(message(2, "no/such")) +
+                        framed(note("textDocument/didOpen",
+                                    {{"textDocument", {{"uri", uri("big.lsp")}, {"languageId", "autolisp"}, {"version", 1}, {"text", big}}}})) +
+                        framed(note("textDocument/didChange",
+                                    {{"textDocument", {{"uri", uri("big.lsp")}, {"version", 2}}},
+                                     {"contentChanges", {{{"range", {{"start", {{"line", lines - 1}, {"character", 18}}},
+                                                                     {"end", {{"line", lines - 1}, {"character", 28}}}}},
+                                                          {"text", "other-fn"}}}}}));
+    int exitCode = -1;
+    const std::vector<json> out = runServer({first, endText()}, {3.0, 0}, exitCode);
+    EXPECT_EQ(exitCode, 0);
+    std::vector<int> errors;
+    json diagnostics;
+    for (const json& m : out) {
+        if (m.contains("error")) errors.push_back(m["error"]["code"]);
+        if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri("big.lsp"))
+            diagnostics = m["params"];
+    }
+    EXPECT_EQ(errors, (std::vector<int>{-32700, -32601}));
+    ASSERT_FALSE(diagnostics.is_null());
+    EXPECT_EQ(diagnostics["version"], 2);
+    ASSERT_EQ(diagnostics["diagnostics"].size(), 1u) << diagnostics.dump().substr(0, 400);
+    EXPECT_EQ(diagnostics["diagnostics"][0]["message"], "function `other-fn` is not defined");
+    EXPECT_EQ(diagnostics["diagnostics"][0]["range"]["start"]["line"], lines - 1);
+}
+
+}  // namespace
