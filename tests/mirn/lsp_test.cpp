@@ -357,3 +357,35 @@ TEST(LspProgram, LargeDocumentAndBadMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- A real editor as the client --------------------------------------------------------------
+
+// Headless Neovim attaches `mirn lsp` to a copy of the two-file project, opens main.lsp and
+// reports from inside the editor: the diagnostics, the document symbols, the diagnostics after
+// an edit that fixes the fault, and where go-to-definition on a call lands.
+TEST(LspEditor, NeovimSeesDiagnosticsSymbolsAndDefinitions) {
+    const std::string nvim = "/usr/bin/nvim";
+    if (!mirntest::fileExists(nvim)) GTEST_SKIP() << "neovim not installed (scripts/install-deps.sh)";
+    const fs::path dir = fs::temp_directory_path() / ("mirn-lsp-nvim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "project");
+    for (const char* f : {"main.lsp", "util.lsp"}) fs::copy_file(fixture() + "/" + f, dir / "project" / f);
+    const std::string result = (dir / "result.txt").string();
+    const mirntest::RunResult r = mirntest::runProgram(
+        nvim, {"--headless", "--clean", "-n", "-c", "luafile " + fixture() + "/neovim.lua"},
+        {{"MIRN_ROOT", (dir / "project").string()}, {"MIRN", mirntest::binDir() + "/mirn"},
+         {"MIRN_RESULT", result}, {"ACAD", "\x01"}, {"HOME", dir.string()}, {"XDG_STATE_HOME", dir.string()}},
+        dir.string(), 120);
+    const std::string seen = mirntest::readFile(result);
+    fs::remove_all(dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(seen,
+              "diagnostic 3 mirn function `undefined-thing` is not defined\n"
+              "symbol c:main 1-4\n"
+              "diagnostics after the fix 0\n"
+              "definition util.lsp 1\n");
+}
+
+}  // namespace
