@@ -70,12 +70,8 @@ json Server::location(const analyzer::SourceFileEntry* file, int32_t line) const
 }
 
 std::vector<const analyzer::SymbolRecord*> Server::symbolsNamed(const std::string& upper) const {
-    std::vector<const analyzer::SymbolRecord*> found;
-    if (!check_) return found;
-    for (const analyzer::SymbolRecord* s : check_->result.symbols())
-        if (!s->mergedAway && !s->reservedOnly && s->upper != nullptr && *s->upper == upper)
-            found.push_back(s);
-    return found;
+    auto it = symbolsByName_.find(upper);
+    return it == symbolsByName_.end() ? std::vector<const analyzer::SymbolRecord*>() : it->second;
 }
 
 json Server::callersOfReader(size_t fileIndex, const Diagnostic& d) const {

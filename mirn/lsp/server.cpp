@@ -295,18 +295,23 @@ void Server::analyze(const std::function<bool()>& interrupted) {
         return;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    notify("window/logMessage",
-           {{"type", 4},
-            {"message", "analyzed " + std::to_string(check->paths.size()) + " files in " +
-                            std::to_string(ms.count()) + " ms"}});
+    const size_t fileCount = check->paths.size();
     check_ = std::move(check);
     definedAt_.clear();
+    symbolsByName_.clear();
+    for (const analyzer::SymbolRecord* sym : check_->result.symbols())
+        if (!sym->mergedAway && !sym->reservedOnly && sym->upper != nullptr)
+            symbolsByName_[*sym->upper].push_back(sym);
     for (const analyzer::HierarchyEntry& e : check_->result.tables().fileHierarchy)
         if (e.function != nullptr) definedAt_.emplace(e.function, &e);
     absolutePaths_.clear();
     for (const std::string& p : check_->paths)
         absolutePaths_.push_back(fs::absolute(p).lexically_normal().string());
     publish();
+    // After the diagnostics, so that a client (and the benchmark) sees the run complete.
+    notify("window/logMessage", {{"type", 4},
+                                 {"message", "analyzed " + std::to_string(fileCount) + " files in " +
+                                                 std::to_string(ms.count()) + " ms"}});
 }
 
 std::string Server::pathOf(size_t fileIndex) const { return absolutePaths_[fileIndex]; }

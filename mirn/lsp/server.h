@@ -9,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -106,6 +108,8 @@ private:
     std::map<std::string, json> published_;         // diagnostics by URI, as last sent
     // The DEFUN or LAMBDA of each function record of check_.
     std::map<const analyzer::FunctionRecord*, const analyzer::HierarchyEntry*> definedAt_;
+    // The symbol records of check_ by upper-cased name.
+    std::unordered_map<std::string_view, std::vector<const analyzer::SymbolRecord*>> symbolsByName_;
 };
 
 // The path of a file URI; nothing for another scheme.
