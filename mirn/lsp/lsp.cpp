@@ -84,7 +84,7 @@ int runLsp(std::span<const std::string> args) {
     auto inbox = std::make_shared<Inbox>();
     std::thread([inbox] { readInput(*inbox); }).detach();
     for (;;) {
-        std::deque<std::optional<std::string>> batch;
+        std::vector<std::optional<std::string>> batch;
         bool ended = false;
         {
             std::unique_lock lock(inbox->mutex);
@@ -93,22 +93,14 @@ int runLsp(std::span<const std::string> args) {
                 inbox->arrived.wait_until(lock, *due, waiting);
             else
                 inbox->arrived.wait(lock, waiting);
-            batch.swap(inbox->messages);
+            batch.assign(std::make_move_iterator(inbox->messages.begin()),
+                         std::make_move_iterator(inbox->messages.end()));
+            inbox->messages.clear();
             ended = inbox->ended;
             inbox->changeWaiting = false;
         }
-        // A request cancelled by a message of the same batch is answered as cancelled.
-        std::set<std::string> cancelled;
-        for (const auto& m : batch)
-            if (m)
-                if (std::string id = Server::cancelledId(*m); !id.empty()) cancelled.insert(id);
-        for (const auto& m : batch) {
-            if (m)
-                server.receive(*m, cancelled);
-            else
-                server.badFrame();
-            if (server.exited()) return server.exitCode();
-        }
+        server.receiveAll(batch);
+        if (server.exited()) return server.exitCode();
         if (ended && batch.empty()) return 1;   // the client went away without exit
         if (auto due = server.analysisDue(); due && *due <= Clock::now())
             server.analyze([&] { return inbox->changeWaiting.load(); });

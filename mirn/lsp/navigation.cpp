@@ -2,6 +2,7 @@
 // hover, all answered from the last complete analysis.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "mirn/lsp/server.h"
 #include "platform/cp437.h"
@@ -179,6 +180,10 @@ json Server::documentSymbols(const json& params) const {
     return top;
 }
 
+std::string Server::fileName(const analyzer::SourceFileEntry* file) const {
+    return std::filesystem::path(pathOf(static_cast<size_t>(file->index))).filename().string();
+}
+
 json Server::hover(const json& params) const {
     const std::string word = wordAt(params);
     if (word.empty() || !check_) return nullptr;
@@ -188,7 +193,7 @@ json Server::hover(const json& params) const {
         if (*f.symbol->upper != upper) continue;
         md += "**" + shown(f.name) + "**: function";
         if (f.file != nullptr)
-            md += " defined in " + plat::cp437ToUtf8(f.file->shortName) + " line " + std::to_string(f.line);
+            md += " defined in " + fileName(f.file) + " line " + std::to_string(f.line);
         md += "\n\n";
         std::string callers, callees;
         for (const analyzer::FunctionRecord* c : f.callers) callers += (callers.empty() ? "" : ", ") + placeName(c);
@@ -206,7 +211,7 @@ json Server::hover(const json& params) const {
             if (!g->refLines().empty()) uses += " read " + lineList(g->refLines()) + ";";
             if (uses.empty()) continue;
             md += "- in " + placeName(g->function) + (g->dynamic ? " (dynamic)" : "") + " (" +
-                  plat::cp437ToUtf8(g->file->shortName) + "):" + uses + "\n";
+                  fileName(g->file) + "):" + uses + "\n";
         }
     }
     if (md.empty()) return nullptr;

@@ -127,6 +127,20 @@ bool Server::changesProgram(const std::string& body) {
     return false;
 }
 
+void Server::receiveAll(const std::vector<std::optional<std::string>>& messages) {
+    std::set<std::string> cancelled;
+    for (const auto& m : messages)
+        if (m)
+            if (std::string id = cancelledId(*m); !id.empty()) cancelled.insert(id);
+    for (const auto& m : messages) {
+        if (m)
+            receive(*m, cancelled);
+        else
+            badFrame();
+        if (exited_) return;
+    }
+}
+
 void Server::badFrame() { error(nullptr, ErrorCode::ParseError, "message header without Content-Length"); }
 
 void Server::receive(const std::string& body, const std::set<std::string>& cancelled) {
@@ -297,6 +311,12 @@ void Server::analyze(const std::function<bool()>& interrupted) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     const size_t fileCount = check->paths.size();
     check_ = std::move(check);
+    // A failure that cut the analysis short (an include that cannot be read) is told once.
+    const std::string failure =
+        check_->failure.empty() ? std::string() : check_->failurePath + ": " + check_->failure;
+    if (failure != failureShown_ && !failure.empty())
+        notify("window/showMessage", {{"type", 2}, {"message", "mirn: " + failure}});
+    failureShown_ = failure;
     definedAt_.clear();
     symbolsByName_.clear();
     for (const analyzer::SymbolRecord* sym : check_->result.symbols())

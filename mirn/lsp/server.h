@@ -46,6 +46,10 @@ public:
 
     // One message body; a cancelled request (by id) is answered as cancelled.
     void receive(const std::string& body, const std::set<std::string>& cancelled = {});
+    // The messages that arrived together, in order (nothing: a header that could not be
+    // read); a request that a later one of them cancels is answered as cancelled. Stops
+    // after exit.
+    void receiveAll(const std::vector<std::optional<std::string>>& messages);
     // A frame whose header could not be read.
     void badFrame();
     // The id of a $/cancelRequest body, as its JSON text; "" for any other message.
@@ -89,6 +93,7 @@ private:
     std::string wordAt(const json& params) const;
     std::string pathOf(size_t fileIndex) const;
     std::string uriFor(const std::string& path) const;
+    std::string fileName(const analyzer::SourceFileEntry* file) const;   // as on the disk
     json location(const analyzer::SourceFileEntry* file, int32_t line) const;
     // For an unset-in-scope warning: where the functions calling the one that reads the
     // symbol stand.
@@ -106,6 +111,7 @@ private:
     std::unique_ptr<ProgramCheck> check_;           // the last complete analysis
     std::vector<std::string> absolutePaths_;        // by file index of check_
     std::map<std::string, json> published_;         // diagnostics by URI, as last sent
+    std::string failureShown_;                      // the analysis failure told last
     // The DEFUN or LAMBDA of each function record of check_.
     std::map<const analyzer::FunctionRecord*, const analyzer::HierarchyEntry*> definedAt_;
     // The symbol records of check_ by upper-cased name.

@@ -131,6 +131,29 @@ TEST(LspServer, ErrorsAnswerBadMessages) {
     EXPECT_EQ(s.server.exitCode(), 0);
 }
 
+// Messages that arrive together: a request cancelled by a later one of them is answered as
+// cancelled; one answered before its cancellation arrived stays answered.
+TEST(LspServer, CancellationAmongMessagesArrivingTogether) {
+    Session s;
+    s.start();
+    auto req = [](int id) {
+        return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", "workspace/symbol"}, {"params", {{"query", ""}}}}.dump();
+    };
+    auto cancel = [](int id) {
+        return json{{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", id}}}}.dump();
+    };
+    s.sent.clear();
+    s.server.receiveAll({req(5), req(6), cancel(5), std::nullopt});
+    ASSERT_EQ(s.sent.size(), 3u);
+    EXPECT_EQ(s.sent[0]["id"], 5);
+    EXPECT_EQ(s.sent[0]["error"]["code"], -32800);
+    EXPECT_EQ(s.sent[1]["id"], 6);
+    EXPECT_TRUE(s.sent[1].contains("result"));
+    EXPECT_EQ(s.sent[2]["error"]["code"], -32700) << "the header that could not be read";
+    s.server.receiveAll({cancel(6)});
+    EXPECT_EQ(s.sent.size(), 3u) << "a late cancellation needs no answer";
+}
+
 TEST(LspServer, ExitWithoutShutdownIsAFailure) {
     Session s;
     s.start();
@@ -199,6 +222,38 @@ TEST(LspServer, EditsReplaceTheFileAndOnlyChangesArePublished) {
     EXPECT_EQ(main["diagnostics"][0]["severity"], 1);
 }
 
+// The suppression comments of the unsaved text count, not the file's.
+TEST(LspServer, UnsavedTextCarriesItsComments) {
+    Session s;
+    s.start();
+    s.open("main.lsp", "(defun c:main ()\n  (draw-box 1 2)\n  (undefined-thing) ; mirn: ignore undefined-function\n)\n");
+    s.server.analyze();
+    EXPECT_TRUE(s.published(uri("main.lsp")).is_null()) << "nothing to publish";
+    s.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", uri("main.lsp")}, {"version", 2}}},
+              {"contentChanges", {{{"text", "(defun c:main ()\n  (undefined-thing) ; mirn: ignore unset-symbol\n)\n"}}}}});
+    s.server.analyze();
+    EXPECT_EQ(s.published(uri("main.lsp"))["diagnostics"][0]["range"]["start"]["line"], 1);
+}
+
+// A failure that cuts the analysis short is told to the user, once while it lasts.
+TEST(LspServer, AnalysisFailureIsShownOnce) {
+    Session s;
+    s.start();
+    s.open("main.lsp", "(setq a \"" + std::string(1100000, 'x') + "\")\n");
+    auto shown = [&] {
+        std::vector<std::string> messages;
+        for (const json& m : s.sent)
+            if (m.value("method", "") == "window/showMessage") messages.push_back(m["params"]["message"]);
+        return messages;
+    };
+    s.server.analyze();
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].find("main.lsp: a line longer than"), std::string::npos) << shown()[0];
+    s.server.analyze();
+    EXPECT_EQ(shown().size(), 1u);
+}
+
 TEST(LspServer, Navigation) {
     Session s;
     s.start();
@@ -231,6 +286,7 @@ TEST(LspServer, Navigation) {
 
     const std::string hover = s.request(15, "textDocument/hover", at("util.lsp", 0, 9))["result"]["contents"]["value"];
     EXPECT_NE(hover.find("Callers: c:main"), std::string::npos) << hover;
+    EXPECT_NE(hover.find("defined in util.lsp line 1"), std::string::npos) << hover;
     const std::string local = s.request(16, "textDocument/hover", at("util.lsp", 1, 9))["result"]["contents"]["value"];
     EXPECT_NE(local.find("declared by draw-box line 1"), std::string::npos) << local;
     EXPECT_NE(local.find("set 2"), std::string::npos) << local;
