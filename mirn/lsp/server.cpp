@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "common/product.h"
 #include "mirn/documents.h"
@@ -69,6 +67,12 @@ json lineRange(int32_t line) {
     const int32_t l = std::max(line, 1) - 1;
     return {{"start", position(l, 0)}, {"end", position(l + 1, 0)}};
 }
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    const fs::path abs = fs::absolute(path, ec);
+    return ec ? path : abs.lexically_normal().string();
+}
+
 // A host that never shows anything and stops the run when asked to.
 class InterruptibleHost : public analyzer::SilentHost {
 public:
@@ -270,28 +274,21 @@ void Server::close(const json& params) {
 
 void Server::schedule() { due_ = Clock::now() + debounce_; }
 
-std::string Server::textOf(const std::string& path) const {
-    for (const auto& [uri, d] : documents_)
-        if (d.path == path) return d.text;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
 // ---- Analysis ------------------------------------------------------------------------------
 
 void Server::analyze(const std::function<bool()>& interrupted) {
     due_.reset();
     Settings settings;
     settings.includePath = splitFolders(plat::getEnv("ACAD"));
+    std::string settingsError;
     if (!root_.empty())
-        if (std::string file = findProjectFile(root_); !file.empty()) readProjectFile(file, settings);
+        if (std::string file = findProjectFile(root_); !file.empty())
+            settingsError = readProjectFile(file, settings);
     std::vector<std::string> files;
     std::set<std::string> taken;
     if (!root_.empty())
         for (std::string& f : collectFiles(std::vector<std::string>{root_}).files) {
-            std::string abs = fs::absolute(f).lexically_normal().string();
+            std::string abs = absolutePath(f);
             if (taken.insert(abs).second) files.push_back(std::move(abs));
         }
     Buffers buffers;
@@ -311,9 +308,11 @@ void Server::analyze(const std::function<bool()>& interrupted) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     const size_t fileCount = check->paths.size();
     check_ = std::move(check);
-    // A failure that cut the analysis short (an include that cannot be read) is told once.
-    const std::string failure =
-        check_->failure.empty() ? std::string() : check_->failurePath + ": " + check_->failure;
+    // A project file in error, or a failure that cut the analysis short (an unreadable file),
+    // is told once.
+    std::string failure = settingsError;
+    if (failure.empty() && !check_->failure.empty())
+        failure = check_->failurePath + ": " + check_->failure;
     if (failure != failureShown_ && !failure.empty())
         notify("window/showMessage", {{"type", 2}, {"message", "mirn: " + failure}});
     failureShown_ = failure;
@@ -326,7 +325,7 @@ void Server::analyze(const std::function<bool()>& interrupted) {
         if (e.function != nullptr) definedAt_.emplace(e.function, &e);
     absolutePaths_.clear();
     for (const std::string& p : check_->paths)
-        absolutePaths_.push_back(fs::absolute(p).lexically_normal().string());
+        absolutePaths_.push_back(absolutePath(p));
     publish();
     // After the diagnostics, so that a client (and the benchmark) sees the run complete.
     notify("window/logMessage", {{"type", 4},

@@ -87,8 +87,6 @@ private:
     json hover(const json& params) const;
     json workspaceSymbols(const json& params) const;
 
-    // The text of a file: its open document, else the file on disk.
-    std::string textOf(const std::string& path) const;
     // The symbol under a position of a document, as written; "" when there is none.
     std::string wordAt(const json& params) const;
     std::string pathOf(size_t fileIndex) const;

@@ -86,8 +86,8 @@ struct Session {
     void notify(const std::string& method, json params = json::object()) {
         send({{"jsonrpc", "2.0"}, {"method", method}, {"params", params}});
     }
-    void start() {
-        request(1, "initialize", {{"rootUri", "file://" + fixture()}});
+    void start(const std::string& root = fixture()) {
+        request(1, "initialize", {{"rootUri", "file://" + root}});
         notify("initialized");
     }
     void open(const std::string& name, const std::string& text, int version = 1) {
@@ -234,6 +234,31 @@ TEST(LspServer, UnsavedTextCarriesItsComments) {
               {"contentChanges", {{{"text", "(defun c:main ()\n  (undefined-thing) ; mirn: ignore unset-symbol\n)\n"}}}}});
     s.server.analyze();
     EXPECT_EQ(s.published(uri("main.lsp"))["diagnostics"][0]["range"]["start"]["line"], 1);
+}
+
+// The workspace's .mirn governs the analysis; one in error is told.
+TEST(LspServer, ProjectFileSettings) {
+    const fs::path dir = fs::temp_directory_path() / ("mirn-lsp-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / ".git");
+    mirntest::writeFile((dir / "a.lsp").string(), "(defun c:a () (gone) (princ lay))\n");
+    mirntest::writeFile((dir / ".mirn").string(), "ignore undefined-function\n");
+    Session s;
+    s.start(dir.string());
+    s.server.analyze();
+    const json a = s.published("file://" + (dir / "a.lsp").string());
+    ASSERT_EQ(a["diagnostics"].size(), 1u) << a;
+    EXPECT_EQ(a["diagnostics"][0]["code"], "unset-symbol");
+    mirntest::writeFile((dir / ".mirn").string(), "ignore no-such-kind\n");
+    s.notify("textDocument/didSave", {{"textDocument", {{"uri", "file://" + (dir / ".mirn").string()}}}});
+    ASSERT_TRUE(s.server.analysisDue());
+    s.server.analyze();
+    fs::remove_all(dir);
+    ASSERT_EQ(s.sent.back()["method"], "window/logMessage");
+    json shown;
+    for (const json& m : s.sent)
+        if (m.value("method", "") == "window/showMessage") shown = m["params"];
+    EXPECT_NE(shown.value("message", "").find("no-such-kind"), std::string::npos) << shown;
 }
 
 // A failure that cuts the analysis short is told to the user, once while it lasts.
