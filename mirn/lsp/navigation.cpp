@@ -190,7 +190,7 @@ json Server::hover(const json& params) const {
     const std::string upper = tableName(word);
     std::string md;
     for (const analyzer::FunctionInfo& f : check_->result.functions()) {
-        if (*f.symbol->upper != upper) continue;
+        if (f.symbol->upper == nullptr || *f.symbol->upper != upper) continue;
         md += "**" + shown(f.name) + "**: function";
         if (f.file != nullptr)
             md += " defined in " + fileName(f.file) + " line " + std::to_string(f.line);
@@ -223,7 +223,9 @@ json Server::workspaceSymbols(const json& params) const {
     if (!check_) return found;
     const std::string query = tableName(text(params, "query"));
     for (const analyzer::FunctionInfo& f : check_->result.functions()) {
-        if (f.file == nullptr || f.symbol->upper->find(query) == std::string::npos) continue;
+        if (f.file == nullptr || f.symbol->upper == nullptr ||
+            f.symbol->upper->find(query) == std::string::npos)
+            continue;
         found.push_back({{"name", shown(f.name)}, {"kind", 12}, {"location", location(f.file, f.line)}});
     }
     return found;
