@@ -341,11 +341,26 @@ std::string Server::uriFor(const std::string& path) const {
     return uriOf(path);
 }
 
+void Server::sendDiagnostics(const std::string& uri, json list) {
+    json params{{"uri", uri}, {"diagnostics", std::move(list)}};
+    if (auto d = documents_.find(uri); d != documents_.end()) params["version"] = d->second.version;
+    notify("textDocument/publishDiagnostics", std::move(params));
+}
+
 void Server::publish() {
     std::map<std::string, size_t> indexByPath;
     for (size_t i = 0; i < check_->paths.size(); ++i) indexByPath.emplace(check_->paths[i], i);
-
-    std::map<std::string, json> now;
+    // The warnings come file by file (the report's order): each file's list is made, sent
+    // when it differs from the one sent before, and kept only as text to compare with.
+    std::map<std::string, std::string> now;
+    auto finish = [&](const std::string& uri, json list) {
+        std::string text = list.dump(-1, ' ', false, json::error_handler_t::replace);
+        auto old = published_.find(uri);
+        if (old == published_.end() || old->second != text) sendDiagnostics(uri, std::move(list));
+        now[uri] = std::move(text);
+    };
+    std::string uri;
+    json list = json::array();
     for (const Diagnostic& d : check_->diagnostics) {
         const size_t file = indexByPath[d.path];
         json diag{{"range", lineRange(d.line)},
@@ -356,23 +371,16 @@ void Server::publish() {
         if (d.kind == WarningKind::UnsetInScope)
             if (json related = callersOfReader(file, d); !related.empty())
                 diag["relatedInformation"] = std::move(related);
-        json& list = now[uriFor(pathOf(file))];
-        if (list.is_null()) list = json::array();
+        if (std::string u = uriFor(pathOf(file)); u != uri) {
+            if (!uri.empty()) finish(uri, std::move(list));
+            uri = std::move(u);
+            list = json::array();
+        }
         list.push_back(std::move(diag));
     }
-    for (auto& [uri, list] : now) {
-        auto old = published_.find(uri);
-        if (old != published_.end() && old->second == list) continue;
-        json params{{"uri", uri}, {"diagnostics", list}};
-        if (auto d = documents_.find(uri); d != documents_.end()) params["version"] = d->second.version;
-        notify("textDocument/publishDiagnostics", std::move(params));
-    }
-    for (const auto& [uri, list] : published_) {
-        if (now.count(uri) > 0) continue;
-        json params{{"uri", uri}, {"diagnostics", json::array()}};
-        if (auto d = documents_.find(uri); d != documents_.end()) params["version"] = d->second.version;
-        notify("textDocument/publishDiagnostics", std::move(params));
-    }
+    if (!uri.empty()) finish(uri, std::move(list));
+    for (const auto& [gone, text] : published_)
+        if (now.count(gone) == 0) sendDiagnostics(gone, json::array());
     published_ = std::move(now);
 }
 

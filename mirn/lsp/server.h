@@ -80,6 +80,7 @@ private:
     void close(const json& params);
     void schedule();
     void publish();
+    void sendDiagnostics(const std::string& uri, json list);
 
     json definition(const json& params) const;
     json references(const json& params) const;
@@ -108,7 +109,7 @@ private:
     int analysesRun_ = 0;
     std::unique_ptr<ProgramCheck> check_;           // the last complete analysis
     std::vector<std::string> absolutePaths_;        // by file index of check_
-    std::map<std::string, json> published_;         // diagnostics by URI, as last sent
+    std::map<std::string, std::string> published_;  // diagnostics by URI, as last sent
     std::string failureShown_;                      // the analysis failure told last
     // The DEFUN or LAMBDA of each function record of check_.
     std::map<const analyzer::FunctionRecord*, const analyzer::HierarchyEntry*> definedAt_;
