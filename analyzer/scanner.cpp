@@ -153,12 +153,17 @@ FailKind SourceAnalysis::analyzeBuffer(SourceFileEntry& file, const std::string&
     const size_t limit = static_cast<size_t>(settings_.longestLine);
     size_t at = 0;
     bool tooLong = false;
-    // Lines end in LF or CR LF; a last line without its end is still a line.
+    // Lines end in LF or CR LF; a last line without its end is still a line. As in a file,
+    // a Ctrl-Z at the start of a line ends the text, and those ending the last line are no
+    // part of it.
     FailKind k = analyzeLines(file, [&](std::string& line) {
-        if (at >= text.size()) return false;
+        if (at >= text.size() || text[at] == '\x1A') return false;
         size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
         size_t stop = end;
+        if (end == std::string::npos) {
+            end = stop = text.size();
+            while (stop > at && text[stop - 1] == '\x1A') --stop;
+        }
         if (stop > at && text[stop - 1] == '\r') --stop;
         line.assign(text, at, stop - at);
         at = end + 1;

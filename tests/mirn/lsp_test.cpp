@@ -11,6 +11,7 @@
 
 #include "mirn/lsp/framing.h"
 #include "mirn/lsp/server.h"
+#include "mirn/program.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -70,6 +71,44 @@ TEST(LspFraming, HeaderWithoutLengthIsDroppedAndReadingGoesOn) {
         EXPECT_EQ(reader.next(body), FrameReader::Status::Message) << header;
         EXPECT_EQ(body, "{}");
     }
+}
+
+// ---- Buffers in place of files ------------------------------------------------------------------
+
+// The analyzer's inputs (CR LF lines, Ctrl-Z, Windows-1252 bytes, includes) analyzed from their
+// files and from buffers holding the same bytes give the same warnings.
+TEST(LspBuffers, SameWarningsAsFromTheFiles) {
+    const std::string folder = fs::absolute(mirntest::testsDir() + "/analyzer/fixtures/sections").lexically_normal().string();
+    mirn::Buffers buffers;
+    for (const std::string& f : mirntest::filesUnder(folder))
+        buffers[fs::path(f).lexically_normal().string()] = mirntest::readFile(f);
+    ASSERT_GE(buffers.size(), 5u);
+    auto warnings = [](const mirn::ProgramCheck& c) {
+        std::vector<std::string> out;
+        for (const mirn::Diagnostic& d : c.diagnostics)
+            out.push_back(d.path + ":" + std::to_string(d.line) + ":" + std::to_string(static_cast<int>(d.kind)) + ":" + d.name);
+        return out;
+    };
+    size_t compared = 0;
+    for (const auto& [path, bytes] : buffers) {
+        if (fs::path(path).extension() != ".LSP") continue;
+        analyzer::SilentHost host;
+        const mirn::Settings settings;
+        const mirn::ProgramCheck fromFiles = mirn::checkProgram(settings, {path}, host);
+        const mirn::ProgramCheck fromBuffers = mirn::checkProgram(settings, {path}, host, &buffers);
+        EXPECT_EQ(fromBuffers.paths, fromFiles.paths) << path;
+        EXPECT_EQ(warnings(fromBuffers), warnings(fromFiles)) << path;
+        EXPECT_EQ(fromBuffers.result.tables().totalLines, fromFiles.result.tables().totalLines) << path;
+        compared += fromFiles.diagnostics.size();
+    }
+    EXPECT_GT(compared, 10u) << "the inputs have warnings to compare";
+    // A buffer that differs from its file is what is analyzed.
+    const std::string util = folder + "/UTIL.LSP";
+    ASSERT_EQ(buffers.count(util), 1u);
+    buffers[util] = "(defun c:x () (not-defined-anywhere))\r\n\x1a(ignored after Ctrl-Z\r\n";
+    analyzer::SilentHost host;
+    const mirn::ProgramCheck changed = mirn::checkProgram(mirn::Settings(), {util}, host, &buffers);
+    EXPECT_EQ(warnings(changed), (std::vector<std::string>{util + ":1:5:not-defined-anywhere"}));
 }
 
 // ---- The server in process ---------------------------------------------------------------------
