@@ -169,9 +169,8 @@ json Server::documentSymbols(const json& params) const {
         closeTo(e.depth);
         const int32_t first = std::max(e.firstLine, 1) - 1;
         const int32_t last = std::max(e.lastLine, e.firstLine);
-        const bool lambda = e.function->kind == analyzer::FunctionKind::Lambda;
         open.emplace_back(e.depth, json{{"name", shown(e.rawName)},
-                                        {"kind", lambda ? 6 : 12},
+                                        {"kind", 12},   // Function; a LAMBDA as lambda#NN
                                         {"range", {{"start", position(first, 0)}, {"end", position(last, 0)}}},
                                         {"selectionRange", lineRange(e.firstLine)},
                                         {"children", json::array()}});
