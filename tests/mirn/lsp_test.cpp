@@ -193,6 +193,55 @@ TEST(LspServer, CancellationAmongMessagesArrivingTogether) {
     EXPECT_EQ(s.sent.size(), 3u) << "a late cancellation needs no answer";
 }
 
+// Messages that are JSON but not what the protocol says: every request still gets one answer
+// (a result or an error), nothing throws, and the server goes on working.
+TEST(LspServer, WrongShapesNeverStopTheServer) {
+    Session s;
+    s.start();
+    s.open("main.lsp", "(defun c:main () (x))\n");
+    const std::vector<std::string> requests = {
+        R"({"jsonrpc":"2.0","id":1.5,"method":"textDocument/hover"})",
+        R"({"jsonrpc":"2.0","id":{"a":1},"method":"shutdown"})",
+        R"({"jsonrpc":"2.0","id":2,"method":7})",
+        R"({"jsonrpc":"2.0","id":3,"method":"textDocument/hover","params":[1,2]})",
+        R"({"jsonrpc":"2.0","id":4,"method":"textDocument/hover","params":{"textDocument":5,"position":"x"}})",
+        R"({"jsonrpc":"2.0","id":5,"method":"textDocument/definition","params":{"textDocument":{"uri":"http://x/y"},"position":{"line":-4,"character":1e9}}})",
+        R"({"jsonrpc":"2.0","id":6,"method":"textDocument/references","params":{"textDocument":{"uri":null}}})",
+        R"({"jsonrpc":"2.0","id":7,"method":"textDocument/documentSymbol","params":{"textDocument":{"uri":"file://"}}})",
+        R"({"jsonrpc":"2.0","id":8,"method":"workspace/symbol","params":{"query":42}})",
+        R"({"jsonrpc":"2.0","id":"s","method":"textDocument/hover","params":{"textDocument":{"uri":"file:///nowhere.lsp"},"position":{"line":99999,"character":99999}}})",
+    };
+    for (const std::string& r : requests) {
+        const size_t before = s.sent.size();
+        s.server.receive(r);
+        EXPECT_EQ(s.sent.size(), before + 1) << r;
+    }
+    const std::vector<std::string> notifications = {
+        R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":7},"contentChanges":5}})",
+        R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"URI"},"contentChanges":[{"range":{"start":{"line":"a"}},"text":1}]}})",
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a%zz%41.lsp","text":3}}})",
+        R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":null})",
+        R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":[1]}})",
+    };
+    for (std::string n : notifications) {
+        const size_t at = n.find("\"URI\"");
+        if (at != std::string::npos) n.replace(at, 5, json(uri("main.lsp")).dump());
+        s.server.receive(n);
+    }
+    // An edit whose range lies past the end of the text appends to it.
+    s.notify("textDocument/didChange",
+             {{"textDocument", {{"uri", uri("main.lsp")}, {"version", 9}}},
+              {"contentChanges", {{{"range", {{"start", {{"line", 50}, {"character", 0}}}, {"end", {{"line", 60}, {"character", 3}}}}},
+                                   {"text", "(y)\n"}}}}});
+    s.server.analyze();
+    const json main = s.published(uri("main.lsp"));
+    ASSERT_FALSE(main.is_null());
+    EXPECT_EQ(main["version"], 9);
+    std::vector<std::string> messages;
+    for (const json& d : main["diagnostics"]) messages.push_back(d["message"]);
+    EXPECT_EQ(messages, (std::vector<std::string>{"function `x` is not defined", "function `y` is not defined"}));
+}
+
 TEST(LspServer, ExitWithoutShutdownIsAFailure) {
     Session s;
     s.start();
