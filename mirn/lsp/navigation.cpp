@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "mirn/lsp/protocol.h"
 #include "mirn/lsp/server.h"
 #include "platform/cp437.h"
 #include "platform/paths.h"
@@ -12,29 +13,6 @@
 namespace mirn::lsp {
 
 namespace {
-
-const json& member(const json& o, const char* key) {
-    static const json none;
-    if (!o.is_object()) return none;
-    auto it = o.find(key);
-    return it == o.end() ? none : *it;
-}
-std::string text(const json& o, const char* key) {
-    const json& f = member(o, key);
-    return f.is_string() ? f.get<std::string>() : std::string();
-}
-int64_t number(const json& o, const char* key) {
-    const json& f = member(o, key);
-    return f.is_number_integer() ? f.get<int64_t>() : 0;
-}
-
-json position(int32_t line, int32_t character) {
-    return {{"line", line}, {"character", character}};
-}
-json lineRange(int32_t line) {
-    const int32_t l = std::max(line, 1) - 1;
-    return {{"start", position(l, 0)}, {"end", position(l + 1, 0)}};
-}
 
 bool delimiter(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '(' || c == ')' ||
@@ -96,17 +74,7 @@ std::string Server::wordAt(const json& params) const {
     auto doc = documents_.find(text(member(params, "textDocument"), "uri"));
     if (doc == documents_.end()) return {};
     const std::string& t = doc->second.text;
-    const json& pos = member(params, "position");
-    size_t at = 0;
-    for (int64_t l = number(pos, "line"); l > 0; --l) {
-        const size_t nl = t.find('\n', at);
-        if (nl == std::string::npos) return {};
-        at = nl + 1;
-    }
-    for (int64_t c = number(pos, "character"); c > 0 && at < t.size() && t[at] != '\n';) {
-        const char32_t ch = plat::nextUtf8(t, at);
-        c -= ch >= 0x10000 ? 2 : 1;
-    }
+    const size_t at = offsetOf(t, member(params, "position"));
     size_t from = at, to = at;
     while (from > 0 && !delimiter(t[from - 1])) --from;
     while (to < t.size() && !delimiter(t[to])) ++to;
