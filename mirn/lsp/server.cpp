@@ -228,14 +228,16 @@ void Server::schedule() { due_ = Clock::now() + debounce_; }
 
 // ---- Analysis ------------------------------------------------------------------------------
 
-void Server::analyze(const std::function<bool()>& interrupted) {
-    due_.reset();
+Settings Server::projectSettings(std::string& error) const {
     Settings settings;
     settings.includePath = splitFolders(plat::getEnv("ACAD"));
-    std::string settingsError;
     if (!root_.empty())
         if (std::string file = findProjectFile(root_); !file.empty())
-            settingsError = readProjectFile(file, settings);
+            error = readProjectFile(file, settings);
+    return settings;
+}
+
+std::vector<std::string> Server::programFiles(Buffers& buffers) const {
     std::vector<std::string> files;
     std::set<std::string> taken;
     if (!root_.empty())
@@ -243,31 +245,15 @@ void Server::analyze(const std::function<bool()>& interrupted) {
             std::string abs = absolutePath(f);
             if (taken.insert(abs).second) files.push_back(std::move(abs));
         }
-    Buffers buffers;
     for (const auto& [uri, d] : documents_) {
         buffers[d.path] = d.text;
         if (taken.insert(d.path).second) files.push_back(d.path);   // outside the workspace
     }
-    InterruptibleHost host(interrupted);
-    const auto start = Clock::now();
-    auto check = std::make_unique<ProgramCheck>(checkProgram(settings, files, host, &buffers));
-    ++analysesRun_;
-    if (check->result.failure() == analyzer::FailKind::UserAbort) {
-        due_ = Clock::now() + debounce_;   // a newer change is waiting: analyze that instead
-        notify("window/logMessage", {{"type", 4}, {"message", "analysis left for a newer change"}});
-        return;
-    }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    const size_t fileCount = check->paths.size();
+    return files;
+}
+
+void Server::adopt(std::unique_ptr<ProgramCheck> check) {
     check_ = std::move(check);
-    // A project file in error, or a failure that cut the analysis short (an unreadable file),
-    // is told once.
-    std::string failure = settingsError;
-    if (failure.empty() && !check_->failure.empty())
-        failure = check_->failurePath + ": " + check_->failure;
-    if (failure != failureShown_ && !failure.empty())
-        notify("window/showMessage", {{"type", 2}, {"message", "mirn: " + failure}});
-    failureShown_ = failure;
     definedAt_.clear();
     symbolsByName_.clear();
     for (const analyzer::SymbolRecord* sym : check_->result.symbols())
@@ -276,13 +262,43 @@ void Server::analyze(const std::function<bool()>& interrupted) {
     for (const analyzer::HierarchyEntry& e : check_->result.tables().fileHierarchy)
         if (e.function != nullptr) definedAt_.emplace(e.function, &e);
     absolutePaths_.clear();
-    for (const std::string& p : check_->paths)
-        absolutePaths_.push_back(absolutePath(p));
+    for (const std::string& p : check_->paths) absolutePaths_.push_back(absolutePath(p));
+}
+
+void Server::analyze(const std::function<bool()>& interrupted) {
+    due_.reset();
+    std::string settingsError;
+    const Settings settings = projectSettings(settingsError);
+    Buffers buffers;
+    const std::vector<std::string> files = programFiles(buffers);
+    InterruptibleHost host(interrupted);
+    const auto start = Clock::now();
+    auto check = std::make_unique<ProgramCheck>(checkProgram(settings, files, host, &buffers));
+    ++analysesRun_;
+    // A newer change is waiting: that is what to analyze, and these diagnostics would be stale.
+    auto leave = [&](const char* what) {
+        due_ = Clock::now() + debounce_;
+        notify("window/logMessage", {{"type", 4}, {"message", std::string(what) + " left for a newer change"}});
+    };
+    if (check->result.failure() == analyzer::FailKind::UserAbort) return leave("analysis");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    adopt(std::move(check));
+    // A project file in error, or a failure that cut the analysis short (an unreadable file),
+    // is told once.
+    std::string failure = settingsError;
+    if (failure.empty() && !check_->failure.empty())
+        failure = check_->failurePath + ": " + check_->failure;
+    if (failure != failureShown_ && !failure.empty())
+        notify("window/showMessage", {{"type", 2}, {"message", "mirn: " + failure}});
+    failureShown_ = failure;
+    // A change that came as the run ended: navigation may use the result, the editor waits for
+    // the next one's diagnostics.
+    if (interrupted && interrupted()) return leave("diagnostics");
     publish();
     // After the diagnostics, so that a client (and the benchmark) sees the run complete.
     notify("window/logMessage", {{"type", 4},
-                                 {"message", "analyzed " + std::to_string(fileCount) + " files in " +
-                                                 std::to_string(ms.count()) + " ms"}});
+                                 {"message", "analyzed " + std::to_string(check_->paths.size()) +
+                                                 " files in " + std::to_string(ms.count()) + " ms"}});
 }
 
 std::string Server::pathOf(size_t fileIndex) const { return absolutePaths_[fileIndex]; }

@@ -79,6 +79,13 @@ private:
     void change(const json& params);
     void close(const json& params);
     void schedule();
+    // The workspace's settings (its .mirn), error set when the project file is in error.
+    Settings projectSettings(std::string& error) const;
+    // The program: the workspace's .lsp files and the open documents, whose texts go into
+    // buffers.
+    std::vector<std::string> programFiles(Buffers& buffers) const;
+    // Takes an analysis as the one navigation answers from.
+    void adopt(std::unique_ptr<ProgramCheck> check);
     void publish();
     void sendDiagnostics(const std::string& uri, json list);
 

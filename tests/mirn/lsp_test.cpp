@@ -280,6 +280,25 @@ TEST(LspServer, DiagnosticsOfTheWholeProgram) {
     EXPECT_EQ(related[0]["message"], "called by `c:main`");
 }
 
+// A change waiting when the run starts stops it; one that comes as it ends keeps its
+// diagnostics back. Either way the next run is due and publishes.
+TEST(LspServer, NewerChangeLeavesTheRun) {
+    for (int quietCalls : {0, 1}) {
+        Session s;
+        s.start();
+        s.open("main.lsp", "(defun c:main () (x))\n");
+        int calls = 0;
+        s.server.analyze([&] { return calls++ >= quietCalls; });
+        EXPECT_GT(calls, quietCalls);
+        EXPECT_TRUE(s.published(uri("main.lsp")).is_null()) << quietCalls;
+        EXPECT_EQ(s.sent.back()["params"]["message"],
+                  quietCalls == 0 ? "analysis left for a newer change" : "diagnostics left for a newer change");
+        EXPECT_TRUE(s.server.analysisDue()) << quietCalls;
+        s.server.analyze();
+        EXPECT_EQ(s.published(uri("main.lsp"))["diagnostics"].size(), 1u) << quietCalls;
+    }
+}
+
 // Incremental edits in place of the file on disk: a fix clears the file's diagnostics, an
 // unclosed list is an error, and files whose warnings did not change are not sent again.
 TEST(LspServer, EditsReplaceTheFileAndOnlyChangesArePublished) {
