@@ -149,8 +149,10 @@ void Server::notification(const std::string& method, const json& params) {
     if (method == "textDocument/didOpen") return open(params);
     if (method == "textDocument/didChange") return change(params);
     if (method == "textDocument/didClose") return close(params);
-    if (method == "textDocument/didSave" || method == "workspace/didChangeWatchedFiles")
+    if (method == "textDocument/didSave" || method == "workspace/didChangeWatchedFiles") {
+        workspaceFiles_.reset();
         return schedule();
+    }
     // Other notifications ($/setTrace, $/cancelRequest of an answered request...) need
     // nothing.
 }
@@ -237,14 +239,19 @@ Settings Server::projectSettings(std::string& error) const {
     return settings;
 }
 
-std::vector<std::string> Server::programFiles(Buffers& buffers) const {
+std::vector<std::string> Server::programFiles(Buffers& buffers) {
+    // The folder is listed again only after a save or a change of files on disk, not for
+    // every edit.
+    if (!workspaceFiles_) {
+        workspaceFiles_.emplace();
+        if (!root_.empty())
+            for (const std::string& f : collectFiles(std::vector<std::string>{root_}).files)
+                workspaceFiles_->push_back(absolutePath(f));
+    }
     std::vector<std::string> files;
     std::set<std::string> taken;
-    if (!root_.empty())
-        for (std::string& f : collectFiles(std::vector<std::string>{root_}).files) {
-            std::string abs = absolutePath(f);
-            if (taken.insert(abs).second) files.push_back(std::move(abs));
-        }
+    for (const std::string& f : *workspaceFiles_)
+        if (taken.insert(f).second) files.push_back(f);
     for (const auto& [uri, d] : documents_) {
         buffers[d.path] = d.text;
         if (taken.insert(d.path).second) files.push_back(d.path);   // outside the workspace

@@ -83,7 +83,7 @@ private:
     Settings projectSettings(std::string& error) const;
     // The program: the workspace's .lsp files and the open documents, whose texts go into
     // buffers.
-    std::vector<std::string> programFiles(Buffers& buffers) const;
+    std::vector<std::string> programFiles(Buffers& buffers);
     // Takes an analysis as the one navigation answers from.
     void adopt(std::unique_ptr<ProgramCheck> check);
     void publish();
@@ -111,6 +111,7 @@ private:
     std::chrono::milliseconds debounce_;
     bool initialized_ = false, shutdown_ = false, exited_ = false;
     std::string root_;                              // the workspace folder
+    std::optional<std::vector<std::string>> workspaceFiles_;   // its .lsp files, once listed
     std::map<std::string, Document> documents_;     // by URI
     std::optional<Clock::time_point> due_;
     int analysesRun_ = 0;

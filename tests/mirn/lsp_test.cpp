@@ -356,6 +356,15 @@ TEST(LspServer, ProjectFileSettings) {
     const json a = s.published("file://" + (dir / "a.lsp").string());
     ASSERT_EQ(a["diagnostics"].size(), 1u) << a;
     EXPECT_EQ(a["diagnostics"][0]["code"], "unset-symbol");
+    // A file added on disk joins the program after a save.
+    mirntest::writeFile((dir / "b.lsp").string(), "(defun c:b () (also-gone))\n");
+    mirntest::writeFile((dir / ".mirn").string(), "ignore unset-symbol\n");
+    s.notify("textDocument/didSave", {{"textDocument", {{"uri", "file://" + (dir / "b.lsp").string()}}}});
+    s.server.analyze();
+    const json again = s.published("file://" + (dir / "a.lsp").string());
+    ASSERT_EQ(again["diagnostics"].size(), 1u) << again;
+    EXPECT_EQ(again["diagnostics"][0]["code"], "undefined-function") << "the .mirn read again";
+    EXPECT_EQ(s.published("file://" + (dir / "b.lsp").string())["diagnostics"][0]["code"], "undefined-function");
     mirntest::writeFile((dir / ".mirn").string(), "ignore no-such-kind\n");
     s.notify("textDocument/didSave", {{"textDocument", {{"uri", "file://" + (dir / ".mirn").string()}}}});
     ASSERT_TRUE(s.server.analysisDue());
