@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +30,9 @@ struct AnalysisSettings {
     // file holding the directive first, then along includePath, and never in the current
     // folder (MIRNAN: along includePath only, which ends with the current folder).
     bool includeBesideFile = false;
+    // Text standing in for a file on disk (an editor's unsaved buffer): by a file's fullName,
+    // its whole text, or nullptr to read the file. Unset: every file is read from disk.
+    std::function<const std::string*(const std::string& fullName)> bufferFor;
 };
 
 // The settings of a MIRNAN run: its include search path, EXTERNAL.SYM in the program folder

@@ -147,9 +147,45 @@ FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
     return failure_;
 }
 
+FailKind SourceAnalysis::analyzeBuffer(SourceFileEntry& file, const std::string& text) {
+    host_.showFileStarted(file.shortName);
+    file.encoding = plat::chooseEncoding(text, settings_.sourceText);
+    const size_t limit = static_cast<size_t>(settings_.longestLine);
+    size_t at = 0;
+    bool tooLong = false;
+    // Lines end in LF or CR LF; a last line without its end is still a line. As in a file,
+    // a Ctrl-Z at the start of a line ends the text, and those ending the last line are no
+    // part of it.
+    FailKind k = analyzeLines(file, [&](std::string& line) {
+        if (at >= text.size() || text[at] == '\x1A') return false;
+        size_t end = text.find('\n', at);
+        size_t stop = end;
+        if (end == std::string::npos) {
+            end = stop = text.size();
+            while (stop > at && text[stop - 1] == '\x1A') --stop;
+        }
+        if (stop > at && text[stop - 1] == '\r') --stop;
+        line.assign(text, at, stop - at);
+        at = end + 1;
+        if (line.size() > limit) {
+            tooLong = true;
+            return false;
+        }
+        plat::sourceToCp437(line, file.encoding);
+        return true;
+    });
+    host_.refreshCounters();
+    return tooLong ? FailKind::LineTooLong : k;
+}
+
 FailKind SourceAnalysis::analyzeFiles() {
     while (nextFile_ < t_.fileList.size()) {
         SourceFileEntry& file = t_.fileList[nextFile_++];
+        if (settings_.bufferFor)
+            if (const std::string* text = settings_.bufferFor(file.fullName)) {
+                if (FailKind k = analyzeBuffer(file, *text); k != FailKind::None) return k;
+                continue;
+            }
         plat::DosFile in;
         int res = in.open(file.fullName, plat::DosFile::Mode::Read);
         if (res != 0)

@@ -83,6 +83,8 @@ public:
     void recordUse(const Use& use);
 
 private:
+    // Analyzes a file from text held in memory instead of from disk.
+    FailKind analyzeBuffer(SourceFileEntry& file, const std::string& text);
     void startFile(SourceFileEntry& file);
     void endFile();
     // One token, by the number of its upper-cased text in AnalysisTables::names.

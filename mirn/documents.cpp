@@ -89,8 +89,11 @@ void writeArray(std::ostream& out, std::string_view key, bool last,
     out << (first ? "]" : "\n  ]") << (last ? "\n" : ",\n");
 }
 
-// A path as a URI reference: relative ones stay relative (to the checked folder), absolute
-// ones become file URIs; every byte outside the unreserved set and '/' is percent-encoded.
+// Unclosed quotes and parentheses break the program; the others are warnings.
+const char* levelOf(WarningKind k) { return breaksProgram(k) ? "error" : "warning"; }
+
+}  // namespace
+
 std::string uriOf(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = path.size() > 0 && path[0] == '/' ? "file://" : "";
@@ -105,16 +108,6 @@ std::string uriOf(const std::string& path) {
     }
     return uri;
 }
-
-// Unclosed quotes and parentheses break the program; the others are warnings.
-const char* levelOf(WarningKind k) {
-    return k == WarningKind::QuoteNotClosed || k == WarningKind::ParenthesesNotClosed ||
-                   k == WarningKind::TooManyClosing
-               ? "error"
-               : "warning";
-}
-
-}  // namespace
 
 void writeJson(const ProgramCheck& check, std::ostream& out) {
     out << "{\n  \"tool\": \"mirn\",\n  \"version\": " << json(version()).dump()

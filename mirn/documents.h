@@ -13,6 +13,10 @@ namespace mirn {
 // function) as one JSON document, each record on a line of its own.
 void writeJson(const ProgramCheck& check, std::ostream& out);
 
+// A path as a URI reference: relative ones stay relative (to the checked folder), absolute
+// ones become file URIs; every byte outside the unreserved set and '/' is percent-encoded.
+std::string uriOf(const std::string& path);
+
 // One run of mirn: a rule per warning kind, a result per warning at its file and line.
 std::string sarifDocument(const ProgramCheck& check);
 

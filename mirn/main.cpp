@@ -5,6 +5,7 @@
 
 #include "common/product.h"
 #include "mirn/check.h"
+#include "mirn/lsp/lsp.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Commands:\n"
     "  check PATH...   analyze files and folders as one program and report its warnings\n"
+    "  lsp --stdio     serve editors as a language server over standard input and output\n"
     "\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
     }
     if (command == "check")
         return static_cast<int>(mirn::runCheck(std::span(args).subspan(1)));
+    if (command == "lsp") return mirn::lsp::runLsp(std::span(args).subspan(1));
     std::cerr << "mirn: unknown command '" << command << "'\nTry 'mirn --help'.\n";
     return 2;
 }

@@ -26,6 +26,13 @@ inline constexpr int kKindCount = analyzer::WarningKindCount;
 // The kind of a short name; nothing for an unknown name.
 std::optional<WarningKind> kindNamed(std::string_view shortName);
 
+// Unclosed quotes and parentheses (and extra closing ones) break the program: errors, where
+// the other kinds are warnings.
+inline bool breaksProgram(WarningKind k) {
+    return k == WarningKind::QuoteNotClosed || k == WarningKind::ParenthesesNotClosed ||
+           k == WarningKind::TooManyClosing;
+}
+
 // The message of a warning about name (the symbol as written; ignored by the kinds a line
 // carries alone): "function `foo` is not defined".
 std::string warningMessage(WarningKind kind, std::string_view name);

@@ -206,6 +206,18 @@ bool Suppressions::silences(WarningKind kind, int32_t line) const {
     return it != lines_.end() && it->first == line && it->second[k];
 }
 
+Suppressions textSuppressions(std::string_view text) {
+    Suppressions s;
+    int32_t number = 1;
+    for (size_t at = 0; at < text.size(); ++number) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
+        if (line.find(';') != std::string_view::npos) s.addLine(line, number);
+        at = end + 1;
+    }
+    return s;
+}
+
 Suppressions readSuppressions(const std::string& analyzedName) {
     Suppressions s;
     plat::DosFile in;
@@ -247,7 +259,7 @@ ProgramFiles collectFiles(std::span<const std::string> paths) {
 }
 
 ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
-                          analyzer::AnalysisHost& host) {
+                          analyzer::AnalysisHost& host, const Buffers* buffers) {
     analyzer::AnalysisSettings a;
     for (const std::string& dir : settings.includePath) a.includePath.push_back(dosFolder(dir));
     a.externalLists.push_back(plat::programDirectory() + "EXTERNAL.SYM");
@@ -262,6 +274,19 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
         names.push_back(analysisName(f));
         named.emplace(names.back(), f);
     }
+    // A buffer stands in by the file's absolute host path.
+    auto bufferFor = [&](const std::string& fullName) -> const std::string* {
+        auto it = named.find(fullName);
+        std::optional<std::string> host;
+        if (it != named.end()) host = it->second;
+        else host = plat::toHostPath(fullName);
+        if (!host) return nullptr;
+        std::error_code ec;
+        const fs::path abs = fs::absolute(*host, ec).lexically_normal();
+        auto b = buffers->find(abs.string());
+        return b == buffers->end() ? nullptr : &b->second;
+    };
+    if (buffers != nullptr && !buffers->empty()) a.bufferFor = bufferFor;
     CountingHost counting(host);
     ProgramCheck check{analyzer::analyze(a, names, counting), {}, {}, {}, {}};
     const auto& list = check.result.files();
@@ -281,7 +306,11 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
     for (const analyzer::WarningRecord& w : check.result.warnings()) {
         if (!settings.reports(w.kind)) continue;
         auto& own = suppressions[static_cast<size_t>(w.file->index)];
-        if (!own) own = std::make_unique<Suppressions>(readSuppressions(w.file->fullName));
+        if (!own) {
+            const std::string* text = a.bufferFor ? a.bufferFor(w.file->fullName) : nullptr;
+            own = std::make_unique<Suppressions>(text != nullptr ? textSuppressions(*text)
+                                                                 : readSuppressions(w.file->fullName));
+        }
         if (own->silences(w.kind, w.line)) continue;
         std::string name = w.name == "." ? std::string() : plat::cp437ToUtf8(w.name);
         check.diagnostics.push_back(

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ private:
     std::vector<std::pair<int32_t, Kinds>> lines_;   // in line order
     bool empty_ = true;
 };
+// The suppression comments of a text held in memory.
+Suppressions textSuppressions(std::string_view text);
 // The suppression comments of a source file, read as the analyzer reads it (so the line
 // numbers agree); none when it cannot be read.
 Suppressions readSuppressions(const std::string& analyzedName);
@@ -65,10 +68,13 @@ struct ProgramCheck {
     std::string failurePath;
 };
 
+// An editor's unsaved texts standing in for files on disk, by absolute, normal Linux path.
+using Buffers = std::map<std::string, std::string, std::less<>>;
+
 // Analyzes the files as one program, with the external symbols of EXTERNAL.SYM in the
 // program's folder and the settings' lists; keeps the warnings of the kinds the settings
-// report that no suppression comment silences.
+// report that no suppression comment silences. A file with a buffer is read from it.
 ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
-                          analyzer::AnalysisHost& host);
+                          analyzer::AnalysisHost& host, const Buffers* buffers = nullptr);
 
 }  // namespace mirn

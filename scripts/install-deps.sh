@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only when one is missing.
 set -e
-PACKAGES="g++ make cmake libncurses-dev libgtest-dev googletest tmux clang libclang-rt-14-dev nlohmann-json3-dev"
+PACKAGES="g++ make cmake libncurses-dev libgtest-dev googletest tmux clang libclang-rt-14-dev nlohmann-json3-dev neovim"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
