@@ -258,6 +258,23 @@ ProgramFiles collectFiles(std::span<const std::string> paths) {
     return program;
 }
 
+namespace {
+
+// Within a file its warnings come by line, as a reader goes through it (the analysis gives
+// them by kind, as the report lists them); the files keep their order.
+void sortByLineInEachFile(std::vector<Diagnostic>& list) {
+    for (auto from = list.begin(); from != list.end();) {
+        const auto to = std::find_if(from, list.end(),
+                                     [&](const Diagnostic& d) { return d.path != from->path; });
+        std::stable_sort(from, to, [](const Diagnostic& a, const Diagnostic& b) {
+            return a.line < b.line;
+        });
+        from = to;
+    }
+}
+
+}  // namespace
+
 ProgramCheck checkProgram(const Settings& settings, const std::vector<std::string>& files,
                           analyzer::AnalysisHost& host, const Buffers* buffers) {
     analyzer::AnalysisSettings a;
@@ -316,6 +333,7 @@ ProgramCheck checkProgram(const Settings& settings, const std::vector<std::strin
         check.diagnostics.push_back(
             {w.kind, std::move(name), check.paths[static_cast<size_t>(w.file->index)], w.line});
     }
+    sortByLineInEachFile(check.diagnostics);
     if (check.result.failure() != analyzer::FailKind::None) {
         check.failure = failureText(check.result.failure());
         // A file that failed to open was never started; a failure while reading one ends the

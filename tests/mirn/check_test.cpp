@@ -238,7 +238,7 @@ TEST(MirnCheck, SuppressionCommentsAndProjectFile) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"settings"}, main6 + main7 + main1 + other3},
+        {{"settings"}, main1 + main6 + main7 + other3},
         {{"--select", "undefined-function", "settings"}, main6 + other3},
         {{"settings", "--ignore=undefined-function,unused-local"}, main7},
         // --select does not bring back what .mirn ignores.
