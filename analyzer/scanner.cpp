@@ -147,81 +147,62 @@ FailKind SourceAnalysis::analyzeLines(SourceFileEntry& file,
     return failure_;
 }
 
-FailKind SourceAnalysis::analyzeBuffer(SourceFileEntry& file, const std::string& text) {
-    host_.showFileStarted(file.shortName);
-    file.encoding = plat::chooseEncoding(text, settings_.sourceText);
+// A file's lines, read by the reader, through the scanner; the counters move every
+// kProgressBytes of source.
+FailKind SourceAnalysis::readLines(SourceFileEntry& file, plat::LineReader& reader) {
+    int64_t nextRefresh = 0;   // bytes of this file read when the counters move next
+    FailKind readFailure = FailKind::None;
     const size_t limit = static_cast<size_t>(settings_.longestLine);
-    size_t at = 0;
-    bool tooLong = false;
-    // Lines end in LF or CR LF; a last line without its end is still a line. As in a file,
-    // a Ctrl-Z at the start of a line ends the text, and those ending the last line are no
-    // part of it.
-    FailKind k = analyzeLines(file, [&](std::string& line) {
-        if (at >= text.size() || text[at] == '\x1A') return false;
-        size_t end = text.find('\n', at);
-        size_t stop = end;
-        if (end == std::string::npos) {
-            end = stop = text.size();
-            while (stop > at && text[stop - 1] == '\x1A') --stop;
+    // The reader fills the scanner's own line buffer: no copy per line.
+    startFile(file);
+    for (bool more = true; more;) {
+        switch (reader.next(line_, limit)) {
+        case plat::LineReader::Status::Line:
+            plat::sourceToCp437(line_, file.encoding);
+            if (reader.charsRead() > nextRefresh) {
+                host_.refreshCounters();
+                nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;
+            }
+            if (FailKind k = processLine(); k != FailKind::None) return k;
+            continue;
+        case plat::LineReader::Status::End: break;
+        case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
+        case plat::LineReader::Status::Error: readFailure = FailKind::ReadError; break;
         }
-        if (stop > at && text[stop - 1] == '\r') --stop;
-        line.assign(text, at, stop - at);
-        at = end + 1;
-        if (line.size() > limit) {
-            tooLong = true;
-            return false;
-        }
-        plat::sourceToCp437(line, file.encoding);
-        return true;
-    });
-    host_.refreshCounters();
-    return tooLong ? FailKind::LineTooLong : k;
+        more = false;
+    }
+    endFile();
+    if (readFailure != FailKind::None) return readFailure;
+    return failure_;
+}
+
+// A file the host holds as text (an editor's unsaved buffer) is read from that text by the
+// same rules as from the disk.
+FailKind SourceAnalysis::analyzeFile(SourceFileEntry& file) {
+    if (const std::string* text = settings_.bufferFor ? settings_.bufferFor(file.fullName) : nullptr) {
+        host_.showFileStarted(file.shortName);
+        file.encoding = plat::chooseEncoding(*text, settings_.sourceText);
+        plat::LineReader reader(*text);
+        return readLines(file, reader);
+    }
+    plat::DosFile in;
+    const int res = in.open(file.fullName, plat::DosFile::Mode::Read);
+    if (res != 0)
+        return res == plat::dosError::FileNotFound || res == plat::dosError::PathNotFound
+                   ? FailKind::FileNotFound
+                   : FailKind::ReadError;
+    host_.showFileStarted(file.shortName);
+    int encodingError = 0;
+    file.encoding = plat::chooseEncoding(in, settings_.sourceText, encodingError);
+    if (encodingError != 0) return FailKind::ReadError;
+    plat::LineReader reader(in, kSourceReadBuffer);
+    if (FailKind k = readLines(file, reader); k != FailKind::None) return k;
+    return in.close() != 0 ? FailKind::CloseError : FailKind::None;
 }
 
 FailKind SourceAnalysis::analyzeFiles() {
     while (nextFile_ < t_.fileList.size()) {
-        SourceFileEntry& file = t_.fileList[nextFile_++];
-        if (settings_.bufferFor)
-            if (const std::string* text = settings_.bufferFor(file.fullName)) {
-                if (FailKind k = analyzeBuffer(file, *text); k != FailKind::None) return k;
-                continue;
-            }
-        plat::DosFile in;
-        int res = in.open(file.fullName, plat::DosFile::Mode::Read);
-        if (res != 0)
-            return res == plat::dosError::FileNotFound || res == plat::dosError::PathNotFound
-                       ? FailKind::FileNotFound
-                       : FailKind::ReadError;
-        host_.showFileStarted(file.shortName);
-        int encodingError = 0;
-        file.encoding = plat::chooseEncoding(in, settings_.sourceText, encodingError);
-        if (encodingError != 0) return FailKind::ReadError;
-        plat::LineReader reader(in, kSourceReadBuffer);
-        int64_t nextRefresh = 0;   // bytes of this file read when the counters move next
-        FailKind readFailure = FailKind::None;
-        const size_t limit = static_cast<size_t>(settings_.longestLine);
-        // The reader fills the scanner's own line buffer: no copy per line.
-        startFile(file);
-        for (bool more = true; more;) {
-            switch (reader.next(line_, limit)) {
-            case plat::LineReader::Status::Line:
-                plat::sourceToCp437(line_, file.encoding);
-                if (reader.charsRead() > nextRefresh) {
-                    host_.refreshCounters();
-                    nextRefresh = (reader.charsRead() / kProgressBytes + 1) * kProgressBytes;
-                }
-                if (FailKind k = processLine(); k != FailKind::None) return k;
-                continue;
-            case plat::LineReader::Status::End: break;
-            case plat::LineReader::Status::TooLong: readFailure = FailKind::LineTooLong; break;
-            case plat::LineReader::Status::Error: readFailure = FailKind::ReadError; break;
-            }
-            more = false;
-        }
-        endFile();
-        if (readFailure != FailKind::None) return readFailure;
-        if (failure_ != FailKind::None) return failure_;
-        if (in.close() != 0) return FailKind::CloseError;
+        if (FailKind k = analyzeFile(t_.fileList[nextFile_++]); k != FailKind::None) return k;
         host_.refreshCounters();
     }
     return FailKind::None;

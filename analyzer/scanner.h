@@ -14,6 +14,10 @@
 #include "analyzer/host.h"
 #include "analyzer/tables.h"
 
+namespace plat {
+class LineReader;
+}
+
 namespace analyzer {
 
 // Where the scanner stands in an ACTION_TILE or NEW_DIALOG call: the action string (the
@@ -83,8 +87,9 @@ public:
     void recordUse(const Use& use);
 
 private:
-    // Analyzes a file from text held in memory instead of from disk.
-    FailKind analyzeBuffer(SourceFileEntry& file, const std::string& text);
+    // One file of FileList, from the disk or from the text the settings hold for it.
+    FailKind analyzeFile(SourceFileEntry& file);
+    FailKind readLines(SourceFileEntry& file, plat::LineReader& reader);
     void startFile(SourceFileEntry& file);
     void endFile();
     // One token, by the number of its upper-cased text in AnalysisTables::names.

@@ -6,12 +6,17 @@
 namespace plat {
 
 LineReader::LineReader(DosFile& file, size_t bufferSize)
-    : file_(file), buffer_(bufferSize == 0 ? 1 : bufferSize) {}
+    : file_(&file), buffer_(bufferSize == 0 ? 1 : bufferSize) {}
+
+LineReader::LineReader(std::string_view text)
+    : file_(nullptr), buffer_(text.empty() ? 1 : text.size()), len_(text.size()) {
+    if (!text.empty()) std::memcpy(buffer_.data(), text.data(), text.size());
+}
 
 bool LineReader::fill() {
     if (eof_ || error_) return false;
     size_t got = 0;
-    int res = file_.read(buffer_.data(), buffer_.size(), got);
+    const int res = file_ ? file_->read(buffer_.data(), buffer_.size(), got) : 0;
     pos_ = 0;
     len_ = 0;
     if (res != 0) {

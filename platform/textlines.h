@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -23,6 +24,8 @@ public:
 
     // Reads from an open file; bufferSize bytes are read from the file at a time.
     explicit LineReader(DosFile& file, size_t bufferSize = 32768);
+    // Reads text held in memory (a copy is kept) by the same rules as the same bytes in a file.
+    explicit LineReader(std::string_view text);
 
     // Next line without its line end. A line longer than maxLength gives TooLong (the line is
     // then consumed up to its end, so reading may go on). A last line without a line end is
@@ -38,7 +41,7 @@ public:
 
 private:
     enum class Kind { Unknown, Dos, Unix };
-    DosFile& file_;
+    DosFile* file_;   // null: the text is all in the buffer
     std::vector<char> buffer_;
     size_t pos_ = 0, len_ = 0;
     bool eof_ = false;

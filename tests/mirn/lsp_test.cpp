@@ -77,6 +77,27 @@ TEST(LspFraming, HeaderWithoutLengthIsDroppedAndReadingGoesOn) {
 
 // The analyzer's inputs (CR LF lines, Ctrl-Z, Windows-1252 bytes, includes) analyzed from their
 // files and from buffers holding the same bytes give the same warnings.
+// A DOS file with a stray LF inside a line: the buffer is cut at the same line ends as the
+// file, so a warning keeps its line whether the text comes from the editor or the disk.
+TEST(LspBuffers, MixedLineEndsGiveTheFilesLines) {
+    mirntest::TempDir dir;
+    const std::string path = dir.file("mixed.lsp");
+    const std::string bytes = "(defun f (a)\r\n  (princ b)\n  (princ c))\r\n(f 1)\r\n";
+    ASSERT_TRUE(mirntest::writeFile(path, bytes));
+    mirn::Buffers buffers{{path, bytes}};
+    analyzer::SilentHost host;
+    const mirn::Settings settings;
+    auto lines = [](const mirn::ProgramCheck& c) {
+        std::vector<std::string> out;
+        for (const mirn::Diagnostic& d : c.diagnostics) out.push_back(d.name + ":" + std::to_string(d.line));
+        return out;
+    };
+    const mirn::ProgramCheck fromFile = mirn::checkProgram(settings, {path}, host);
+    const mirn::ProgramCheck fromBuffer = mirn::checkProgram(settings, {path}, host, &buffers);
+    EXPECT_EQ(lines(fromFile), (std::vector<std::string>{"a:1", "b:2", "c:2"}));
+    EXPECT_EQ(lines(fromBuffer), lines(fromFile));
+}
+
 TEST(LspBuffers, SameWarningsAsFromTheFiles) {
     const std::string folder = fs::absolute(mirntest::testsDir() + "/analyzer/fixtures/sections").lexically_normal().string();
     mirn::Buffers buffers;

@@ -25,9 +25,12 @@ protected:
     Read readAll(const std::string& bytes, size_t bufferSize, size_t maxLength = SIZE_MAX) {
         mirntest::writeFile(dir.file("t.lsp"), bytes);
         DosFile f;
-        Read r;
         EXPECT_EQ(f.open("C:\\T.LSP", DosFile::Mode::Read), 0);
         LineReader reader(f, bufferSize);
+        return readWith(reader, maxLength);
+    }
+    static Read readWith(LineReader& reader, size_t maxLength = SIZE_MAX) {
+        Read r;
         std::string line;
         for (;;) {
             LineReader::Status st = reader.next(line, maxLength);
@@ -78,6 +81,28 @@ TEST_F(LineReaderTest, LineEndsAtEveryBufferBoundary) {
                 EXPECT_EQ(r.unix, c.unix) << c.name << ", buffer " << buf;
             }
         }
+    }
+}
+
+// Text held in memory (an editor's unsaved buffer) is cut into the same lines as the same
+// bytes in a file: the first line end decides between CR and LF, Ctrl-Z ends the text.
+TEST_F(LineReaderTest, TextInMemoryReadsAsTheSameFile) {
+    const std::string cases[] = {
+        "",
+        "a\r\nb\nc\r\n",           // a DOS file: the lone LF stays inside the line
+        "a\nb\r\nc\n",              // a Unix file: the CR before LF goes
+        "one\r\ntwo",                // a last line without its end
+        "x\r\n\x1a(after)\r\n",     // Ctrl-Z opening a line ends the text
+        "x\r\ny\x1a\x1a",            // Ctrl-Z ending the last line is no part of it
+        "\r\r\n\n",
+    };
+    for (const std::string& bytes : cases) {
+        const Read fromFile = readAll(bytes, 3);
+        LineReader inMemory{std::string_view(bytes)};
+        const Read fromText = readWith(inMemory);
+        EXPECT_EQ(fromText.lines, fromFile.lines) << bytes;
+        EXPECT_EQ(fromText.unix, fromFile.unix) << bytes;
+        EXPECT_EQ(fromText.chars, fromFile.chars) << bytes;
     }
 }
 
