@@ -112,13 +112,7 @@ std::vector<std::string> buildSearchPathList(const std::string& sourceFile,
     std::vector<std::string> list;
     std::string dir = plat::justPathName(sourceFile);
     if (!dir.empty() && dir != sourceFile) list.push_back(dir);
-    size_t start = 0;
-    while (start <= acadPath.size()) {
-        size_t end = acadPath.find(';', start);
-        if (end == std::string::npos) end = acadPath.size();
-        if (end > start) list.push_back(acadPath.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string& dir : plat::splitFolderList(acadPath, ";")) list.push_back(std::move(dir));
     list.emplace_back();
     return list;
 }

@@ -1,5 +1,7 @@
 #include "mirn/settings.h"
 
+#include "platform/paths.h"
+
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -65,15 +67,7 @@ std::string applyValue(std::string_view name, const std::string& value,
 }  // namespace
 
 std::vector<std::string> splitFolders(std::string_view text) {
-    std::vector<std::string> dirs;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find_first_of(":;", start);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > start) dirs.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return dirs;
+    return plat::splitFolderList(text, ":;");
 }
 
 std::string applyOptions(std::span<const std::string> args, const std::string& baseDir,

@@ -63,6 +63,18 @@ std::string justFileName(std::string_view path) {
     return std::string(path.substr(fileNameStart(path)));
 }
 
+std::vector<std::string> splitFolderList(std::string_view list, std::string_view separators) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find_first_of(separators, start);
+        if (end == std::string_view::npos) end = list.size();
+        if (end > start) parts.emplace_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
 std::string justPathName(std::string_view path) {
     size_t start = fileNameStart(path);
     if (start == 0) return {};

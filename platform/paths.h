@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -18,6 +19,9 @@ std::string justFileName(std::string_view path);
 // root keeps its backslash ("C:\DOOR.LSP" -> "C:\", "\X" -> "\"), "C:FILE" gives "C:", a bare
 // name gives "".
 std::string justPathName(std::string_view path);
+// The parts of a list of folders (as ACAD holds) between any of the separators; empty parts
+// are dropped.
+std::vector<std::string> splitFolderList(std::string_view list, std::string_view separators);
 // Name without extension: file name part up to its last '.'.
 std::string justName(std::string_view path);
 // Extension (without the dot) of the file name part, "" when none.
